@@ -1,0 +1,117 @@
+#pragma once
+// The records of one ERRORS file, in file order.
+//
+// The list owns the file's bytes in one block and keeps per record only where its columns lie in
+// that block, plus the two numbers every pass over a period needs (its day number and the group of
+// its code text) in columns of their own, so that a summary or a search walks a few bytes a record
+// and never hashes text. Records live in chunks of ChunkSize, so a growing list never copies or
+// over-allocates more than one chunk.
+
+#include "error_record.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vok {
+
+// A block of bytes from malloc, not zero-filled: the loader reads a whole file into it.
+class TByteBlock {
+public:
+    TByteBlock() = default;
+    explicit TByteBlock(std::size_t Capacity);
+    TByteBlock(TByteBlock&& Other) noexcept;
+    TByteBlock& operator=(TByteBlock&& Other) noexcept;
+    TByteBlock(const TByteBlock&) = delete;
+    TByteBlock& operator=(const TByteBlock&) = delete;
+    ~TByteBlock();
+
+    char* data() noexcept { return Data_; }
+    const char* data() const noexcept { return Data_; }
+    std::size_t size() const noexcept { return Size_; }
+    std::size_t capacity() const noexcept { return Capacity_; }
+    void resize(std::size_t NewSize); // keeps the bytes; grows the capacity when needed
+    void shrink_to_fit();
+
+private:
+    char* Data_ = nullptr;
+    std::size_t Size_ = 0;
+    std::size_t Capacity_ = 0;
+};
+
+// A group: the code texts that are equal but for ASCII letter case ("0x1f" and "0X1F").
+struct TCodeGroup {
+    std::string_view FirstCodeText; // as written in the first record of the file with this key
+    std::int32_t Code = 0;          // the same for every member: case only touches hex letters
+};
+
+class TErrorList {
+public:
+    static constexpr std::size_t ChunkBits = 16;
+    static constexpr std::size_t ChunkSize = std::size_t{1} << ChunkBits;
+
+    TErrorList() = default;
+    TErrorList(TErrorList&&) noexcept = default;
+    TErrorList& operator=(TErrorList&&) noexcept = default;
+    TErrorList(const TErrorList&) = delete;
+    TErrorList& operator=(const TErrorList&) = delete;
+    ~TErrorList() = default;
+
+    std::size_t size() const noexcept { return Count_; }
+    bool empty() const noexcept { return Count_ == 0; }
+    void clear() noexcept;
+
+    // The record at Index (< size()), its texts viewing the list's bytes.
+    TErrorRec operator[](std::size_t Index) const noexcept;
+    std::int32_t DayNumberAt(std::size_t Index) const noexcept;
+    std::uint32_t GroupAt(std::size_t Index) const noexcept;
+    std::string_view CodeTextAt(std::size_t Index) const noexcept;
+    std::string_view DateTextAt(std::size_t Index) const noexcept;
+    std::string_view DescriptionAt(std::size_t Index) const noexcept;
+
+    // Code groups, numbered from 0 in the order their keys first occur in the file.
+    std::size_t GroupCount() const noexcept { return Groups_.size(); }
+    const TCodeGroup& Group(std::uint32_t GroupIndex) const noexcept { return Groups_[GroupIndex]; }
+    // The group whose key equals CodeText but for ASCII letter case, if any.
+    std::optional<std::uint32_t> FindGroup(std::string_view CodeText) const noexcept;
+
+    // The day-number and group columns chunk by chunk, for passes over every record.
+    std::size_t ChunkCount() const noexcept { return Chunks_.size(); }
+    std::span<const std::int32_t> DayChunk(std::size_t ChunkIndex) const noexcept;
+    std::span<const std::uint32_t> GroupChunk(std::size_t ChunkIndex) const noexcept;
+
+    // Bytes held: the file block, the record chunks and the groups.
+    std::size_t MemoryBytes() const noexcept;
+
+    // Where one record's columns lie in the block. Column 4 and 5 are "TRUE" or "FALSE", so their
+    // lengths follow from the flags.
+    struct TPackedRec {
+        std::uint64_t Start = 0; // first byte of the line
+        std::uint32_t Column1Length = 0;
+        std::uint32_t Column2Length = 0;
+        std::uint32_t CodeLength = 0;
+        std::uint32_t SourceLength = 0;
+        std::uint32_t DescriptionLength = 0;
+        std::uint8_t Flags = 0; // bit 0: Flag4, bit 1: Flag5
+    };
+
+private:
+    friend class TErrorListBuilder;
+
+    struct TChunk {
+        std::int32_t Day[ChunkSize];
+        std::uint32_t Group[ChunkSize];
+        TPackedRec Rec[ChunkSize];
+    };
+
+    TByteBlock Bytes_;
+    std::vector<std::unique_ptr<TChunk>> Chunks_;
+    std::size_t Count_ = 0;
+    std::vector<TCodeGroup> Groups_;
+};
+
+} // namespace vok

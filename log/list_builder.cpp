@@ -1,0 +1,81 @@
+#include "list_builder.h"
+
+#include "ascii_fold.h"
+
+#include <limits>
+#include <utility>
+
+namespace vok {
+
+TErrorListBuilder::TErrorListBuilder(TErrorList& Target, TByteBlock Bytes) : Target_(Target) {
+    Target_.clear();
+    Target_.Bytes_ = std::move(Bytes);
+    Slots_.assign(1024, 0);
+}
+
+bool TErrorListBuilder::Add(std::size_t LineStart, const TErrorRec& Rec) {
+    constexpr std::size_t MaxLength = std::numeric_limits<std::uint32_t>::max();
+    const char* Line = Target_.Bytes_.data() + LineStart;
+    const std::size_t Column2Length =
+        static_cast<std::size_t>(Rec.CodeText.data() - Line) - Rec.Column1.size() - 2;
+    if (Rec.Column1.size() > MaxLength || Column2Length > MaxLength ||
+        Rec.Source.size() > MaxLength || Rec.Description.size() > MaxLength)
+        return false;
+
+    const std::size_t Slot = Target_.Count_ & (TErrorList::ChunkSize - 1);
+    if (Slot == 0)
+        Target_.Chunks_.push_back(std::make_unique_for_overwrite<TErrorList::TChunk>());
+    TErrorList::TChunk& Chunk = *Target_.Chunks_.back();
+    TErrorList::TPackedRec& P = Chunk.Rec[Slot];
+    P.Start = LineStart;
+    P.Column1Length = static_cast<std::uint32_t>(Rec.Column1.size());
+    P.Column2Length = static_cast<std::uint32_t>(Column2Length);
+    P.CodeLength = static_cast<std::uint32_t>(Rec.CodeText.size());
+    P.SourceLength = static_cast<std::uint32_t>(Rec.Source.size());
+    P.DescriptionLength = static_cast<std::uint32_t>(Rec.Description.size());
+    P.Flags = static_cast<std::uint8_t>((Rec.Flag4 ? 1 : 0) | (Rec.Flag5 ? 2 : 0));
+    Chunk.Day[Slot] = Rec.DayNumber;
+    Chunk.Group[Slot] = GroupOf(Rec.CodeText, Rec.Code);
+    ++Target_.Count_;
+    return true;
+}
+
+std::uint32_t TErrorListBuilder::GroupOf(std::string_view CodeText, std::int32_t Code) {
+    const std::uint64_t Hash = detail::HashIgnoringAsciiCase(CodeText);
+    const std::size_t Mask = Slots_.size() - 1;
+    for (std::size_t I = static_cast<std::size_t>(Hash) & Mask;; I = (I + 1) & Mask) {
+        const std::uint32_t Entry = Slots_[I];
+        if (Entry == 0) {
+            const auto Group = static_cast<std::uint32_t>(Target_.Groups_.size());
+            Target_.Groups_.push_back({CodeText, Code});
+            GroupHashes_.push_back(Hash);
+            Slots_[I] = Group + 1;
+            if (Target_.Groups_.size() * 2 > Slots_.size())
+                GrowGroupTable();
+            return Group;
+        }
+        const std::uint32_t Group = Entry - 1;
+        if (GroupHashes_[Group] == Hash &&
+            detail::EqualIgnoringAsciiCase(Target_.Groups_[Group].FirstCodeText, CodeText))
+            return Group;
+    }
+}
+
+void TErrorListBuilder::GrowGroupTable() {
+    std::vector<std::uint32_t> Grown(Slots_.size() * 2, 0);
+    const std::size_t Mask = Grown.size() - 1;
+    for (std::uint32_t Group = 0; Group < GroupHashes_.size(); ++Group) {
+        std::size_t I = static_cast<std::size_t>(GroupHashes_[Group]) & Mask;
+        while (Grown[I] != 0)
+            I = (I + 1) & Mask;
+        Grown[I] = Group + 1;
+    }
+    Slots_ = std::move(Grown);
+}
+
+void TErrorListBuilder::Finish() {
+    Target_.Chunks_.shrink_to_fit();
+    Target_.Groups_.shrink_to_fit();
+}
+
+} // namespace vok

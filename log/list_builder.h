@@ -1,0 +1,36 @@
+#pragma once
+// Fills a TErrorList record by record while the loader parses the list's own bytes.
+
+#include "error_list.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vok {
+
+class TErrorListBuilder {
+public:
+    // Target is emptied and takes Bytes; records added later must view into them.
+    TErrorListBuilder(TErrorList& Target, TByteBlock Bytes);
+
+    char* Bytes() noexcept { return Target_.Bytes_.data(); }
+    std::size_t ByteCount() const noexcept { return Target_.Bytes_.size(); }
+    void SetByteCount(std::size_t Count) { Target_.Bytes_.resize(Count); }
+
+    // Rec was parsed from the line that starts at LineStart in Bytes(). Returns false when one of
+    // its columns is too long to be stored (4 GiB or more).
+    bool Add(std::size_t LineStart, const TErrorRec& Rec);
+
+    // Drops the spare room of the last chunk's neighbours and the byte block's slack.
+    void Finish();
+
+private:
+    std::uint32_t GroupOf(std::string_view CodeText, std::int32_t Code);
+    void GrowGroupTable();
+
+    TErrorList& Target_;
+    std::vector<std::uint32_t> Slots_; // open addressing: group + 1, 0 when free
+    std::vector<std::uint64_t> GroupHashes_;
+};
+
+} // namespace vok

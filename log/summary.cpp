@@ -1,0 +1,86 @@
+#include "summary.h"
+
+#include "ranking.h"
+
+#include <limits>
+
+namespace vok {
+
+namespace {
+
+constexpr std::size_t NoRecord = std::numeric_limits<std::size_t>::max();
+
+// What one pass over the period gathers, per code group (the list numbered them at load time).
+struct TGroupTally {
+    std::vector<std::int32_t> Count;
+    std::vector<std::size_t> FirstRecord;
+    std::vector<std::size_t> LastRecord;
+    std::vector<std::uint32_t> Order; // groups in the order they first occur in the period
+    std::int64_t Total = 0;
+    std::size_t FirstInPeriod = NoRecord;
+    std::size_t LastInPeriod = NoRecord;
+};
+
+TGroupTally Tally(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay) {
+    TGroupTally T;
+    const std::size_t Groups = Errors.GroupCount();
+    T.Count.assign(Groups, 0);
+    T.FirstRecord.resize(Groups);
+    T.LastRecord.resize(Groups);
+    std::int32_t* const Count = T.Count.data();
+    std::size_t* const Last = T.LastRecord.data();
+    for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
+        const std::span<const std::int32_t> Days = Errors.DayChunk(C);
+        const std::span<const std::uint32_t> GroupOf = Errors.GroupChunk(C);
+        const std::size_t Base = C << TErrorList::ChunkBits;
+        for (std::size_t I = 0; I < Days.size(); ++I) {
+            if (Days[I] < FromDay || Days[I] > ToDay)
+                continue;
+            const std::uint32_t G = GroupOf[I];
+            const std::size_t Record = Base + I;
+            if (Count[G]++ == 0) {
+                T.FirstRecord[G] = Record;
+                T.Order.push_back(G);
+            }
+            Last[G] = Record;
+            if (T.FirstInPeriod == NoRecord)
+                T.FirstInPeriod = Record;
+            T.LastInPeriod = Record;
+        }
+    }
+    for (const std::uint32_t G : T.Order)
+        T.Total += Count[G];
+    return T;
+}
+
+} // namespace
+
+void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
+                  TSummaryList& Summary, std::int32_t& Total, std::string& FirstDate,
+                  std::string& LastDate) {
+    Summary.clear();
+    FirstDate.clear();
+    LastDate.clear();
+    const TGroupTally T = Tally(Errors, FromDay, ToDay);
+    Total = static_cast<std::int32_t>(T.Total);
+    if (T.FirstInPeriod != NoRecord) {
+        FirstDate = Errors.DateTextAt(T.FirstInPeriod);
+        LastDate = Errors.DateTextAt(T.LastInPeriod);
+    }
+
+    std::vector<std::int32_t> Counts;
+    Counts.reserve(T.Order.size());
+    for (const std::uint32_t G : T.Order)
+        Counts.push_back(T.Count[G]);
+    const std::vector<std::size_t> Ranked = RankByCount(Counts);
+
+    Summary.reserve(Ranked.size());
+    for (const std::size_t Row : Ranked) {
+        const std::uint32_t G = T.Order[Row];
+        const TErrorRec Last = Errors[T.LastRecord[G]];
+        Summary.push_back({std::string(Errors.CodeTextAt(T.FirstRecord[G])), Errors.Group(G).Code,
+                           std::string(Last.Source), std::string(Last.Description), T.Count[G]});
+    }
+}
+
+} // namespace vok

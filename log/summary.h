@@ -1,0 +1,32 @@
+#pragma once
+// The error-code frequency table of a period.
+
+#include "error_list.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vok {
+
+// One error code of a period.
+struct TSummaryRec {
+    std::string CodeText;    // of the group's first record in the period, in file order
+    std::int32_t Code = 0;   // of that record
+    std::string Source;      // of the group's last record in the period
+    std::string Description; // of that record
+    std::int32_t Count = 0;  // records of the period in the group, at least 1
+};
+
+using TSummaryList = std::vector<TSummaryRec>;
+
+// Keeps the records with FromDay <= DayNumber <= ToDay, groups them by code text (equal but for
+// ASCII letter case), counts each group and ranks the groups by count, most first, with ties
+// ordered exactly as RankByCount says. Total is the number of records of the period; FirstDate
+// and LastDate the DateText of its first and last record in file order (empty when none).
+// Outputs are overwritten; never fails.
+void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
+                  TSummaryList& Summary, std::int32_t& Total, std::string& FirstDate,
+                  std::string& LastDate);
+
+} // namespace vok

@@ -24,6 +24,8 @@ int DigitValue(char C) noexcept {
 std::int32_t StrToIntOrInvalid(std::string_view Text) noexcept {
     if (Text.size() > MaxNumberTextLength)
         return InvalidNumber;
+    if (Text.empty())
+        return InvalidNumber;
     if (const void* Nul = std::memchr(Text.data(), '\0', Text.size()))
         Text = Text.substr(0, static_cast<std::size_t>(static_cast<const char*>(Nul) - Text.data()));
 

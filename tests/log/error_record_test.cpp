@@ -96,8 +96,9 @@ TEST(ParseErrorLine, KeepsBlanksAtBothEndsOfTheLine) {
 }
 
 TEST(ParseErrorLine, ResetsTheRecordWhenTheLineIsInvalid) {
+    const std::string Valid = Line("2024-03-01 08:00:00", "1001");
     TErrorRec Rec;
-    ASSERT_TRUE(ParseErrorLine(Line("2024-03-01 08:00:00", "1001"), Rec));
+    ASSERT_TRUE(ParseErrorLine(Valid, Rec));
     EXPECT_FALSE(ParseErrorLine("no tabs", Rec));
     EXPECT_TRUE(Rec.CodeText.empty());
     EXPECT_EQ(Rec.Code, 0);
@@ -107,8 +108,9 @@ TEST(ParseErrorLine, ResetsTheRecordWhenTheLineIsInvalid) {
 
 TEST(ParseErrorLine, TakesBinaryBytesAsTheyStand) {
     const std::string Description("\0\xff\xfe bad \xc3(", 9);
+    const std::string Text = Line("2024-03-01 08:00:00", "5", "TRUE", "TRUE", Description);
     TErrorRec Rec;
-    ASSERT_TRUE(ParseErrorLine(Line("2024-03-01 08:00:00", "5", "TRUE", "TRUE", Description), Rec));
+    ASSERT_TRUE(ParseErrorLine(Text, Rec));
     EXPECT_EQ(Rec.Description, Description);
 }
 

@@ -1,6 +1,7 @@
 #include "error_list.h"
 
 #include "ascii_fold.h"
+#include "large_memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace vok {
 TByteBlock::TByteBlock(std::size_t Capacity) {
     if (Capacity == 0)
         return;
-    Data_ = static_cast<char*>(std::malloc(Capacity));
+    Data_ = static_cast<char*>(detail::AllocateLarge(Capacity));
     if (!Data_)
         throw std::bad_alloc();
     Capacity_ = Capacity;
@@ -24,7 +25,7 @@ TByteBlock::TByteBlock(TByteBlock&& Other) noexcept
 
 TByteBlock& TByteBlock::operator=(TByteBlock&& Other) noexcept {
     if (this != &Other) {
-        std::free(Data_);
+        detail::FreeLarge(Data_, Capacity_);
         Data_ = std::exchange(Other.Data_, nullptr);
         Size_ = std::exchange(Other.Size_, 0);
         Capacity_ = std::exchange(Other.Capacity_, 0);
@@ -32,32 +33,28 @@ TByteBlock& TByteBlock::operator=(TByteBlock&& Other) noexcept {
     return *this;
 }
 
-TByteBlock::~TByteBlock() { std::free(Data_); }
+TByteBlock::~TByteBlock() { detail::FreeLarge(Data_, Capacity_); }
 
 void TByteBlock::resize(std::size_t NewSize) {
     if (NewSize > Capacity_) {
-        void* Grown = std::realloc(Data_, NewSize);
-        if (!Grown)
-            throw std::bad_alloc();
-        Data_ = static_cast<char*>(Grown);
-        Capacity_ = NewSize;
+        TByteBlock Grown(NewSize);
+        if (Size_ > 0)
+            std::memcpy(Grown.Data_, Data_, Size_);
+        *this = std::move(Grown);
     }
     Size_ = NewSize;
 }
 
-void TByteBlock::shrink_to_fit() {
-    if (Size_ == Capacity_)
-        return;
-    if (Size_ == 0) {
-        std::free(Data_);
-        Data_ = nullptr;
-        Capacity_ = 0;
-        return;
-    }
-    if (void* Shrunk = std::realloc(Data_, Size_)) {
-        Data_ = static_cast<char*>(Shrunk);
-        Capacity_ = Size_;
-    }
+void TErrorList::TChunkDeleter::operator()(TChunk* Chunk) const noexcept {
+    detail::FreeLarge(Chunk, sizeof(TChunk));
+}
+
+TErrorList::TChunkPtr TErrorList::NewChunk() {
+    // The chunk's arrays are plain data that the builder writes before anything reads them.
+    void* Memory = detail::AllocateLarge(sizeof(TChunk));
+    if (!Memory)
+        throw std::bad_alloc();
+    return TChunkPtr(static_cast<TChunk*>(Memory));
 }
 
 void TErrorList::clear() noexcept {

@@ -35,7 +35,6 @@ public:
     std::size_t size() const noexcept { return Size_; }
     std::size_t capacity() const noexcept { return Capacity_; }
     void resize(std::size_t NewSize); // keeps the bytes; grows the capacity when needed
-    void shrink_to_fit();
 
 private:
     char* Data_ = nullptr;
@@ -90,13 +89,13 @@ public:
     // Where one record's columns lie in the block. Column 4 and 5 are "TRUE" or "FALSE", so their
     // lengths follow from the flags.
     struct TPackedRec {
-        std::uint64_t Start = 0; // first byte of the line
-        std::uint32_t Column1Length = 0;
-        std::uint32_t Column2Length = 0;
-        std::uint32_t CodeLength = 0;
-        std::uint32_t SourceLength = 0;
-        std::uint32_t DescriptionLength = 0;
-        std::uint8_t Flags = 0; // bit 0: Flag4, bit 1: Flag5
+        std::uint64_t Start; // first byte of the line
+        std::uint32_t Column1Length;
+        std::uint32_t Column2Length;
+        std::uint32_t CodeLength;
+        std::uint32_t SourceLength;
+        std::uint32_t DescriptionLength;
+        std::uint8_t Flags; // bit 0: Flag4, bit 1: Flag5
     };
 
 private:
@@ -108,8 +107,14 @@ private:
         TPackedRec Rec[ChunkSize];
     };
 
+    struct TChunkDeleter {
+        void operator()(TChunk* Chunk) const noexcept;
+    };
+    using TChunkPtr = std::unique_ptr<TChunk, TChunkDeleter>;
+    static TChunkPtr NewChunk();
+
     TByteBlock Bytes_;
-    std::vector<std::unique_ptr<TChunk>> Chunks_;
+    std::vector<TChunkPtr> Chunks_;
     std::size_t Count_ = 0;
     std::vector<TCodeGroup> Groups_;
 };

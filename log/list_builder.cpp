@@ -24,7 +24,7 @@ bool TErrorListBuilder::Add(std::size_t LineStart, const TErrorRec& Rec) {
 
     const std::size_t Slot = Target_.Count_ & (TErrorList::ChunkSize - 1);
     if (Slot == 0)
-        Target_.Chunks_.push_back(std::make_unique_for_overwrite<TErrorList::TChunk>());
+        Target_.Chunks_.push_back(TErrorList::NewChunk());
     TErrorList::TChunk& Chunk = *Target_.Chunks_.back();
     TErrorList::TPackedRec& P = Chunk.Rec[Slot];
     P.Start = LineStart;

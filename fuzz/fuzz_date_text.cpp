@@ -12,7 +12,9 @@ std::int32_t FieldValue(std::string_view Text, std::size_t Pos, std::size_t Coun
     return vok::StrToIntOrInvalid(Pos < Text.size() ? Text.substr(Pos, Count) : std::string_view{});
 }
 
-bool IsLeap(std::int64_t Y) { return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0; }
+bool IsLeap(std::int64_t Y) {
+    return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
+}
 
 } // namespace
 

@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     if (FirstBad != 0) {
         FUZZ_CHECK(!Loaded && Errors.empty());
-        const std::string Expected = "Improperly formatted ERRORS file, or file corrupted!\r\nLine " +
-                                     std::to_string(FirstBad) + ": " +
-                                     std::string(Lines[FirstBad - 1]);
+        const std::string Expected =
+            "Improperly formatted ERRORS file, or file corrupted!\r\nLine " +
+            std::to_string(FirstBad) + ": " + std::string(Lines[FirstBad - 1]);
         FUZZ_CHECK(ErrMsg == Expected);
     } else if (Records.empty()) {
         FUZZ_CHECK(!Loaded && Errors.empty());

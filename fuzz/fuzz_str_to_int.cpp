@@ -23,7 +23,8 @@ std::optional<std::int64_t> Reference(std::string Text) {
     if (Text.compare(I, 2, "0x") == 0 || Text.compare(I, 2, "0X") == 0) {
         Base = 16;
         I += 2;
-    } else if (I < Text.size() && std::string_view("$xX%&").find(Text[I]) != std::string_view::npos) {
+    } else if (I < Text.size() &&
+               std::string_view("$xX%&").find(Text[I]) != std::string_view::npos) {
         Base = Text[I] == '%' ? 2 : Text[I] == '&' ? 8 : 16;
         ++I;
     }
@@ -32,7 +33,8 @@ std::optional<std::int64_t> Reference(std::string Text) {
     unsigned __int128 Value = 0;
     for (; I < Text.size(); ++I) {
         const std::string_view Digits = "0123456789abcdef";
-        const char Lower = (Text[I] >= 'A' && Text[I] <= 'F') ? static_cast<char>(Text[I] + 32) : Text[I];
+        const char Lower =
+            (Text[I] >= 'A' && Text[I] <= 'F') ? static_cast<char>(Text[I] + 32) : Text[I];
         const std::size_t Digit = Digits.find(Lower);
         if (Digit == std::string_view::npos || static_cast<int>(Digit) >= Base)
             return std::nullopt;
@@ -42,7 +44,8 @@ std::optional<std::int64_t> Reference(std::string Text) {
     }
     const std::int64_t Low = -2147483648LL;
     const std::int64_t High = 2147483647LL;
-    if (Negative ? Value > static_cast<unsigned __int128>(-Low) : Value > static_cast<unsigned __int128>(High))
+    if (Negative ? Value > static_cast<unsigned __int128>(-Low)
+                 : Value > static_cast<unsigned __int128>(High))
         return std::nullopt;
     return Negative ? -static_cast<std::int64_t>(Value) : static_cast<std::int64_t>(Value);
 }

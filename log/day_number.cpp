@@ -23,8 +23,7 @@ std::int32_t DayNumber(std::int32_t Year, std::int32_t Month, std::int32_t Day) 
     const std::int64_t A = M < 3 ? -1 : 0;
     // C++ division truncates toward zero, which is what the formula asks for.
     const std::int64_t Result = Day - 32075 + (1461 * (Y + 4800 + A)) / 4 +
-                                (367 * (M - 2 - 12 * A)) / 12 -
-                                (3 * ((Y + 4900 + A) / 100)) / 4;
+                                (367 * (M - 2 - 12 * A)) / 12 - (3 * ((Y + 4900 + A) / 100)) / 4;
     return static_cast<std::int32_t>(Result);
 }
 
@@ -59,6 +58,8 @@ TCalendarDate TodayDate() {
     return {Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday};
 }
 
-std::int32_t TodayDayNumber() { return DateToDayNumber(TodayDate()); }
+std::int32_t TodayDayNumber() {
+    return DateToDayNumber(TodayDate());
+}
 
 } // namespace vok

@@ -15,7 +15,8 @@ struct TCalendarDate {
     friend bool operator==(const TCalendarDate&, const TCalendarDate&) = default;
 };
 
-// Day number of 9999-12-31, the last day a calendar date can hold; an empty date edit stands for it.
+// Day number of 9999-12-31, the last day a calendar date can hold; an empty date edit stands for
+// it.
 inline constexpr std::int32_t LastCalendarDayNumber = 5373484;
 // The upper bound of a period that has no end.
 inline constexpr std::int32_t NoUpperBound = 2147483647;

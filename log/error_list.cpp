@@ -33,7 +33,9 @@ TByteBlock& TByteBlock::operator=(TByteBlock&& Other) noexcept {
     return *this;
 }
 
-TByteBlock::~TByteBlock() { detail::FreeLarge(Data_, Capacity_); }
+TByteBlock::~TByteBlock() {
+    detail::FreeLarge(Data_, Capacity_);
+}
 
 void TByteBlock::resize(std::size_t NewSize) {
     if (NewSize > Capacity_) {
@@ -45,31 +47,17 @@ void TByteBlock::resize(std::size_t NewSize) {
     Size_ = NewSize;
 }
 
-void TErrorList::TChunkDeleter::operator()(TChunk* Chunk) const noexcept {
-    detail::FreeLarge(Chunk, sizeof(TChunk));
-}
-
-TErrorList::TChunkPtr TErrorList::NewChunk() {
-    // The chunk's arrays are plain data that the builder writes before anything reads them.
-    void* Memory = detail::AllocateLarge(sizeof(TChunk));
-    if (!Memory)
-        throw std::bad_alloc();
-    return TChunkPtr(static_cast<TChunk*>(Memory));
-}
-
 void TErrorList::clear() noexcept {
     Bytes_ = TByteBlock{};
-    Chunks_.clear();
-    Chunks_.shrink_to_fit();
+    std::vector<std::unique_ptr<TDayChunk>>().swap(DayChunks_);
+    std::vector<std::unique_ptr<TGroupChunk>>().swap(GroupChunks_);
+    std::vector<std::unique_ptr<TRecordChunk>>().swap(RecordChunks_);
     Count_ = 0;
-    Groups_.clear();
-    Groups_.shrink_to_fit();
+    std::vector<TCodeGroup>().swap(Groups_);
 }
 
 TErrorRec TErrorList::operator[](std::size_t Index) const noexcept {
-    const TChunk& Chunk = *Chunks_[Index >> ChunkBits];
-    const std::size_t Slot = Index & (ChunkSize - 1);
-    const TPackedRec& P = Chunk.Rec[Slot];
+    const TPackedRec& P = Packed(Index);
     const char* At = Bytes_.data() + P.Start;
     const auto Take = [&At](std::size_t Length) {
         const std::string_view Text(At, Length);
@@ -87,32 +75,32 @@ TErrorRec TErrorList::operator[](std::size_t Index) const noexcept {
     At += (Rec.Flag4 ? 4 : 5) + 1 + (Rec.Flag5 ? 4 : 5) + 1;
     Rec.Source = Take(P.SourceLength);
     Rec.Description = std::string_view(At, P.DescriptionLength);
-    Rec.Code = Groups_[Chunk.Group[Slot]].Code;
-    Rec.DayNumber = Chunk.Day[Slot];
+    Rec.Code = Groups_[GroupAt(Index)].Code;
+    Rec.DayNumber = DayNumberAt(Index);
     return Rec;
 }
 
 std::int32_t TErrorList::DayNumberAt(std::size_t Index) const noexcept {
-    return Chunks_[Index >> ChunkBits]->Day[Index & (ChunkSize - 1)];
+    return (*DayChunks_[Index >> ChunkBits])[Index & (ChunkSize - 1)];
 }
 
 std::uint32_t TErrorList::GroupAt(std::size_t Index) const noexcept {
-    return Chunks_[Index >> ChunkBits]->Group[Index & (ChunkSize - 1)];
+    return (*GroupChunks_[Index >> ChunkBits])[Index & (ChunkSize - 1)];
 }
 
 std::string_view TErrorList::CodeTextAt(std::size_t Index) const noexcept {
-    const TPackedRec& P = Chunks_[Index >> ChunkBits]->Rec[Index & (ChunkSize - 1)];
+    const TPackedRec& P = Packed(Index);
     return {Bytes_.data() + P.Start + P.Column1Length + 1 + P.Column2Length + 1, P.CodeLength};
 }
 
 std::string_view TErrorList::DateTextAt(std::size_t Index) const noexcept {
-    const TPackedRec& P = Chunks_[Index >> ChunkBits]->Rec[Index & (ChunkSize - 1)];
+    const TPackedRec& P = Packed(Index);
     const std::size_t Length = P.Column2Length < 10 ? P.Column2Length : 10;
     return {Bytes_.data() + P.Start + P.Column1Length + 1, Length};
 }
 
 std::string_view TErrorList::DescriptionAt(std::size_t Index) const noexcept {
-    const TPackedRec& P = Chunks_[Index >> ChunkBits]->Rec[Index & (ChunkSize - 1)];
+    const TPackedRec& P = Packed(Index);
     const std::size_t FlagBytes = ((P.Flags & 1) ? 4 : 5) + 1 + ((P.Flags & 2) ? 4 : 5) + 1;
     const std::size_t Offset = P.Column1Length + 1 + P.Column2Length + 1 + P.CodeLength + 1 +
                                FlagBytes + P.SourceLength + 1;
@@ -127,21 +115,24 @@ std::optional<std::uint32_t> TErrorList::FindGroup(std::string_view CodeText) co
     return std::nullopt;
 }
 
-std::span<const std::int32_t> TErrorList::DayChunk(std::size_t ChunkIndex) const noexcept {
+std::size_t TErrorList::ChunkLength(std::size_t ChunkIndex) const noexcept {
     const std::size_t First = ChunkIndex << ChunkBits;
-    const std::size_t Length = Count_ - First < ChunkSize ? Count_ - First : ChunkSize;
-    return {Chunks_[ChunkIndex]->Day, Length};
+    return Count_ - First < ChunkSize ? Count_ - First : ChunkSize;
+}
+
+std::span<const std::int32_t> TErrorList::DayChunk(std::size_t ChunkIndex) const noexcept {
+    return {DayChunks_[ChunkIndex]->data(), ChunkLength(ChunkIndex)};
 }
 
 std::span<const std::uint32_t> TErrorList::GroupChunk(std::size_t ChunkIndex) const noexcept {
-    const std::size_t First = ChunkIndex << ChunkBits;
-    const std::size_t Length = Count_ - First < ChunkSize ? Count_ - First : ChunkSize;
-    return {Chunks_[ChunkIndex]->Group, Length};
+    return {GroupChunks_[ChunkIndex]->data(), ChunkLength(ChunkIndex)};
 }
 
 std::size_t TErrorList::MemoryBytes() const noexcept {
-    return Bytes_.capacity() + Chunks_.size() * sizeof(TChunk) +
-           Chunks_.capacity() * sizeof(Chunks_[0]) + Groups_.capacity() * sizeof(TCodeGroup);
+    return Bytes_.capacity() + DayChunks_.size() * sizeof(std::int32_t) * ChunkSize +
+           GroupChunks_.size() * sizeof(std::uint32_t) * ChunkSize +
+           RecordChunks_.size() * sizeof(TPackedRec) * RecordChunkSize +
+           Groups_.capacity() * sizeof(TCodeGroup);
 }
 
 } // namespace vok

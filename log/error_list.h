@@ -4,10 +4,11 @@
 // The list owns the file's bytes in one block and keeps per record only where its columns lie in
 // that block, plus the two numbers every pass over a period needs (its day number and the group of
 // its code text) in columns of their own, so that a summary or a search walks a few bytes a record
-// and never hashes text. Records live in chunks of ChunkSize, so a growing list never copies or
-// over-allocates more than one chunk.
+// and never hashes text. Each column lives in chunks of 2 MiB, so a growing list never copies,
+// over-allocates at most one chunk a column, and fills whole huge pages where the system has them.
 
 #include "error_record.h"
+#include "large_memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,8 @@ struct TCodeGroup {
 
 class TErrorList {
 public:
-    static constexpr std::size_t ChunkBits = 16;
+    // The day-number and group columns come in chunks of ChunkSize records.
+    static constexpr std::size_t ChunkBits = 19;
     static constexpr std::size_t ChunkSize = std::size_t{1} << ChunkBits;
 
     TErrorList() = default;
@@ -78,8 +80,9 @@ public:
     // The group whose key equals CodeText but for ASCII letter case, if any.
     std::optional<std::uint32_t> FindGroup(std::string_view CodeText) const noexcept;
 
-    // The day-number and group columns chunk by chunk, for passes over every record.
-    std::size_t ChunkCount() const noexcept { return Chunks_.size(); }
+    // The day-number and group columns chunk by chunk, for passes over every record: chunk C
+    // holds the records from C << ChunkBits on.
+    std::size_t ChunkCount() const noexcept { return DayChunks_.size(); }
     std::span<const std::int32_t> DayChunk(std::size_t ChunkIndex) const noexcept;
     std::span<const std::uint32_t> GroupChunk(std::size_t ChunkIndex) const noexcept;
 
@@ -87,7 +90,7 @@ public:
     std::size_t MemoryBytes() const noexcept;
 
     // Where one record's columns lie in the block. Column 4 and 5 are "TRUE" or "FALSE", so their
-    // lengths follow from the flags.
+    // lengths follow from the flags. 32 bytes, so a chunk of them fills whole huge pages.
     struct TPackedRec {
         std::uint64_t Start; // first byte of the line
         std::uint32_t Column1Length;
@@ -100,21 +103,23 @@ public:
 
 private:
     friend class TErrorListBuilder;
+    static_assert(sizeof(TPackedRec) == 32);
 
-    struct TChunk {
-        std::int32_t Day[ChunkSize];
-        std::uint32_t Group[ChunkSize];
-        TPackedRec Rec[ChunkSize];
-    };
+    static constexpr std::size_t RecordChunkBits = 16;
+    static constexpr std::size_t RecordChunkSize = std::size_t{1} << RecordChunkBits;
+    using TDayChunk = detail::TLargeArray<std::int32_t, ChunkSize>;
+    using TGroupChunk = detail::TLargeArray<std::uint32_t, ChunkSize>;
+    using TRecordChunk = detail::TLargeArray<TPackedRec, RecordChunkSize>;
 
-    struct TChunkDeleter {
-        void operator()(TChunk* Chunk) const noexcept;
-    };
-    using TChunkPtr = std::unique_ptr<TChunk, TChunkDeleter>;
-    static TChunkPtr NewChunk();
+    const TPackedRec& Packed(std::size_t Index) const noexcept {
+        return (*RecordChunks_[Index >> RecordChunkBits])[Index & (RecordChunkSize - 1)];
+    }
+    std::size_t ChunkLength(std::size_t ChunkIndex) const noexcept;
 
     TByteBlock Bytes_;
-    std::vector<TChunkPtr> Chunks_;
+    std::vector<std::unique_ptr<TDayChunk>> DayChunks_;
+    std::vector<std::unique_ptr<TGroupChunk>> GroupChunks_;
+    std::vector<std::unique_ptr<TRecordChunk>> RecordChunks_;
     std::size_t Count_ = 0;
     std::vector<TCodeGroup> Groups_;
 };

@@ -54,8 +54,9 @@ bool ParseErrorLine(std::string_view Line, TErrorRec& Rec) noexcept {
     std::array<std::size_t, detail::ColumnTabs> Tabs{};
     std::size_t From = 0;
     for (std::size_t& Tab : Tabs) {
-        const void* Found =
-            From < Line.size() ? std::memchr(Line.data() + From, '\t', Line.size() - From) : nullptr;
+        const void* Found = From < Line.size()
+                                ? std::memchr(Line.data() + From, '\t', Line.size() - From)
+                                : nullptr;
         if (!Found)
             return false; // fewer than six tabs
         Tab = static_cast<std::size_t>(static_cast<const char*>(Found) - Line.data());

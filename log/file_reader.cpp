@@ -33,8 +33,8 @@ namespace {
 std::wstring Widen(const std::string& Utf8) {
     if (Utf8.empty())
         return {};
-    const int Length = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()),
-                                           nullptr, 0);
+    const int Length =
+        MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
     std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Wide.data(),
                         Length);

@@ -1,5 +1,6 @@
 #include "large_memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #ifdef __linux__
@@ -13,6 +14,7 @@ namespace vok::detail {
 namespace {
 // Below this a block is not worth a mapping of its own.
 constexpr std::size_t MappedThreshold = std::size_t{1} << 20;
+constexpr std::size_t HugePageSize = std::size_t{2} << 20;
 } // namespace
 
 void* AllocateLarge(std::size_t Size) noexcept {
@@ -20,9 +22,19 @@ void* AllocateLarge(std::size_t Size) noexcept {
         return nullptr;
     if (Size < MappedThreshold)
         return std::malloc(Size);
-    void* Block = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (Block == MAP_FAILED)
+    // Huge pages only cover whole, aligned 2 MiB spans: map a little more, keep an aligned span.
+    const std::size_t Mapped = Size + HugePageSize;
+    void* Raw = ::mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Raw == MAP_FAILED)
         return nullptr;
+    const auto Start = reinterpret_cast<std::uintptr_t>(Raw);
+    const std::uintptr_t Aligned = (Start + HugePageSize - 1) & ~std::uintptr_t{HugePageSize - 1};
+    if (Aligned > Start)
+        ::munmap(Raw, Aligned - Start);
+    const std::size_t Tail = Mapped - (Aligned - Start) - Size;
+    if (Tail > 0)
+        ::munmap(reinterpret_cast<void*>(Aligned + Size), Tail);
+    void* Block = reinterpret_cast<void*>(Aligned);
     ::madvise(Block, Size, MADV_HUGEPAGE);
     return Block;
 }
@@ -38,8 +50,12 @@ void FreeLarge(void* Block, std::size_t Size) noexcept {
 
 #else
 
-void* AllocateLarge(std::size_t Size) noexcept { return Size == 0 ? nullptr : std::malloc(Size); }
-void FreeLarge(void* Block, std::size_t) noexcept { std::free(Block); }
+void* AllocateLarge(std::size_t Size) noexcept {
+    return Size == 0 ? nullptr : std::malloc(Size);
+}
+void FreeLarge(void* Block, std::size_t) noexcept {
+    std::free(Block);
+}
 
 #endif
 

@@ -6,6 +6,7 @@
 // the file. Where the system offers huge pages on request, the blocks ask for them.
 
 #include <cstddef>
+#include <new>
 
 namespace vok::detail {
 
@@ -13,5 +14,26 @@ namespace vok::detail {
 void* AllocateLarge(std::size_t Size) noexcept;
 // Frees what AllocateLarge gave, with the same size.
 void FreeLarge(void* Block, std::size_t Size) noexcept;
+
+// An array of N elements of a plain type in such memory, freed with it. Its elements start
+// uninitialised: their owner writes each before reading it.
+template <typename T, std::size_t N> class TLargeArray {
+public:
+    TLargeArray() : Data_(static_cast<T*>(AllocateLarge(sizeof(T) * N))) {
+        if (!Data_)
+            throw std::bad_alloc();
+    }
+    TLargeArray(const TLargeArray&) = delete;
+    TLargeArray& operator=(const TLargeArray&) = delete;
+    ~TLargeArray() { FreeLarge(Data_, sizeof(T) * N); }
+
+    T* data() noexcept { return Data_; }
+    const T* data() const noexcept { return Data_; }
+    T& operator[](std::size_t Index) noexcept { return Data_[Index]; }
+    const T& operator[](std::size_t Index) const noexcept { return Data_[Index]; }
+
+private:
+    T* Data_;
+};
 
 } // namespace vok::detail

@@ -25,8 +25,9 @@ inline const char* FindSpecialByte(const char* P, const char* End) noexcept {
     const __m128i CtrlZ = _mm_set1_epi8('\x1a');
     while (End - P >= 16) {
         const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-        const __m128i Hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(V, Tab), _mm_cmpeq_epi8(V, Lf)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(V, Cr), _mm_cmpeq_epi8(V, CtrlZ)));
+        const __m128i Hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(V, Tab), _mm_cmpeq_epi8(V, Lf)),
+                         _mm_or_si128(_mm_cmpeq_epi8(V, Cr), _mm_cmpeq_epi8(V, CtrlZ)));
         const auto Mask = static_cast<unsigned>(_mm_movemask_epi8(Hit));
         if (Mask != 0)
             return P + std::countr_zero(Mask);

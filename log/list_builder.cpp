@@ -22,11 +22,16 @@ bool TErrorListBuilder::Add(std::size_t LineStart, const TErrorRec& Rec) {
         Rec.Source.size() > MaxLength || Rec.Description.size() > MaxLength)
         return false;
 
-    const std::size_t Slot = Target_.Count_ & (TErrorList::ChunkSize - 1);
-    if (Slot == 0)
-        Target_.Chunks_.push_back(TErrorList::NewChunk());
-    TErrorList::TChunk& Chunk = *Target_.Chunks_.back();
-    TErrorList::TPackedRec& P = Chunk.Rec[Slot];
+    const std::size_t N = Target_.Count_;
+    const std::size_t Slot = N & (TErrorList::ChunkSize - 1);
+    if (Slot == 0) {
+        Target_.DayChunks_.push_back(std::make_unique<TErrorList::TDayChunk>());
+        Target_.GroupChunks_.push_back(std::make_unique<TErrorList::TGroupChunk>());
+    }
+    const std::size_t RecordSlot = N & (TErrorList::RecordChunkSize - 1);
+    if (RecordSlot == 0)
+        Target_.RecordChunks_.push_back(std::make_unique<TErrorList::TRecordChunk>());
+    TErrorList::TPackedRec& P = (*Target_.RecordChunks_.back())[RecordSlot];
     P.Start = LineStart;
     P.Column1Length = static_cast<std::uint32_t>(Rec.Column1.size());
     P.Column2Length = static_cast<std::uint32_t>(Column2Length);
@@ -34,8 +39,8 @@ bool TErrorListBuilder::Add(std::size_t LineStart, const TErrorRec& Rec) {
     P.SourceLength = static_cast<std::uint32_t>(Rec.Source.size());
     P.DescriptionLength = static_cast<std::uint32_t>(Rec.Description.size());
     P.Flags = static_cast<std::uint8_t>((Rec.Flag4 ? 1 : 0) | (Rec.Flag5 ? 2 : 0));
-    Chunk.Day[Slot] = Rec.DayNumber;
-    Chunk.Group[Slot] = GroupOf(Rec.CodeText, Rec.Code);
+    (*Target_.DayChunks_.back())[Slot] = Rec.DayNumber;
+    (*Target_.GroupChunks_.back())[Slot] = GroupOf(Rec.CodeText, Rec.Code);
     ++Target_.Count_;
     return true;
 }
@@ -74,7 +79,6 @@ void TErrorListBuilder::GrowGroupTable() {
 }
 
 void TErrorListBuilder::Finish() {
-    Target_.Chunks_.shrink_to_fit();
     Target_.Groups_.shrink_to_fit();
 }
 

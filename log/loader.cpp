@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <new>
+#include <thread>
+#include <tuple>
+#include <utility>
 
 namespace vok {
 
@@ -159,6 +164,68 @@ bool Conclude(TLoadJob& Job, const std::string& FileName, TErrorList& Errors, st
     return true;
 }
 
+// Reads the file into the block on a thread of its own while the caller's thread parses what
+// has arrived: the copy out of the page cache and the first touch of the block's pages (which
+// the system must clear) then overlap with the parsing instead of adding to it.
+class TBlockReader {
+public:
+    TBlockReader(detail::TInputFile& File, char* Block, std::size_t Size)
+        : File_(File), Block_(Block), Size_(Size), Thread_([this] { Run(); }) {}
+    TBlockReader(const TBlockReader&) = delete;
+    TBlockReader& operator=(const TBlockReader&) = delete;
+    ~TBlockReader() {
+        Stop_.store(true, std::memory_order_relaxed);
+        Thread_.join();
+    }
+
+    // Waits until more than Seen bytes are in the block or the reading is over. Returns the
+    // number of bytes in the block and whether that is all there will be.
+    std::pair<std::size_t, bool> WaitBeyond(std::size_t Seen) {
+        std::uint64_t Now = State_.load(std::memory_order_acquire);
+        while ((Now & DoneBit) == 0 && Now == Seen) {
+            State_.wait(Now, std::memory_order_acquire);
+            Now = State_.load(std::memory_order_acquire);
+        }
+        return {static_cast<std::size_t>(Now & ~DoneBit), (Now & DoneBit) != 0};
+    }
+
+    // After the reading is over: rethrows a read error.
+    void RethrowError() const {
+        if (Error_)
+            std::rethrow_exception(Error_);
+    }
+
+private:
+    static constexpr std::uint64_t DoneBit = std::uint64_t{1} << 63;
+
+    void Run() noexcept {
+        std::size_t Read = 0;
+        try {
+            while (Read < Size_ && !Stop_.load(std::memory_order_relaxed)) {
+                const std::size_t Got =
+                    File_.Read(Block_ + Read, std::min(ReadBufferSize, Size_ - Read));
+                if (Got == 0)
+                    break; // the file was cut short while it was read
+                Read += Got;
+                State_.store(Read, std::memory_order_release);
+                State_.notify_one();
+            }
+        } catch (...) {
+            Error_ = std::current_exception();
+        }
+        State_.store(Read | DoneBit, std::memory_order_release);
+        State_.notify_one();
+    }
+
+    detail::TInputFile& File_;
+    char* const Block_;
+    const std::size_t Size_;
+    std::atomic<std::uint64_t> State_{0}; // bytes read, and DoneBit once the reading is over
+    std::atomic<bool> Stop_{false};
+    std::exception_ptr Error_;
+    std::thread Thread_; // last: starts once everything above is ready
+};
+
 } // namespace
 
 bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
@@ -174,18 +241,21 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
     const std::uint64_t FileSize = File->Size();
     try {
         TLoadJob Job(Errors, AllocateBlock(FileSize, FileName));
-        const auto Size = static_cast<std::size_t>(FileSize);
         std::size_t Read = 0;
-        std::uint64_t NextReport = ProgressStep;
-        while (!Job.Stopped()) {
-            const std::size_t Want = std::min(ReadBufferSize, Size - Read);
-            const std::size_t Got = Want == 0 ? 0 : File->Read(Job.Bytes() + Read, Want);
-            Read += Got;
-            Job.SetByteCount(Read);
-            Job.Feed(Read, Got == 0); // a short file (truncated meanwhile) ends where it ends
-            if (Progress && Read >= NextReport) {
-                Progress(Read, FileSize);
-                NextReport = Read + ProgressStep;
+        bool AtEnd = false;
+        {
+            TBlockReader Reader(*File, Job.Bytes(), static_cast<std::size_t>(FileSize));
+            std::uint64_t NextReport = ProgressStep;
+            while (!Job.Stopped()) {
+                std::tie(Read, AtEnd) = Reader.WaitBeyond(Read);
+                if (AtEnd)
+                    Reader.RethrowError();
+                Job.SetByteCount(Read);
+                Job.Feed(Read, AtEnd);
+                if (Progress && Read >= NextReport) {
+                    Progress(Read, FileSize);
+                    NextReport = Read + ProgressStep;
+                }
             }
         }
         if (Progress)

@@ -27,7 +27,8 @@ std::int32_t StrToIntOrInvalid(std::string_view Text) noexcept {
     if (Text.empty())
         return InvalidNumber;
     if (const void* Nul = std::memchr(Text.data(), '\0', Text.size()))
-        Text = Text.substr(0, static_cast<std::size_t>(static_cast<const char*>(Nul) - Text.data()));
+        Text =
+            Text.substr(0, static_cast<std::size_t>(static_cast<const char*>(Nul) - Text.data()));
 
     std::size_t I = 0;
     const std::size_t N = Text.size();
@@ -68,7 +69,8 @@ std::int32_t StrToIntOrInvalid(std::string_view Text) noexcept {
         if (Digit >= Base)
             return InvalidNumber;
         if (!TooLarge) {
-            Magnitude = Magnitude * static_cast<std::uint64_t>(Base) + static_cast<std::uint64_t>(Digit);
+            Magnitude =
+                Magnitude * static_cast<std::uint64_t>(Base) + static_cast<std::uint64_t>(Digit);
             TooLarge = Magnitude > Limit;
         }
     }

@@ -12,8 +12,8 @@ namespace {
 // The seven columns joined by tabs.
 std::string Line(const std::string& Timestamp, const std::string& Code,
                  const std::string& Flag4 = "TRUE", const std::string& Flag5 = "FALSE",
-                 const std::string& Description = "Following error", const std::string& Source = "Axis1",
-                 const std::string& Column1 = "C1") {
+                 const std::string& Description = "Following error",
+                 const std::string& Source = "Axis1", const std::string& Column1 = "C1") {
     return Column1 + "\t" + Timestamp + "\t" + Code + "\t" + Flag4 + "\t" + Flag5 + "\t" + Source +
            "\t" + Description;
 }
@@ -56,11 +56,11 @@ TEST_P(ParseErrorLineValidity, AcceptsOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseErrorLineValidity,
     ::testing::Values(
-        LineCase{"six tabs, empty description", Line("2024-03-01 08:00:00", "7", "TRUE", "TRUE", ""), true},
+        LineCase{"six tabs, empty description",
+                 Line("2024-03-01 08:00:00", "7", "TRUE", "TRUE", ""), true},
         LineCase{"eight tabs", Line("2024-03-01 08:00:00", "7", "TRUE", "TRUE", "a\tb\tc"), true},
         LineCase{"five tabs", "C1\t2024-03-01 08:00:00\t7\tTRUE\tTRUE\tAxis1", false},
-        LineCase{"no tab at all", "just some text", false},
-        LineCase{"empty line", "", false},
+        LineCase{"no tab at all", "just some text", false}, LineCase{"empty line", "", false},
         LineCase{"column 2 of 10 bytes", Line("2024-03-01", "7"), true},
         LineCase{"column 2 of 11 bytes", Line("2024-03-01 ", "7"), true},
         LineCase{"other separators", Line("2024/01/15 08:00:00", "7"), true},

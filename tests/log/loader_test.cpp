@@ -57,39 +57,55 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LF", Rec("1") + "\n" + Rec("2") + "\n", {"1", "2"}, ""},
         SplitCase{"CR LF", Rec("1") + "\r\n" + Rec("2") + "\r\n", {"1", "2"}, ""},
         SplitCase{"lone CR", Rec("1") + "\r" + Rec("2") + "\r", {"1", "2"}, ""},
-        SplitCase{"mixed ends", Rec("1") + "\r" + Rec("2") + "\r\n" + Rec("3") + "\n" + Rec("4"),
-                  {"1", "2", "3", "4"}, ""},
+        SplitCase{"mixed ends",
+                  Rec("1") + "\r" + Rec("2") + "\r\n" + Rec("3") + "\n" + Rec("4"),
+                  {"1", "2", "3", "4"},
+                  ""},
         SplitCase{"no end on the last line", Rec("1") + "\n" + Rec("2"), {"1", "2"}, ""},
-        SplitCase{"blank lines skipped", "\n \t\n" + Rec("1") + "\n\n\x01\x1f \n" + Rec("2"),
-                  {"1", "2"}, ""},
+        SplitCase{"blank lines skipped",
+                  "\n \t\n" + Rec("1") + "\n\n\x01\x1f \n" + Rec("2"),
+                  {"1", "2"},
+                  ""},
         SplitCase{"empty file", "", {}, NoRecords},
         SplitCase{"blank lines only", "\n\r\n \t \r\r\n", {}, NoRecords},
         SplitCase{"Ctrl-Z first", "\x1a" + Rec("1"), {}, NoRecords},
         SplitCase{"Ctrl-Z in a line keeps what stands before it",
-                  Rec("1") + "\n" + Rec("2") + "\x1a" + "garbage\n" + "bad line\n", {"1", "2"}, ""},
+                  Rec("1") + "\n" + Rec("2") + "\x1a" + "garbage\n" + "bad line\n",
+                  {"1", "2"},
+                  ""},
         SplitCase{"Ctrl-Z at a line start", Rec("1") + "\n\x1a" + "bad\n", {"1"}, ""},
-        SplitCase{"Ctrl-Z cuts a line short", Rec("1") + "\n" + "C\t2024\x1a", {},
+        SplitCase{"Ctrl-Z cuts a line short",
+                  Rec("1") + "\n" + "C\t2024\x1a",
+                  {},
                   BadLinePrefix + "2: C\t2024"},
         SplitCase{"bad line after two blank lines and a good one",
-                  "\n\n" + Rec("1") + "\nnot a record\n" + Rec("2"), {},
+                  "\n\n" + Rec("1") + "\nnot a record\n" + Rec("2"),
+                  {},
                   BadLinePrefix + "4: not a record"},
-        SplitCase{"LF CR is two line ends", Rec("1") + "\n\r" + "bad", {},
-                  BadLinePrefix + "3: bad"},
+        SplitCase{
+            "LF CR is two line ends", Rec("1") + "\n\r" + "bad", {}, BadLinePrefix + "3: bad"},
         SplitCase{"CR LF is one line end", Rec("1") + "\r\n" + "bad", {}, BadLinePrefix + "2: bad"},
-        SplitCase{"message quotes the line as read", Rec("1") + "\n  x\ty\t \r\n", {},
+        SplitCase{"message quotes the line as read",
+                  Rec("1") + "\n  x\ty\t \r\n",
+                  {},
                   BadLinePrefix + "2:   x\ty\t "},
         SplitCase{"byte-order mark before a record goes into column 1",
-                  "\xEF\xBB\xBF" + Rec("1"), {"1"}, ""},
-        SplitCase{"byte-order mark on a line of its own", "\xEF\xBB\xBF\n" + Rec("1"), {},
+                  "\xEF\xBB\xBF" + Rec("1"),
+                  {"1"},
+                  ""},
+        SplitCase{"byte-order mark on a line of its own",
+                  "\xEF\xBB\xBF\n" + Rec("1"),
+                  {},
                   BadLinePrefix + "1: \xEF\xBB\xBF"},
-        SplitCase{"NUL bytes in a description",
-                  Rec("1", "2024-03-01", "a\0b\0"s) + "\n", {"1"}, ""}));
+        SplitCase{
+            "NUL bytes in a description", Rec("1", "2024-03-01", "a\0b\0"s) + "\n", {"1"}, ""}));
 
 TEST(Loader, BuildsRecordsThatViewTheirLine) {
     TErrorList Errors;
     std::string ErrMsg;
-    ASSERT_TRUE(LoadErrorsBytes(" lead\t2024-02-29 23:59:59.999\t0x3E9\tFALSE\tTRUE\tIO\tdesc\twith tab\r\n",
-                                "F", Errors, ErrMsg));
+    ASSERT_TRUE(LoadErrorsBytes(
+        " lead\t2024-02-29 23:59:59.999\t0x3E9\tFALSE\tTRUE\tIO\tdesc\twith tab\r\n", "F", Errors,
+        ErrMsg));
     ASSERT_EQ(Errors.size(), 1u);
     const TErrorRec R = Errors[0];
     EXPECT_EQ(R.Column1, " lead");

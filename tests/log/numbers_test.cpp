@@ -28,9 +28,9 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{" 42", 42}, NumberCase{"+7", 7}, NumberCase{"-15", -15}, NumberCase{"007", 7},
         NumberCase{"\t 3", 3}, NumberCase{"0", 0}, NumberCase{"-0", 0},
         // radix prefixes
-        NumberCase{"$1F", 31}, NumberCase{"x1F", 31}, NumberCase{"X1f", 31},
-        NumberCase{"0x1F", 31}, NumberCase{"0X3E9", 1001}, NumberCase{"%101", 5},
-        NumberCase{"&17", 15}, NumberCase{"-$10", -16}, NumberCase{"+0x10", 16},
+        NumberCase{"$1F", 31}, NumberCase{"x1F", 31}, NumberCase{"X1f", 31}, NumberCase{"0x1F", 31},
+        NumberCase{"0X3E9", 1001}, NumberCase{"%101", 5}, NumberCase{"&17", 15},
+        NumberCase{"-$10", -16}, NumberCase{"+0x10", 16},
         // refused forms
         NumberCase{"42 ", InvalidNumber}, NumberCase{"4 2", InvalidNumber},
         NumberCase{"- 5", InvalidNumber}, NumberCase{"1e3", InvalidNumber},

@@ -42,7 +42,9 @@ Result Summarise(const TErrorList& Errors, std::int32_t From, std::int32_t To) {
     return R;
 }
 
-std::int32_t Day(const char* Text) { return DateTextToDayNumber(Text); }
+std::int32_t Day(const char* Text) {
+    return DateTextToDayNumber(Text);
+}
 
 TEST(BuildSummary, WorkedExample) {
     const TErrorList Errors = Load({{"2024-03-01", "1001", "S1"},
@@ -74,9 +76,9 @@ TEST(BuildSummary, EmptyResults) {
         std::int32_t From;
         std::int32_t To;
     };
-    for (const Case& C : {Case{&None, 0, NoUpperBound},
-                          Case{&Errors, Day("2024-03-02"), Day("2024-03-04")},
-                          Case{&Errors, Day("2024-03-05"), Day("2024-03-01")}}) {
+    for (const Case& C :
+         {Case{&None, 0, NoUpperBound}, Case{&Errors, Day("2024-03-02"), Day("2024-03-04")},
+          Case{&Errors, Day("2024-03-05"), Day("2024-03-01")}}) {
         const Result R = Summarise(*C.List, C.From, C.To);
         EXPECT_TRUE(R.Summary.empty());
         EXPECT_EQ(R.Total, 0);

@@ -27,7 +27,27 @@ std::int32_t DayNumber(std::int32_t Year, std::int32_t Month, std::int32_t Day) 
     return static_cast<std::int32_t>(Result);
 }
 
+namespace {
+
+bool IsDigit(char C) noexcept {
+    return C >= '0' && C <= '9';
+}
+
+} // namespace
+
 std::int32_t DateTextToDayNumber(std::string_view Text) noexcept {
+    // The common "yyyy?mm?dd" of plain digits, read without the general number reader.
+    if (Text.size() >= 10 && IsDigit(Text[0]) && IsDigit(Text[1]) && IsDigit(Text[2]) &&
+        IsDigit(Text[3]) && IsDigit(Text[5]) && IsDigit(Text[6]) && IsDigit(Text[8]) &&
+        IsDigit(Text[9])) {
+        const int Year =
+            (Text[0] - '0') * 1000 + (Text[1] - '0') * 100 + (Text[2] - '0') * 10 + (Text[3] - '0');
+        const int Month = (Text[5] - '0') * 10 + (Text[6] - '0');
+        const int Day = (Text[8] - '0') * 10 + (Text[9] - '0');
+        if (Month < 1 || Month > 12 || Day < 1 || Day > 31)
+            return InvalidNumber;
+        return DayNumber(Year, Month, Day);
+    }
     const std::int32_t Year = StrToIntOrInvalid(Field(Text, 0, 4));
     const std::int32_t Month = StrToIntOrInvalid(Field(Text, 5, 2));
     const std::int32_t Day = StrToIntOrInvalid(Field(Text, 8, 2));

@@ -1,6 +1,5 @@
 #include "numbers.h"
 
-#include <cstring>
 #include <limits>
 
 namespace vok {
@@ -24,11 +23,21 @@ int DigitValue(char C) noexcept {
 std::int32_t StrToIntOrInvalid(std::string_view Text) noexcept {
     if (Text.size() > MaxNumberTextLength)
         return InvalidNumber;
-    if (Text.empty())
-        return InvalidNumber;
-    if (const void* Nul = std::memchr(Text.data(), '\0', Text.size()))
-        Text =
-            Text.substr(0, static_cast<std::size_t>(static_cast<const char*>(Nul) - Text.data()));
+    // Nearly every text is a few plain decimal digits: read those at once.
+    if (Text.size() <= 9) {
+        std::int32_t Value = 0;
+        std::size_t Digits = 0;
+        for (; Digits < Text.size() && Text[Digits] >= '0' && Text[Digits] <= '9'; ++Digits)
+            Value = Value * 10 + (Text[Digits] - '0');
+        if (Digits == Text.size() && Digits > 0)
+            return Value;
+    }
+    for (std::size_t At = 0; At < Text.size(); ++At) {
+        if (Text[At] == '\0') {
+            Text = Text.substr(0, At);
+            break;
+        }
+    }
 
     std::size_t I = 0;
     const std::size_t N = Text.size();

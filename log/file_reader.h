@@ -1,6 +1,8 @@
 #pragma once
 // Opening and reading an ERRORS file through the operating system.
 
+#include "byte_source.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,7 +10,7 @@
 
 namespace vok::detail {
 
-class TInputFile {
+class TInputFile final : public TByteSource {
 public:
     // A regular file, opened read-only and shared for reading only. Null when it cannot be opened
     // for any reason: missing, not a regular file (a directory, a FIFO, a device), no access, or,
@@ -17,13 +19,13 @@ public:
 
     TInputFile(const TInputFile&) = delete;
     TInputFile& operator=(const TInputFile&) = delete;
-    ~TInputFile();
+    ~TInputFile() override;
 
     // The file's size when it was opened.
-    std::uint64_t Size() const noexcept { return Size_; }
+    std::uint64_t Size() const noexcept override { return Size_; }
 
     // Reads up to Count bytes; 0 at the end of the file. Throws TReadError with the system's text.
-    std::size_t Read(char* Buffer, std::size_t Count);
+    std::size_t Read(char* Buffer, std::size_t Count) override;
 
 private:
     TInputFile() = default;

@@ -169,7 +169,7 @@ bool Conclude(TLoadJob& Job, const std::string& FileName, TErrorList& Errors, st
 // the system must clear) then overlap with the parsing instead of adding to it.
 class TBlockReader {
 public:
-    TBlockReader(detail::TInputFile& File, char* Block, std::size_t Size)
+    TBlockReader(detail::TByteSource& File, char* Block, std::size_t Size)
         : File_(File), Block_(Block), Size_(Size), Thread_([this] { Run(); }) {}
     TBlockReader(const TBlockReader&) = delete;
     TBlockReader& operator=(const TBlockReader&) = delete;
@@ -217,7 +217,7 @@ private:
         State_.notify_one();
     }
 
-    detail::TInputFile& File_;
+    detail::TByteSource& File_;
     char* const Block_;
     const std::size_t Size_;
     std::atomic<std::uint64_t> State_{0}; // bytes read, and DoneBit once the reading is over
@@ -228,23 +228,20 @@ private:
 
 } // namespace
 
-bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress) {
+namespace detail {
+
+bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
+                          std::string& ErrMsg, const TLoadProgress& Progress) {
     ErrMsg.clear();
     Errors.clear();
-    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(FileName);
-    if (!File) {
-        ErrMsg = "Unable to open file: " + FileName;
-        return false;
-    }
     // The file is read as it was when opened: bytes that a writer appends meanwhile are not.
-    const std::uint64_t FileSize = File->Size();
+    const std::uint64_t FileSize = Source.Size();
     try {
         TLoadJob Job(Errors, AllocateBlock(FileSize, FileName));
         std::size_t Read = 0;
         bool AtEnd = false;
         {
-            TBlockReader Reader(*File, Job.Bytes(), static_cast<std::size_t>(FileSize));
+            TBlockReader Reader(Source, Job.Bytes(), static_cast<std::size_t>(FileSize));
             std::uint64_t NextReport = ProgressStep;
             while (!Job.Stopped()) {
                 std::tie(Read, AtEnd) = Reader.WaitBeyond(Read);
@@ -265,6 +262,20 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
         Errors.clear();
         throw;
     }
+}
+
+} // namespace detail
+
+bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
+                    const TLoadProgress& Progress) {
+    ErrMsg.clear();
+    Errors.clear();
+    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(FileName);
+    if (!File) {
+        ErrMsg = "Unable to open file: " + FileName;
+        return false;
+    }
+    return detail::LoadErrorsFromSource(*File, FileName, Errors, ErrMsg, Progress);
 }
 
 bool LoadErrorsBytes(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,

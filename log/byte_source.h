@@ -1,0 +1,26 @@
+#pragma once
+// Where the loader's bytes come from: a file, or in tests a source that fails on purpose.
+
+#include "loader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vok::detail {
+
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    // The size when the source was opened; the reading stops there at the latest.
+    virtual std::uint64_t Size() const noexcept = 0;
+    // Reads up to Count bytes; 0 at the end. Throws TReadError with the system's text. Called
+    // from the loader's reading thread.
+    virtual std::size_t Read(char* Buffer, std::size_t Count) = 0;
+};
+
+// LoadErrorsFile once the file is open.
+bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
+                          std::string& ErrMsg, const TLoadProgress& Progress);
+
+} // namespace vok::detail

@@ -1,0 +1,123 @@
+// The loader when reading goes wrong after the file was opened.
+#include "log/byte_source.h"
+#include "log/loader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vok {
+namespace {
+
+std::string Records(int Count) {
+    std::string Bytes;
+    for (int I = 0; I < Count; ++I)
+        Bytes += "C\t2024-03-01 08:00:00\t" + std::to_string(I % 50) + "\tTRUE\tFALSE\tS\tdesc\n";
+    return Bytes;
+}
+
+// Serves Bytes, claims ClaimedSize, and fails with a read error once FailAt bytes were served.
+class TScriptedSource : public detail::TByteSource {
+public:
+    TScriptedSource(std::string Bytes, std::uint64_t ClaimedSize, std::size_t FailAt)
+        : Bytes_(std::move(Bytes)), ClaimedSize_(ClaimedSize), FailAt_(FailAt) {}
+    std::uint64_t Size() const noexcept override { return ClaimedSize_; }
+    std::size_t Read(char* Buffer, std::size_t Count) override {
+        if (Served_ >= FailAt_)
+            throw TReadError("Input/output error");
+        const std::size_t Give = std::min({Count, Bytes_.size() - Served_, FailAt_ - Served_});
+        std::memcpy(Buffer, Bytes_.data() + Served_, Give);
+        Served_ += Give;
+        return Give;
+    }
+
+private:
+    std::string Bytes_;
+    std::uint64_t ClaimedSize_;
+    std::size_t FailAt_;
+    std::size_t Served_ = 0;
+};
+
+TEST(LoaderFaults, AReadErrorRaisesWithTheSystemTextAndLeavesNothingLoaded) {
+    const std::string Bytes = Records(20000);
+    for (const std::size_t FailAt : {std::size_t{0}, std::size_t{1000}, Bytes.size() / 2}) {
+        TScriptedSource Source(Bytes, Bytes.size(), FailAt);
+        TErrorList Errors;
+        std::string ErrMsg;
+        try {
+            detail::LoadErrorsFromSource(Source, "F", Errors, ErrMsg, {});
+            FAIL() << "no error raised at " << FailAt;
+        } catch (const TReadError& Error) {
+            EXPECT_STREQ(Error.what(), "Input/output error");
+        }
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Errors.GroupCount(), 0u);
+        EXPECT_EQ(ErrMsg, "");
+    }
+}
+
+TEST(LoaderFaults, AFileCutShortWhileReadLoadsWhatWasThere) {
+    const std::string Bytes = Records(1000);
+    TScriptedSource Source(Bytes, Bytes.size() + 5000, Bytes.size() + 5000);
+    TErrorList Errors;
+    std::string ErrMsg;
+    EXPECT_TRUE(detail::LoadErrorsFromSource(Source, "F", Errors, ErrMsg, {}));
+    EXPECT_EQ(Errors.size(), 1000u);
+}
+
+TEST(LoaderFaults, AFileCutInsideALineReportsThatLine) {
+    const std::string Bytes = Records(3) + "C\t2024-03-01 08:00:00\t7\tTR";
+    TScriptedSource Source(Bytes, Bytes.size() + 100, Bytes.size() + 100);
+    TErrorList Errors;
+    std::string ErrMsg;
+    EXPECT_FALSE(detail::LoadErrorsFromSource(Source, "F", Errors, ErrMsg, {}));
+    EXPECT_EQ(ErrMsg, "Improperly formatted ERRORS file, or file corrupted!\r\n"
+                      "Line 4: C\t2024-03-01 08:00:00\t7\tTR");
+}
+
+TEST(LoaderFaults, BytesAppendedAfterOpeningAreNotRead) {
+    const std::string Bytes = Records(10) + "garbage that arrived later\n";
+    TScriptedSource Source(Bytes, Records(10).size(), Bytes.size());
+    TErrorList Errors;
+    std::string ErrMsg;
+    EXPECT_TRUE(detail::LoadErrorsFromSource(Source, "F", Errors, ErrMsg, {}));
+    EXPECT_EQ(Errors.size(), 10u);
+}
+
+TEST(LoaderFaults, AUserWithoutReadPermissionGetsTheOpenMessage) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to take another user's identity";
+    const auto Dir =
+        std::filesystem::temp_directory_path() / ("vok_perm_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    const std::string Path = (Dir / "ERRORS").string();
+    std::ofstream(Path) << Records(1);
+    std::filesystem::permissions(Dir, std::filesystem::perms::all);
+    std::filesystem::permissions(Path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        // As "nobody", the file is not readable.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        TErrorList Errors;
+        std::string ErrMsg;
+        const bool Loaded = LoadErrorsFile(Path, Errors, ErrMsg);
+        ::_exit(!Loaded && ErrMsg == "Unable to open file: " + Path ? 0 : 1);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    std::filesystem::remove_all(Dir);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+}
+
+} // namespace
+} // namespace vok

@@ -2,6 +2,7 @@
 
 #include "ascii_fold.h"
 
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -11,6 +12,7 @@ TErrorListBuilder::TErrorListBuilder(TErrorList& Target, TByteBlock Bytes) : Tar
     Target_.clear();
     Target_.Bytes_ = std::move(Bytes);
     Slots_.assign(1024, 0);
+    Recent_.resize(std::size_t{1} << RecentBits);
 }
 
 bool TErrorListBuilder::Add(std::size_t LineStart, const TErrorRec& Rec) {
@@ -46,6 +48,19 @@ bool TErrorListBuilder::Add(std::size_t LineStart, const TErrorRec& Rec) {
 }
 
 std::uint32_t TErrorListBuilder::GroupOf(std::string_view CodeText, std::int32_t Code) {
+    if (CodeText.size() > 8)
+        return FindOrAddGroup(CodeText, Code);
+    std::uint64_t Bytes = 0;
+    std::memcpy(&Bytes, CodeText.data(), CodeText.size());
+    const auto Length = static_cast<std::uint32_t>(CodeText.size());
+    TRecentCode& Slot = Recent_[((Bytes * 0x9E3779B97F4A7C15ull) >> (64 - RecentBits)) ^ Length];
+    if (Slot.Length == Length && Slot.Bytes == Bytes)
+        return Slot.Group;
+    Slot = {Bytes, Length, FindOrAddGroup(CodeText, Code)};
+    return Slot.Group;
+}
+
+std::uint32_t TErrorListBuilder::FindOrAddGroup(std::string_view CodeText, std::int32_t Code) {
     const std::uint64_t Hash = detail::HashIgnoringAsciiCase(CodeText);
     const std::size_t Mask = Slots_.size() - 1;
     for (std::size_t I = static_cast<std::size_t>(Hash) & Mask;; I = (I + 1) & Mask) {

@@ -28,9 +28,21 @@ private:
     std::uint32_t GroupOf(std::string_view CodeText, std::int32_t Code);
     void GrowGroupTable();
 
+    std::uint32_t FindOrAddGroup(std::string_view CodeText, std::int32_t Code);
+
+    // Exact code texts of up to 8 bytes seen lately, by their bytes: most records take their
+    // group from here without hashing or folding their code text.
+    struct TRecentCode {
+        std::uint64_t Bytes = 0;
+        std::uint32_t Length = 0; // 0: empty slot (a code text is never empty)
+        std::uint32_t Group = 0;
+    };
+    static constexpr std::size_t RecentBits = 10;
+
     TErrorList& Target_;
     std::vector<std::uint32_t> Slots_; // open addressing: group + 1, 0 when free
     std::vector<std::uint64_t> GroupHashes_;
+    std::vector<TRecentCode> Recent_;
 };
 
 } // namespace vok

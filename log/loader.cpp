@@ -25,8 +25,10 @@ constexpr std::uint64_t ProgressStep = std::uint64_t{8} << 20;
 
 const char* const BadLineText = "Improperly formatted ERRORS file, or file corrupted!\r\nLine ";
 
-// Splits the bytes read so far into lines and parses each as soon as its end is known. The scan
-// keeps its place inside an unfinished line, so a line of any length is looked at only once.
+// Splits the bytes read so far into lines and parses each as soon as its end is known. Line ends
+// and the Ctrl-Z are found with memchr over whole stretches of bytes, remembering how far each
+// search got, so every byte is searched once however long its line; a complete line is then
+// scanned once for its six column tabs.
 class TLoadJob {
 public:
     TLoadJob(TErrorList& Errors, TByteBlock Bytes) : Builder_(Errors, std::move(Bytes)) {
@@ -36,50 +38,44 @@ public:
     char* Bytes() noexcept { return Builder_.Bytes(); }
     void SetByteCount(std::size_t Count) { Builder_.SetByteCount(Count); }
     bool Stopped() const noexcept { return Stopped_; }
-    std::size_t EndOfFile() const noexcept { return EndOfFile_; }
     const std::string& Failure() const noexcept { return Failure_; }
     std::size_t RecordCount() const noexcept { return Records_; }
 
     // Bytes [0, Available) are in the block; AtEnd when no more will come.
     void Feed(std::size_t Available, bool AtEnd) {
         const char* const Data = Builder_.Bytes();
+        // A Ctrl-Z ends the file where it stands.
+        if (EndOfFile_ == NotFound && CtrlZSearchedTo_ < Available) {
+            if (const void* Z =
+                    std::memchr(Data + CtrlZSearchedTo_, '\x1a', Available - CtrlZSearchedTo_))
+                EndOfFile_ = static_cast<std::size_t>(static_cast<const char*>(Z) - Data);
+            CtrlZSearchedTo_ = Available;
+        }
+        const std::size_t End = std::min(Available, EndOfFile_);
+        const bool Final = AtEnd || EndOfFile_ <= Available;
+
         while (!Stopped_) {
-            const char* Hit = detail::FindSpecialByte(Data + ScanPos_, Data + Available);
-            const auto At = static_cast<std::size_t>(Hit - Data);
-            if (At == Available) {
-                ScanPos_ = Available;
-                if (AtEnd) {
-                    if (LineStart_ < Available)
-                        EndLine(Available);
-                    EndOfFile_ = Available;
-                    Stopped_ = true;
-                }
-                return;
-            }
-            switch (*Hit) {
-            case '\t':
-                if (TabCount_ < detail::ColumnTabs)
-                    Tabs_[TabCount_++] = At - LineStart_;
-                ScanPos_ = At + 1;
-                break;
-            case '\n':
-                EndLine(At);
-                StartLine(At + 1);
-                break;
-            case '\r':
-                if (At + 1 == Available && !AtEnd) {
-                    ScanPos_ = At; // whether a line feed follows is not known yet
+            const std::size_t Lf = NextOf('\n', NextLf_, LfSearchedTo_, End);
+            const std::size_t Cr = NextOf('\r', NextCr_, CrSearchedTo_, End);
+            if (Lf == NotFound && Cr == NotFound) {
+                if (!Final)
                     return;
-                }
-                EndLine(At);
-                StartLine(At + 1 < Available && Data[At + 1] == '\n' ? At + 2 : At + 1);
-                break;
-            default: // Ctrl-Z: the file ends here, inside the line it stands in
-                if (LineStart_ < At)
-                    EndLine(At);
-                EndOfFile_ = At;
+                if (LineStart_ < End)
+                    EndLine(End); // the last line, with no line end
                 Stopped_ = true;
                 return;
+            }
+            if (Lf < Cr) {
+                EndLine(Lf);
+                LineStart_ = Lf + 1;
+            } else if (Cr + 1 < End) {
+                EndLine(Cr);
+                LineStart_ = Data[Cr + 1] == '\n' ? Cr + 2 : Cr + 1;
+            } else if (Final) {
+                EndLine(Cr);
+                LineStart_ = Cr + 1;
+            } else {
+                return; // whether a line feed follows is not known yet
             }
         }
     }
@@ -87,16 +83,28 @@ public:
     void Finish() { Builder_.Finish(); }
 
 private:
-    void StartLine(std::size_t Start) noexcept {
-        LineStart_ = Start;
-        ScanPos_ = Start;
-        TabCount_ = 0;
+    static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+
+    // The first C at or after the line start, below End; NotFound when there is none yet.
+    std::size_t NextOf(char C, std::size_t& Next, std::size_t& SearchedTo, std::size_t End) {
+        if (Next != NotFound && Next >= LineStart_)
+            return Next;
+        const std::size_t From = std::max(LineStart_, SearchedTo);
+        if (From < End) {
+            const char* const Data = Builder_.Bytes();
+            if (const void* Hit = std::memchr(Data + From, C, End - From)) {
+                Next = static_cast<std::size_t>(static_cast<const char*>(Hit) - Data);
+                SearchedTo = Next;
+                return Next;
+            }
+        }
+        SearchedTo = std::max(SearchedTo, End);
+        Next = NotFound;
+        return NotFound;
     }
 
     void EndLine(std::size_t End) {
         ++LineNumber_;
-        if (Stopped_)
-            return;
         const char* const Data = Builder_.Bytes();
         const std::string_view Line(Data + LineStart_, End - LineStart_);
         const bool Blank = std::all_of(Line.begin(), Line.end(),
@@ -104,7 +112,9 @@ private:
         if (Blank)
             return;
         TErrorRec Rec;
-        if (TabCount_ < detail::ColumnTabs || !detail::ParseColumns(Line, Tabs_, Rec)) {
+        const auto ReadDay = [this](std::string_view DateText) { return Days_.Read(DateText); };
+        if (!detail::FindColumnTabs(Line, Tabs_) ||
+            !detail::ParseColumns(Line, Tabs_, Rec, ReadDay)) {
             Fail(Line);
             return;
         }
@@ -123,16 +133,46 @@ private:
         Stopped_ = true;
     }
 
+    // Records come in runs of the same date: the last date text read, and its day number.
+    class TDayCache {
+    public:
+        std::int32_t Read(std::string_view DateText) noexcept {
+            if (DateText.size() != 10)
+                return DateTextToDayNumber(DateText);
+            std::uint64_t Head;
+            std::uint16_t Tail;
+            std::memcpy(&Head, DateText.data(), 8);
+            std::memcpy(&Tail, DateText.data() + 8, 2);
+            if (!Valid_ || Head != Head_ || Tail != Tail_) {
+                Day_ = DateTextToDayNumber(DateText);
+                Head_ = Head;
+                Tail_ = Tail;
+                Valid_ = true;
+            }
+            return Day_;
+        }
+
+    private:
+        std::uint64_t Head_ = 0;
+        std::uint16_t Tail_ = 0;
+        bool Valid_ = false;
+        std::int32_t Day_ = 0;
+    };
+
     TErrorListBuilder Builder_;
+    TDayCache Days_;
     std::size_t LineStart_ = 0;
-    std::size_t ScanPos_ = 0;
-    std::size_t TabCount_ = 0;
+    std::size_t NextLf_ = NotFound;
+    std::size_t LfSearchedTo_ = 0;
+    std::size_t NextCr_ = NotFound;
+    std::size_t CrSearchedTo_ = 0;
+    std::size_t EndOfFile_ = NotFound; // where a Ctrl-Z stands
+    std::size_t CtrlZSearchedTo_ = 0;
     std::array<std::size_t, detail::ColumnTabs> Tabs_{};
     // Wider than the 32 bits a line number needs in practice: a file of billions of blank lines
     // must not wrap it.
     std::uint64_t LineNumber_ = 0;
     std::size_t Records_ = 0;
-    std::size_t EndOfFile_ = 0;
     bool Stopped_ = false;
     std::string Failure_;
 };

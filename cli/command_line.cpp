@@ -1,0 +1,132 @@
+#include "command_line.h"
+
+#include "raw_arguments.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <deque>
+#include <string_view>
+#include <utility>
+
+namespace vok::cli {
+
+namespace {
+
+struct TCommandName {
+    std::string_view Name;
+    TCommand Command;
+};
+
+constexpr std::array<TCommandName, 3> CommandNames = {{
+    {"summary", TCommand::Summary},
+    {"search", TCommand::Search},
+    {"report", TCommand::Report},
+}};
+
+// The parser stores every value as text; whether it was given is read off the option afterwards,
+// so that an explicit empty value ("--keyword ''") is told apart from none.
+class TTextOptions {
+public:
+    void Add(CLI::App& Command, const std::string& Names, const std::string& ValueName,
+             std::optional<std::string>& Target) {
+        std::string& Text = Texts_.emplace_back(); // a deque keeps its elements in place
+        CLI::Option* Option = Command.add_option(Names, Text);
+        Option->type_name(ValueName);
+        Bound_.push_back(TBinding{Option, &Text, &Target});
+    }
+
+    void Collect() const {
+        for (const TBinding& Binding : Bound_) {
+            if (Binding.Option->count() > 0)
+                *Binding.Target = *Binding.Text;
+        }
+    }
+
+private:
+    struct TBinding {
+        const CLI::Option* Option;
+        const std::string* Text;
+        std::optional<std::string>* Target;
+    };
+    std::deque<std::string> Texts_;
+    std::vector<TBinding> Bound_;
+};
+
+CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw,
+                     TTextOptions& Texts) {
+    CLI::App* Sub = App.add_subcommand(std::string(Name.Name));
+    Sub->set_help_flag();
+    Sub->add_flag("-h,--help", Raw.Help);
+    Texts.Add(*Sub, "FILE", "FILE", Raw.File);
+    Texts.Add(*Sub, "--days", "N", Raw.Days);
+    Texts.Add(*Sub, "--from", "DATE", Raw.From);
+    Texts.Add(*Sub, "--to", "DATE", Raw.To);
+    Sub->add_flag("--all-dates", Raw.AllDates);
+    Texts.Add(*Sub, "--today", "DATE", Raw.Today);
+    if (Name.Command == TCommand::Search) {
+        Texts.Add(*Sub, "--code", "CODE", Raw.Code);
+        Texts.Add(*Sub, "--keyword", "TEXT", Raw.Keyword);
+        Texts.Add(*Sub, "--limit", "N", Raw.Limit);
+        return Sub;
+    }
+    Texts.Add(*Sub, "--top", "N", Raw.Top);
+    Sub->add_flag("--all", Raw.All);
+    Sub->add_flag("--non-recoverable", Raw.NonRecoverable);
+    if (Name.Command == TCommand::Report)
+        Texts.Add(*Sub, "-o,--output", "PATH", Raw.Output);
+    return Sub;
+}
+
+TCommandLine UsageError(std::string Error) {
+    TCommandLine Result;
+    Result.Action = TCommandLine::TAction::BadUsage;
+    Result.Error = std::move(Error);
+    return Result;
+}
+
+bool IsCommandName(std::string_view Word) {
+    for (const TCommandName& Name : CommandNames) {
+        if (Name.Name == Word)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
+    if (Args.empty())
+        return UsageError("no command given");
+    const std::string& First = Args.front();
+    if (!First.empty() && First.front() != '-' && !IsCommandName(First))
+        return UsageError("unknown command \"" + First +
+                          "\" (the commands are summary, search and report)");
+
+    TRawArguments Raw;
+    TTextOptions Texts;
+    CLI::App App("vok", "vok");
+    App.set_help_flag();
+    App.add_flag("-h,--help", Raw.Help);
+    App.add_flag("--version", Raw.Version);
+    App.require_subcommand(0, 1);
+    std::vector<std::pair<const CLI::App*, TCommand>> Commands;
+    for (const TCommandName& Name : CommandNames)
+        Commands.emplace_back(AddCommand(App, Name, Raw, Texts), Name.Command);
+
+    // The parser takes the arguments last first.
+    std::vector<std::string> Reversed(Args.rbegin(), Args.rend());
+    try {
+        App.parse(Reversed);
+    } catch (const CLI::ParseError& Error) {
+        return UsageError(Error.what());
+    }
+    Texts.Collect();
+    for (const auto& [Sub, Command] : Commands) {
+        if (Sub->parsed())
+            Raw.Command = Command;
+    }
+    return ValidateArguments(Raw);
+}
+
+} // namespace vok::cli

@@ -1,0 +1,42 @@
+#pragma once
+// What the commands share: loading the file, the period's bounds, ending the output.
+
+#include "request.h"
+#include "run_result.h"
+#include "standard_output.h"
+
+#include "log/error_list.h"
+#include "log/summary.h"
+#include "query/period.h"
+#include "query/summary_rows.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vok::cli {
+
+// The day bounds of the period, or nullopt when --from lies after --to.
+std::optional<TDateRange> ResolvePeriod(const TPeriodChoice& Period);
+
+// Loads File into Errors; the failure's message (the loader's, byte for byte) or nullopt.
+std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors);
+
+// The summary of a period and the rows of it that the options show, as the window has them.
+struct TShownSummary {
+    TSummaryList Summary;
+    std::int32_t Total = 0;
+    std::string FirstDate;
+    std::string LastDate;
+    std::vector<std::size_t> Shown;
+};
+TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Range,
+                                const TSummaryOptions& Options);
+
+// Flushes Out and ends the run: Done with Status when everything reached the reader, quietly when
+// the reader went away, Failed with the system's reason otherwise.
+TRunResult FinishOutput(TStandardOutput& Out, std::string Status);
+
+} // namespace vok::cli

@@ -1,0 +1,110 @@
+#include "help_text.h"
+
+#include <string>
+
+#ifndef VOK_VERSION
+#define VOK_VERSION "2.0.0"
+#endif
+
+namespace vok::cli {
+
+namespace {
+
+constexpr std::string_view Synopsis =
+    R"(Usage:
+  vok summary FILE [RANGE] [--top N | --all] [--non-recoverable]
+  vok search  FILE [RANGE] [--code CODE] [--keyword TEXT] [--limit N]
+  vok report  FILE [RANGE] [--top N | --all] [--non-recoverable] [-o PATH]
+  vok --help | --version
+RANGE, given at most one way (the default is --days 90):
+  --days N [--today DATE]  |  [--from DATE] [--to DATE]  |  --all-dates
+)";
+
+constexpr std::string_view UsageHint = R"(Run "vok --help" for what each option does.
+)";
+
+constexpr std::string_view Explanation =
+    R"(
+vok reads an ERRORS log written by WMX and tells which error codes occurred
+most often in a period and which records of that period match an error code
+or a keyword. It gives the same answers as the VOK window.
+
+Commands:
+  summary  Lists the error codes of the period, most frequent first, one line
+           a code: code, count, source, description, separated by tabs. Source
+           and description are those of the code's latest record. The totals
+           (records, distinct codes, codes shown, first and last date) are
+           written to standard error.
+  search   Lists the records of the period that match --code and --keyword,
+           in file order, one line a record: date, time, code, source,
+           description, separated by tabs. The counts are written to
+           standard error.
+  report   Saves the table of "summary" as a text report with a short header
+           (UTF-8, Windows line ends), the same report the window saves.
+
+The period (RANGE), given at most one way. A record's date is the date at the
+start of its timestamp.
+  --days N          Today and the N days before it, and any later date.
+                    N is 1 to 36500. This is the default, with N = 90.
+  --from DATE       The first day of the period, included.
+  --to DATE         The last day of the period, included. Without --from the
+                    period has no start; without --to it has no end.
+  --all-dates       Every record, whatever its date.
+  --today DATE      The day that --days counts back from, in place of the
+                    computer's date (for repeatable runs).
+  A DATE is written YYYY-MM-DD, for example 2024-03-01.
+
+Options of summary and report:
+  --top N           Show the N most frequent codes, N from 1 to 10000
+                    (default 20).
+  --all             Show every code of the period.
+  --non-recoverable Show only the codes above 1000; --top then counts only
+                    those.
+
+Options of search:
+  --code CODE       Only records whose code is written exactly CODE, as in the
+                    file: 042 does not match 42. Blanks around CODE are ignored.
+  --keyword TEXT    Only records whose description contains TEXT. The letters
+                    a-z match in either case, every other character only
+                    itself. Blanks around TEXT are ignored.
+                    With both, a record must match both.
+  --limit N         List at most N records (default 100000; 0 lists all). The
+                    counts still cover every match.
+
+Options of report:
+  -o, --output PATH Where to save the report (default VOK_Report.txt in the
+                    current folder; - writes it to standard output). The file
+                    is written whole under a temporary name and then renamed,
+                    so an earlier report is never left half-written.
+
+Other options:
+  -h, --help        Show this text.
+  --version         Show the version.
+
+Examples:
+  vok summary ERRORS.txt --days 7 --non-recoverable
+  vok search ERRORS.txt --from 2024-03-01 --to 2024-03-31 --code 1001
+  vok report ERRORS.txt --all-dates --all -o weekly-report.txt
+
+Exit status: 0 when the command did its work, also when nothing matched;
+1 when the file cannot be read, --from lies after --to, there is nothing to
+report or the report cannot be written; 2 when the command line is wrong.
+)";
+
+} // namespace
+
+std::string_view UsageText() {
+    static const std::string Text = std::string(Synopsis) + std::string(UsageHint);
+    return Text;
+}
+
+std::string_view HelpText() {
+    static const std::string Text = std::string(Synopsis) + std::string(Explanation);
+    return Text;
+}
+
+std::string_view VersionText() {
+    return "vok " VOK_VERSION "\n";
+}
+
+} // namespace vok::cli

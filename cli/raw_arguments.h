@@ -1,0 +1,34 @@
+#pragma once
+// The arguments of `vok` as the parser found them, before any value is checked.
+
+#include "command_line.h"
+#include "request.h"
+
+#include <optional>
+#include <string>
+
+namespace vok::cli {
+
+struct TRawArguments {
+    bool Help = false;
+    bool Version = false;
+    std::optional<TCommand> Command;
+    std::optional<std::string> File;
+    std::optional<std::string> Days;
+    std::optional<std::string> From;
+    std::optional<std::string> To;
+    bool AllDates = false;
+    std::optional<std::string> Today;
+    std::optional<std::string> Top;
+    bool All = false;
+    bool NonRecoverable = false;
+    std::optional<std::string> Code;
+    std::optional<std::string> Keyword;
+    std::optional<std::string> Limit;
+    std::optional<std::string> Output;
+};
+
+// Checks every value and turns the arguments into a request (or help, version, or a usage error).
+TCommandLine ValidateArguments(const TRawArguments& Raw);
+
+} // namespace vok::cli

@@ -1,0 +1,83 @@
+#include "standard_output.h"
+
+#include <cerrno>
+#include <system_error>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vok::cli {
+
+namespace {
+
+bool ReaderWentAway(int Error) {
+#ifdef _WIN32
+    const DWORD LastError = GetLastError();
+    return Error == EPIPE || LastError == ERROR_BROKEN_PIPE || LastError == ERROR_NO_DATA;
+#else
+    return Error == EPIPE;
+#endif
+}
+
+// Bytes written, or -1 with errno set.
+long long WriteSome(int FileDescriptor, const char* Data, std::size_t Size) {
+#ifdef _WIN32
+    const unsigned Part = Size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(Size);
+    return _write(FileDescriptor, Data, Part);
+#else
+    return ::write(FileDescriptor, Data, Size);
+#endif
+}
+
+} // namespace
+
+TStandardOutput::TStandardOutput(int FileDescriptor) : FileDescriptor_(FileDescriptor) {
+    Buffer_.reserve(BufferSize);
+}
+
+void TStandardOutput::Write(std::string_view Bytes) {
+    if (State_ != TState::Open)
+        return;
+    if (Buffer_.size() + Bytes.size() > BufferSize) {
+        Flush();
+        if (Bytes.size() >= BufferSize) {
+            WriteThrough(Bytes);
+            return;
+        }
+    }
+    Buffer_ += Bytes;
+}
+
+void TStandardOutput::Flush() {
+    if (State_ == TState::Open)
+        WriteThrough(Buffer_);
+    Buffer_.clear();
+}
+
+void TStandardOutput::WriteThrough(std::string_view Bytes) {
+    while (!Bytes.empty() && State_ == TState::Open) {
+        const long long Written = WriteSome(FileDescriptor_, Bytes.data(), Bytes.size());
+        if (Written >= 0) {
+            Bytes.remove_prefix(static_cast<std::size_t>(Written));
+            continue;
+        }
+        const int Error = errno;
+        if (Error == EINTR)
+            continue;
+        if (ReaderWentAway(Error)) {
+            State_ = TState::Closed;
+        } else {
+            State_ = TState::Failed;
+            Reason_ = std::generic_category().message(Error);
+        }
+    }
+}
+
+} // namespace vok::cli

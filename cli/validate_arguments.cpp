@@ -1,0 +1,140 @@
+#include "command_line.h"
+#include "raw_arguments.h"
+
+#include "query/iso_date.h"
+#include "query/text.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace vok::cli {
+
+namespace {
+
+// A value that does not hold: the message for the one line of the usage error.
+struct TBadValue {
+    std::string Message;
+};
+
+// Digits only (no sign, no blanks), within [Min, Max].
+std::optional<std::int64_t> ReadWholeNumber(std::string_view Text, std::int64_t Min,
+                                            std::int64_t Max) {
+    if (Text.empty() || Text.front() < '0' || Text.front() > '9')
+        return std::nullopt;
+    std::int64_t Value = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (Error != std::errc{} || End != Text.data() + Text.size() || Value < Min || Value > Max)
+        return std::nullopt;
+    return Value;
+}
+
+std::int64_t NumberOption(std::string_view Name, const std::string& Text, std::int64_t Min,
+                          std::int64_t Max) {
+    if (const std::optional<std::int64_t> Value = ReadWholeNumber(Text, Min, Max))
+        return *Value;
+    throw TBadValue{std::string(Name) + " takes a whole number from " + std::to_string(Min) +
+                    " to " + std::to_string(Max) + ", not \"" + Text + "\""};
+}
+
+TCalendarDate DateOption(std::string_view Name, const std::string& Text) {
+    TCalendarDate Date;
+    if (TryParseIsoDate(Text, Date))
+        return Date;
+    throw TBadValue{std::string(Name) +
+                    " takes a date written YYYY-MM-DD (a real day of the years " +
+                    "0001 to 9999), not \"" + Text + "\""};
+}
+
+TPeriodChoice PeriodOf(const TRawArguments& Raw) {
+    const int Ways = (Raw.Days ? 1 : 0) + (Raw.From || Raw.To ? 1 : 0) + (Raw.AllDates ? 1 : 0);
+    if (Ways > 1)
+        throw TBadValue{"give the period one way only: --days, --from/--to or --all-dates"};
+    TPeriodChoice Period;
+    if (Raw.Today)
+        Period.Today = DateOption("--today", *Raw.Today);
+    if (Raw.AllDates) {
+        Period.Way = TPeriodChoice::TWay::AllDates;
+    } else if (Raw.From || Raw.To) {
+        Period.Way = TPeriodChoice::TWay::Explicit;
+        if (Raw.From)
+            Period.From = DateOption("--from", *Raw.From);
+        if (Raw.To)
+            Period.To = DateOption("--to", *Raw.To);
+    } else if (Raw.Days) {
+        Period.Days =
+            static_cast<std::int32_t>(NumberOption("--days", *Raw.Days, MinPastDays, MaxPastDays));
+    }
+    return Period;
+}
+
+TSummaryOptions RowsOf(const TRawArguments& Raw) {
+    if (Raw.Top && Raw.All)
+        throw TBadValue{"--top and --all cannot be given together"};
+    TSummaryOptions Rows;
+    if (Raw.Top)
+        Rows.Top =
+            static_cast<std::int32_t>(NumberOption("--top", *Raw.Top, MinTopRows, MaxTopRows));
+    Rows.ShowAll = Raw.All;
+    Rows.NonRecoverableOnly = Raw.NonRecoverable;
+    return Rows;
+}
+
+TRequest RequestOf(const TRawArguments& Raw) {
+    TRequest Request;
+    Request.Command = *Raw.Command;
+    if (!Raw.File || Raw.File->empty())
+        throw TBadValue{"name the ERRORS file to read (FILE is missing)"};
+    Request.File = *Raw.File;
+    Request.Period = PeriodOf(Raw);
+    switch (Request.Command) {
+    case TCommand::Search:
+        // Trimmed as the window trims its filter edits.
+        Request.Code = std::string(TrimBlanks(Raw.Code.value_or("")));
+        Request.Keyword = std::string(TrimBlanks(Raw.Keyword.value_or("")));
+        if (Raw.Limit) {
+            Request.Limit = static_cast<std::size_t>(
+                NumberOption("--limit", *Raw.Limit, 0, std::numeric_limits<std::int32_t>::max()));
+        }
+        break;
+    case TCommand::Report:
+        if (Raw.Output) {
+            if (Raw.Output->empty())
+                throw TBadValue{"--output takes a file name, or - for standard output"};
+            Request.OutputPath = *Raw.Output;
+        }
+        [[fallthrough]];
+    case TCommand::Summary:
+        Request.Rows = RowsOf(Raw);
+        break;
+    }
+    return Request;
+}
+
+} // namespace
+
+TCommandLine ValidateArguments(const TRawArguments& Raw) {
+    TCommandLine Result;
+    if (Raw.Help) {
+        Result.Action = TCommandLine::TAction::ShowHelp;
+        return Result;
+    }
+    if (Raw.Version && !Raw.Command) {
+        Result.Action = TCommandLine::TAction::ShowVersion;
+        return Result;
+    }
+    try {
+        if (Raw.Version)
+            throw TBadValue{"--version stands alone, before any command"};
+        if (!Raw.Command)
+            throw TBadValue{"no command given"};
+        Result.Request = RequestOf(Raw);
+        Result.Action = TCommandLine::TAction::Run;
+    } catch (const TBadValue& Bad) {
+        Result.Action = TCommandLine::TAction::BadUsage;
+        Result.Error = Bad.Message;
+    }
+    return Result;
+}
+
+} // namespace vok::cli

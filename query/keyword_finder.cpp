@@ -1,0 +1,128 @@
+#include "keyword_finder.h"
+
+#include "text.h"
+
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define VOK_KEYWORD_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace vok {
+
+namespace {
+
+constexpr std::array<unsigned char, 256> MakeUpperTable() {
+    std::array<unsigned char, 256> Table{};
+    for (std::size_t C = 0; C < Table.size(); ++C) {
+        Table[C] = static_cast<unsigned char>(C >= 'a' && C <= 'z' ? C - ('a' - 'A') : C);
+    }
+    return Table;
+}
+
+constexpr std::array<unsigned char, 256> UpperOf = MakeUpperTable();
+
+constexpr bool IsUpperLetter(unsigned char C) {
+    return C >= 'A' && C <= 'Z';
+}
+
+} // namespace
+
+TKeywordFinder::TKeywordFinder(std::string_view Keyword) : Pattern_(AsciiUpper(Keyword)) {
+    const std::size_t Length = Pattern_.size();
+    Skip_.fill(Length);
+    for (std::size_t I = 0; I + 1 < Length; ++I) {
+        const auto C = static_cast<unsigned char>(Pattern_[I]);
+        Skip_[C] = Length - 1 - I;
+        if (IsUpperLetter(C))
+            Skip_[C + ('a' - 'A')] = Length - 1 - I;
+    }
+    if (Length == 0)
+        return;
+    const auto First = static_cast<unsigned char>(Pattern_.front());
+    const auto Last = static_cast<unsigned char>(Pattern_.back());
+    const unsigned char FirstFold = IsUpperLetter(First) ? 0x20 : 0;
+    const unsigned char LastFold = IsUpperLetter(Last) ? 0x20 : 0;
+    FirstFold_.fill(FirstFold);
+    FirstWant_.fill(static_cast<unsigned char>(First | FirstFold));
+    LastFold_.fill(LastFold);
+    LastWant_.fill(static_cast<unsigned char>(Last | LastFold));
+}
+
+bool TKeywordFinder::MiddleMatches(const unsigned char* At) const noexcept {
+    const auto* Needle = reinterpret_cast<const unsigned char*>(Pattern_.data());
+    for (std::size_t I = 1; I + 1 < Pattern_.size(); ++I) {
+        if (UpperOf[At[I]] != Needle[I])
+            return false;
+    }
+    return true;
+}
+
+bool TKeywordFinder::HorspoolFrom(const unsigned char* Hay, std::size_t Size,
+                                  std::size_t Pos) const noexcept {
+    const std::size_t Length = Pattern_.size();
+    const auto Last = static_cast<unsigned char>(Pattern_.back());
+    const auto First = static_cast<unsigned char>(Pattern_.front());
+    while (Pos + Length <= Size) {
+        const unsigned char C = Hay[Pos + Length - 1];
+        if (UpperOf[C] == Last && UpperOf[Hay[Pos]] == First && MiddleMatches(Hay + Pos))
+            return true;
+        Pos += Skip_[C];
+    }
+    return false;
+}
+
+bool TKeywordFinder::FoundIn(std::string_view Text) const noexcept {
+    const std::size_t Length = Pattern_.size();
+    if (Length == 0)
+        return true;
+    if (Text.size() < Length)
+        return false;
+    const auto* Hay = reinterpret_cast<const unsigned char*>(Text.data());
+    std::size_t Pos = 0;
+#ifdef VOK_KEYWORD_SSE2
+    // Blocks of 16 starting places whose last compared byte still lies inside Text, so that no
+    // read goes past its end; the places left over are covered by one last block that overlaps
+    // the one before, with the places already tested masked off.
+    const std::size_t Places = Text.size() - Length + 1;
+    if (Places >= 16) {
+        const auto Lane = [](const TLane& Bytes) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(Bytes.data()));
+        };
+        const __m128i FirstFold = Lane(FirstFold_);
+        const __m128i FirstWant = Lane(FirstWant_);
+        const __m128i LastFold = Lane(LastFold_);
+        const __m128i LastWant = Lane(LastWant_);
+        const auto Candidates = [&](std::size_t At) {
+            const __m128i Starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hay + At));
+            const __m128i Ends =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hay + At + Length - 1));
+            const __m128i Both =
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(Starts, FirstFold), FirstWant),
+                              _mm_cmpeq_epi8(_mm_or_si128(Ends, LastFold), LastWant));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(Both));
+        };
+        const auto AnyMatches = [&](std::size_t At, std::uint32_t Mask) {
+            for (; Mask != 0; Mask &= Mask - 1) {
+                if (MiddleMatches(Hay + At + static_cast<std::size_t>(std::countr_zero(Mask))))
+                    return true;
+            }
+            return false;
+        };
+        const std::size_t LastBlock = Places - 16;
+        for (; Pos <= LastBlock; Pos += 16) {
+            if (const std::uint32_t Mask = Candidates(Pos); Mask != 0 && AnyMatches(Pos, Mask))
+                return true;
+        }
+        if (Pos == Places)
+            return false;
+        const auto Tested = static_cast<std::uint32_t>(Pos - LastBlock);
+        return AnyMatches(LastBlock, Candidates(LastBlock) & (0xFFFFu << Tested) & 0xFFFFu);
+    }
+#endif
+    return HorspoolFrom(Hay, Text.size(), Pos);
+}
+
+} // namespace vok

@@ -1,0 +1,82 @@
+#include "query/period.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vok {
+namespace {
+
+constexpr std::int32_t Mar1st2024 = 2460371;
+
+TEST(PastDaysRange, CountsBackFromTodayAndHasNoEnd) {
+    struct TCase {
+        std::int32_t Days;
+        std::int32_t FromDay;
+    };
+    const TCase Cases[] = {
+        {90, 2460281},       // 2023-12-02
+        {1, Mar1st2024 - 1}, // yesterday and today
+        {MaxPastDays, Mar1st2024 - 36500},
+    };
+    for (const TCase& Case : Cases) {
+        EXPECT_EQ(PastDaysRange(Mar1st2024, Case.Days), (TDateRange{Case.FromDay, NoUpperBound}))
+            << Case.Days;
+    }
+}
+
+TEST(PastDaysRange, NeverWrapsRoundToALateStart) {
+    EXPECT_EQ(PastDaysRange(NoLowerBound + 5, 10).FromDay, NoLowerBound);
+}
+
+// An empty date edit stands for 9999-12-31 (day 5373484).
+TEST(ExplicitRange, TakesAnEmptySideAsTheLastCalendarDay) {
+    using D = std::optional<TCalendarDate>;
+    const D Mar1 = TCalendarDate{2024, 3, 1};
+    const D Mar2 = TCalendarDate{2024, 3, 2};
+    struct TCase {
+        D From;
+        D To;
+        std::optional<TDateRange> Range;
+    };
+    const TCase Cases[] = {
+        {Mar1, Mar1, TDateRange{Mar1st2024, Mar1st2024}},
+        {Mar1, Mar2, TDateRange{Mar1st2024, Mar1st2024 + 1}},
+        {Mar2, Mar1, std::nullopt},
+        {Mar1, std::nullopt, TDateRange{Mar1st2024, LastCalendarDayNumber}},
+        {std::nullopt, Mar1, std::nullopt},
+        {std::nullopt, std::nullopt, TDateRange{LastCalendarDayNumber, LastCalendarDayNumber}},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(ExplicitRange(Case.From, Case.To), Case.Range);
+}
+
+TEST(OpenEndedRange, LeavesAMissingSideUnbounded) {
+    using D = std::optional<TCalendarDate>;
+    const D Mar1 = TCalendarDate{2024, 3, 1};
+    const D Mar2 = TCalendarDate{2024, 3, 2};
+    struct TCase {
+        D From;
+        D To;
+        std::optional<TDateRange> Range;
+    };
+    const TCase Cases[] = {
+        {Mar1, Mar2, TDateRange{Mar1st2024, Mar1st2024 + 1}},
+        {Mar2, Mar1, std::nullopt},
+        {Mar1, std::nullopt, TDateRange{Mar1st2024, NoUpperBound}},
+        {std::nullopt, Mar1, TDateRange{NoLowerBound, Mar1st2024}},
+        {std::nullopt, std::nullopt, AllDatesRange()},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(OpenEndedRange(Case.From, Case.To), Case.Range);
+}
+
+TEST(AllDatesRange, TakesInDatesBeforeYearOne) {
+    // A record's date text may hold a year down to -999.
+    const TDateRange All = AllDatesRange();
+    EXPECT_LE(All.FromDay, DayNumber(-999, 1, 1));
+    EXPECT_EQ(All.ToDay, NoUpperBound);
+}
+
+} // namespace
+} // namespace vok

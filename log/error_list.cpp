@@ -129,10 +129,14 @@ std::span<const std::uint32_t> TErrorList::GroupChunk(std::size_t ChunkIndex) co
 }
 
 std::size_t TErrorList::MemoryBytes() const noexcept {
-    return Bytes_.capacity() + DayChunks_.size() * sizeof(std::int32_t) * ChunkSize +
-           GroupChunks_.size() * sizeof(std::uint32_t) * ChunkSize +
-           RecordChunks_.size() * sizeof(TPackedRec) * RecordChunkSize +
-           Groups_.capacity() * sizeof(TCodeGroup);
+    std::size_t Bytes = Bytes_.capacity() + Groups_.capacity() * sizeof(TCodeGroup);
+    for (const auto& Chunk : DayChunks_)
+        Bytes += Chunk->size() * sizeof(std::int32_t);
+    for (const auto& Chunk : GroupChunks_)
+        Bytes += Chunk->size() * sizeof(std::uint32_t);
+    for (const auto& Chunk : RecordChunks_)
+        Bytes += Chunk->size() * sizeof(TPackedRec);
+    return Bytes;
 }
 
 } // namespace vok

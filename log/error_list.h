@@ -107,9 +107,9 @@ private:
 
     static constexpr std::size_t RecordChunkBits = 16;
     static constexpr std::size_t RecordChunkSize = std::size_t{1} << RecordChunkBits;
-    using TDayChunk = detail::TLargeArray<std::int32_t, ChunkSize>;
-    using TGroupChunk = detail::TLargeArray<std::uint32_t, ChunkSize>;
-    using TRecordChunk = detail::TLargeArray<TPackedRec, RecordChunkSize>;
+    using TDayChunk = detail::TLargeArray<std::int32_t>;
+    using TGroupChunk = detail::TLargeArray<std::uint32_t>;
+    using TRecordChunk = detail::TLargeArray<TPackedRec>;
 
     const TPackedRec& Packed(std::size_t Index) const noexcept {
         return (*RecordChunks_[Index >> RecordChunkBits])[Index & (RecordChunkSize - 1)];

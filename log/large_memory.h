@@ -15,17 +15,20 @@ void* AllocateLarge(std::size_t Size) noexcept;
 // Frees what AllocateLarge gave, with the same size.
 void FreeLarge(void* Block, std::size_t Size) noexcept;
 
-// An array of N elements of a plain type in such memory, freed with it. Its elements start
+// An array of Count elements of a plain type in such memory, freed with it. Its elements start
 // uninitialised: their owner writes each before reading it.
-template <typename T, std::size_t N> class TLargeArray {
+template <typename T> class TLargeArray {
 public:
-    TLargeArray() : Data_(static_cast<T*>(AllocateLarge(sizeof(T) * N))) {
-        if (!Data_)
+    explicit TLargeArray(std::size_t Count)
+        : Data_(static_cast<T*>(AllocateLarge(sizeof(T) * Count))), Count_(Count) {
+        if (!Data_ && Count > 0)
             throw std::bad_alloc();
     }
     TLargeArray(const TLargeArray&) = delete;
     TLargeArray& operator=(const TLargeArray&) = delete;
-    ~TLargeArray() { FreeLarge(Data_, sizeof(T) * N); }
+    ~TLargeArray() { FreeLarge(Data_, sizeof(T) * Count_); }
+
+    std::size_t size() const noexcept { return Count_; }
 
     T* data() noexcept { return Data_; }
     const T* data() const noexcept { return Data_; }
@@ -34,6 +37,7 @@ public:
 
 private:
     T* Data_;
+    std::size_t Count_;
 };
 
 } // namespace vok::detail

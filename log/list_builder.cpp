@@ -2,13 +2,15 @@
 
 #include "ascii_fold.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 namespace vok {
 
-TErrorListBuilder::TErrorListBuilder(TErrorList& Target, TByteBlock Bytes) : Target_(Target) {
+TErrorListBuilder::TErrorListBuilder(TErrorList& Target, TByteBlock Bytes, std::size_t MaxRecords)
+    : Target_(Target), MaxRecords_(MaxRecords) {
     Target_.clear();
     Target_.Bytes_ = std::move(Bytes);
     Slots_.assign(1024, 0);
@@ -26,13 +28,19 @@ bool TErrorListBuilder::Add(std::size_t LineStart, const TErrorRec& Rec) {
 
     const std::size_t N = Target_.Count_;
     const std::size_t Slot = N & (TErrorList::ChunkSize - 1);
+    // A small file gets small chunks; a large one full chunks but for its last.
+    const auto ChunkFor = [this, N](std::size_t Full) {
+        return MaxRecords_ > N ? std::min(Full, MaxRecords_ - N) : Full;
+    };
     if (Slot == 0) {
-        Target_.DayChunks_.push_back(std::make_unique<TErrorList::TDayChunk>());
-        Target_.GroupChunks_.push_back(std::make_unique<TErrorList::TGroupChunk>());
+        const std::size_t Size = ChunkFor(TErrorList::ChunkSize);
+        Target_.DayChunks_.push_back(std::make_unique<TErrorList::TDayChunk>(Size));
+        Target_.GroupChunks_.push_back(std::make_unique<TErrorList::TGroupChunk>(Size));
     }
     const std::size_t RecordSlot = N & (TErrorList::RecordChunkSize - 1);
     if (RecordSlot == 0)
-        Target_.RecordChunks_.push_back(std::make_unique<TErrorList::TRecordChunk>());
+        Target_.RecordChunks_.push_back(
+            std::make_unique<TErrorList::TRecordChunk>(ChunkFor(TErrorList::RecordChunkSize)));
     TErrorList::TPackedRec& P = (*Target_.RecordChunks_.back())[RecordSlot];
     P.Start = LineStart;
     P.Column1Length = static_cast<std::uint32_t>(Rec.Column1.size());

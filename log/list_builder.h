@@ -10,8 +10,9 @@ namespace vok {
 
 class TErrorListBuilder {
 public:
-    // Target is emptied and takes Bytes; records added later must view into them.
-    TErrorListBuilder(TErrorList& Target, TByteBlock Bytes);
+    // Target is emptied and takes Bytes; records added later must view into them. At most
+    // MaxRecords records will be added: chunks are cut to that size.
+    TErrorListBuilder(TErrorList& Target, TByteBlock Bytes, std::size_t MaxRecords);
 
     char* Bytes() noexcept { return Target_.Bytes_.data(); }
     std::size_t ByteCount() const noexcept { return Target_.Bytes_.size(); }
@@ -40,6 +41,7 @@ private:
     static constexpr std::size_t RecentBits = 10;
 
     TErrorList& Target_;
+    std::size_t MaxRecords_;
     std::vector<std::uint32_t> Slots_; // open addressing: group + 1, 0 when free
     std::vector<std::uint64_t> GroupHashes_;
     std::vector<TRecentCode> Recent_;

@@ -23,6 +23,14 @@ namespace {
 constexpr std::size_t ReadBufferSize = 262144;
 constexpr std::uint64_t ProgressStep = std::uint64_t{8} << 20;
 
+// The shortest record line: six tabs, a 9-byte date, a 1-byte code and "TRUE" twice, and at
+// least one line-end byte unless it is the last line.
+constexpr std::size_t ShortestRecordLine = 24;
+
+std::size_t MaxRecordsIn(std::size_t FileSize) {
+    return FileSize / (ShortestRecordLine + 1) + 1;
+}
+
 const char* const BadLineText = "Improperly formatted ERRORS file, or file corrupted!\r\nLine ";
 
 // Splits the bytes read so far into lines and parses each as soon as its end is known. Line ends
@@ -31,7 +39,8 @@ const char* const BadLineText = "Improperly formatted ERRORS file, or file corru
 // scanned once for its six column tabs.
 class TLoadJob {
 public:
-    TLoadJob(TErrorList& Errors, TByteBlock Bytes) : Builder_(Errors, std::move(Bytes)) {
+    TLoadJob(TErrorList& Errors, TByteBlock Bytes, std::size_t FileSize)
+        : Builder_(Errors, std::move(Bytes), MaxRecordsIn(FileSize)) {
         Builder_.SetByteCount(0);
     }
 
@@ -277,7 +286,7 @@ bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErr
     // The file is read as it was when opened: bytes that a writer appends meanwhile are not.
     const std::uint64_t FileSize = Source.Size();
     try {
-        TLoadJob Job(Errors, AllocateBlock(FileSize, FileName));
+        TLoadJob Job(Errors, AllocateBlock(FileSize, FileName), static_cast<std::size_t>(FileSize));
         std::size_t Read = 0;
         bool AtEnd = false;
         {
@@ -326,7 +335,7 @@ bool LoadErrorsBytes(std::string_view Bytes, const std::string& FileName, TError
         TByteBlock Block(Bytes.size());
         if (!Bytes.empty())
             std::memcpy(Block.data(), Bytes.data(), Bytes.size());
-        TLoadJob Job(Errors, std::move(Block));
+        TLoadJob Job(Errors, std::move(Block), Bytes.size());
         Job.SetByteCount(Bytes.size());
         Job.Feed(Bytes.size(), true);
         return Conclude(Job, FileName, Errors, ErrMsg);

@@ -1,0 +1,252 @@
+// Saving the ranked table: the report's bytes, the save dialog, the refusal, and writes that fail
+// without leaving half a file behind.
+
+#include "window_test_support.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace vok::test;
+using vok::TMessageKind;
+
+namespace {
+
+// Three codes: 17 twice, then 1001 and the six-byte code text 0x3E9A (16026) once each.
+QByteArray ReportLog() {
+    return ErrorsLine("2024-02-01 08:00:00", "17", "S1", "text") +
+           ErrorsLine("2024-02-01 09:00:00", "17", "S1", "text") +
+           ErrorsLine("2024-02-02 08:00:00", "1001", "SRV",
+                      "\xc3\x9c"
+                      "berhitzung") +
+           ErrorsLine("2024-02-03 08:00:00", "0x3E9A", "AX", "long code");
+}
+
+const QString NothingToSave =
+    QStringLiteral("Nothing to save - load a file and run Analyze first.");
+
+} // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void savedReportHoldsTheShownTable();
+    void reportFollowsTheDisplayOptions_data();
+    void reportFollowsTheDisplayOptions();
+    void dialogProposesTheSameNameEveryTime();
+    void cancelledDialogWritesNothing();
+    void nothingToSaveIsRefused_data();
+    void nothingToSaveIsRefused();
+    void unwritableTargetIsReported_data();
+    void unwritableTargetIsReported();
+#ifdef Q_OS_LINUX
+    void failedWriteKeepsTheEarlierFile();
+#endif
+};
+
+void ReportTest::savedReportHoldsTheShownTable() {
+    const QTemporaryDir Dir;
+    const QString Log = WriteFile(Dir, "ERRORS.txt", ReportLog());
+    const QString Target = Dir.filePath("report.txt");
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(Log);
+    W.Seams->SaveAnswer = Target;
+    W.Click("btnSaveReport");
+
+    const QByteArray Expected = "VOK - ERRORS Log Summary Report\r\n"
+                                "File: " +
+                                Log.toUtf8() +
+                                "\r\n"
+                                "Generated: 2024-03-01 12:34:56\r\n"
+                                "\r\n"
+                                "Num of Errors: 4\r\n"
+                                "Unique Errors: 3\r\n"
+                                "Displaying top 3 errors from 2024-02-01 to 2024-02-03.\r\n"
+                                "\r\n"
+                                "Err#  Freq.  Source  Error Description\r\n"
+                                "-----------------------------------------------------------\r\n"
+                                "   17     2  S1  text\r\n"
+                                " 1001     1  SRV  \xc3\x9c"
+                                "berhitzung\r\n"
+                                "0x3E9A     1  AX  long code\r\n";
+    QCOMPARE(ReadFile(Target), Expected);
+    QVERIFY(W.Seams->Messages.empty());
+    QCOMPARE(W.Status(), QStringLiteral("Report saved to ") + Target);
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList({"ERRORS.txt", "report.txt"}));
+}
+
+void ReportTest::reportFollowsTheDisplayOptions_data() {
+    QTest::addColumn<int>("Top");
+    QTest::addColumn<bool>("ShowAll");
+    QTest::addColumn<bool>("NonRecoverable");
+    QTest::addColumn<QByteArray>("Scope"); // line 7
+    QTest::addColumn<int>("TableLines");
+    QTest::newRow("top 1") << 1 << false << false
+                           << QByteArray("Displaying top 1 errors from 2024-02-01 to 2024-02-03.")
+                           << 1;
+    QTest::newRow("show all still says top")
+        << 1 << true << false
+        << QByteArray("Displaying top 3 errors from 2024-02-01 to 2024-02-03.") << 3;
+    QTest::newRow("non-recoverable")
+        << 20 << false << true
+        << QByteArray("Showing top 2 non-recoverable errors from 2024-02-01 to 2024-02-03.") << 2;
+}
+
+void ReportTest::reportFollowsTheDisplayOptions() {
+    QFETCH(int, Top);
+    QFETCH(bool, ShowAll);
+    QFETCH(bool, NonRecoverable);
+    QFETCH(QByteArray, Scope);
+    QFETCH(int, TableLines);
+    const QTemporaryDir Dir;
+    const QString Target = Dir.filePath("report.txt");
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir, "ERRORS.txt", ReportLog()));
+    W.Get<QSpinBox>("seTop")->setValue(Top);
+    W.Get<QCheckBox>("cbShowAll")->setChecked(ShowAll);
+    W.Get<QCheckBox>("cbNonRec")->setChecked(NonRecoverable);
+    W.Seams->SaveAnswer = Target;
+    W.Click("btnSaveReport");
+
+    const QList<QByteArray> Lines = ReadFile(Target).split('\n');
+    QCOMPARE(Lines.size(), 10 + TableLines + 1); // the last line end leaves an empty piece
+    QCOMPARE(Lines.at(5), QByteArray("Unique Errors: 3\r"));
+    QCOMPARE(Lines.at(6), Scope + '\r');
+    QCOMPARE(Lines.back(), QByteArray());
+}
+
+void ReportTest::dialogProposesTheSameNameEveryTime() {
+    const QTemporaryDir Dir;
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir, "ERRORS.txt", ReportLog()));
+    W.Seams->SaveAnswer = Dir.filePath("first.txt");
+    W.Click("btnSaveReport");
+    W.Seams->SaveAnswer = Dir.filePath("second.txt");
+    W.Click("btnSaveReport");
+
+    QCOMPARE(W.Seams->SaveDialogs.size(), std::size_t{2});
+    for (const vok::TFileDialogSettings& Dialog : W.Seams->SaveDialogs) {
+        QCOMPARE(Dialog.Title, QStringLiteral("Save report as"));
+        QCOMPARE(Dialog.FileName, QStringLiteral("VOK_Report.txt"));
+        QCOMPARE(Dialog.DefaultSuffix, QStringLiteral("txt"));
+        QCOMPARE(Dialog.Filters, QStringList({"Text files (*.txt)", "All files (*)"}));
+    }
+    QVERIFY(QFile::exists(Dir.filePath("first.txt")));
+    QVERIFY(QFile::exists(Dir.filePath("second.txt")));
+}
+
+void ReportTest::cancelledDialogWritesNothing() {
+    const QTemporaryDir Dir;
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir, "ERRORS.txt", ReportLog()));
+    const QString Before = W.Status();
+    W.Seams->SaveAnswer.reset();
+    W.Click("btnSaveReport");
+    QCOMPARE(W.Seams->SaveDialogs.size(), std::size_t{1});
+    QVERIFY(W.Seams->Messages.empty());
+    QCOMPARE(W.Status(), Before);
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList({"ERRORS.txt"}));
+}
+
+void ReportTest::nothingToSaveIsRefused_data() {
+    QTest::addColumn<QString>("Before");
+    QTest::newRow("no file loaded") << "nothing";
+    QTest::newRow("after a failed load") << "failed load";
+    QTest::newRow("no record in the period") << "empty period";
+    QTest::newRow("no code above 1000") << "no non-recoverable";
+}
+
+void ReportTest::nothingToSaveIsRefused() {
+    QFETCH(QString, Before);
+    const QTemporaryDir Dir;
+    const TWindowUnderTest W = MakeWindow();
+    if (Before == QLatin1String("failed load")) {
+        W.Load(WriteFile(Dir, "ERRORS.txt", ReportLog()));
+        W.Load(Dir.filePath("missing.txt"));
+    } else if (Before == QLatin1String("empty period")) {
+        W.Load(WriteFile(Dir, "ERRORS.txt", ReportLog()));
+        W.Get<QSpinBox>("sePastDays")->setValue(1);
+        W.Click("btnAnalyze");
+    } else if (Before == QLatin1String("no non-recoverable")) {
+        W.Load(WriteFile(Dir, "ERRORS.txt", ErrorsLine("2024-02-01 08:00:00", "1000")));
+        W.Get<QCheckBox>("cbNonRec")->setChecked(true);
+    }
+    W.Seams->Messages.clear();
+    const QString Status = W.Status();
+    W.Seams->SaveAnswer = Dir.filePath("report.txt");
+    W.Click("btnSaveReport");
+
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    QCOMPARE(W.Seams->Messages.front().Kind, TMessageKind::Information);
+    QCOMPARE(W.Seams->Messages.front().Text, NothingToSave);
+    QVERIFY(W.Seams->SaveDialogs.empty());
+    QCOMPARE(W.Status(), Status);
+    QVERIFY(!QFile::exists(Dir.filePath("report.txt")));
+}
+
+void ReportTest::unwritableTargetIsReported_data() {
+    QTest::addColumn<QString>("Target"); // DIR stands for a fresh folder
+    QTest::newRow("folder missing") << "DIR/missing/report.txt";
+    QTest::newRow("folder is a file") << "DIR/ERRORS.txt/report.txt";
+    QTest::newRow("name is a folder") << "DIR/sub";
+}
+
+void ReportTest::unwritableTargetIsReported() {
+    QFETCH(QString, Target);
+    const QTemporaryDir Dir;
+    QVERIFY(QDir(Dir.path()).mkdir(QStringLiteral("sub")));
+    Target.replace(QLatin1String("DIR"), Dir.path());
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir, "ERRORS.txt", ReportLog()));
+    const QString Status = W.Status();
+    W.Seams->SaveAnswer = Target;
+    W.Click("btnSaveReport");
+
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    const TFakeSeams::TMessage& Message = W.Seams->Messages.front();
+    QCOMPARE(Message.Kind, TMessageKind::Error);
+    const QString Start = QStringLiteral("Unable to create file \"%1\": ").arg(Target);
+    QVERIFY2(Message.Text.startsWith(Start), qPrintable(Message.Text));
+    QVERIFY(Message.Text.size() > Start.size()); // the system's reason follows
+    QCOMPARE(W.Status(), Status);
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList({"ERRORS.txt"}));
+}
+
+#ifdef Q_OS_LINUX
+void ReportTest::failedWriteKeepsTheEarlierFile() {
+    const QTemporaryDir Dir;
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir, "ERRORS.txt", ReportLog()));
+    const QString Target = WriteFile(Dir, "report.txt", "earlier report\r\n");
+    W.Seams->SaveAnswer = Target;
+
+    // No file of this process may grow past 64 bytes: the report's write fails part-way, as it
+    // does on a full disk.
+    rlimit Before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &Before), 0);
+    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Before;
+    Small.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+    W.Click("btnSaveReport");
+    ::setrlimit(RLIMIT_FSIZE, &Before);
+    std::signal(SIGXFSZ, OldHandler);
+
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    QCOMPARE(W.Seams->Messages.front().Text,
+             QStringLiteral("Unable to create file \"%1\": File too large").arg(Target));
+    QCOMPARE(ReadFile(Target), QByteArray("earlier report\r\n"));
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList({"ERRORS.txt", "report.txt"}));
+}
+#endif
+
+QTEST_MAIN(ReportTest)
+#include "report_test.moc"

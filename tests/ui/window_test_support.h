@@ -1,0 +1,88 @@
+#pragma once
+// What the window tests share: seams that answer for the person, the clock and the disk, and
+// small helpers to write logs and read the grids.
+
+#include "ui/umain.h"
+#include "ui/window_seams.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractItemView;
+
+namespace vok::test {
+
+class TFakeSeams final : public TWindowSeams {
+public:
+    struct TMessage {
+        TMessageKind Kind;
+        QString Text;
+        bool CursorBusy; // the hourglass was still up while the box was shown
+    };
+
+    void ShowMessage(QWidget* Parent, TMessageKind Kind, const QString& Text) override;
+    std::optional<QString> ChooseFileToOpen(QWidget* Parent,
+                                            const TFileDialogSettings& Dialog) override;
+    std::optional<QString> ChooseFileToSave(QWidget* Parent,
+                                            const TFileDialogSettings& Dialog) override;
+    TCalendarDate Today() override;
+    std::string ReportTimestamp() override;
+    bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
+                    const TLoadProgress& Progress) override;
+
+    std::vector<TMessage> Messages;
+    std::vector<TFileDialogSettings> OpenDialogs;
+    std::vector<TFileDialogSettings> SaveDialogs;
+    std::optional<QString> OpenAnswer; // nothing: the person cancels
+    std::optional<QString> SaveAnswer;
+    TCalendarDate TodayDate{2024, 3, 1};
+    std::string Timestamp = "2024-03-01 12:34:56";
+    bool FailReading = false; // the next loads read the file and then fail as a disk does
+    bool ClockFails = false;  // Today() throws
+    int Loads = 0;            // files read
+};
+
+// A window built as the program builds it, with fake seams.
+struct TWindowUnderTest {
+    TFakeSeams* Seams = nullptr;
+    std::unique_ptr<TfrmMain> Window;
+
+    template <typename T> T* Get(const char* Name) const {
+        T* Found = Window->findChild<T*>(QString::fromLatin1(Name));
+        if (!Found)
+            qFatal("no control %s", Name);
+        return Found;
+    }
+    QString Status() const;
+    // Types Path into the path edit and clicks Load.
+    void Load(const QString& Path) const;
+    void Click(const char* Button) const;
+};
+
+TWindowUnderTest MakeWindow(std::vector<std::string> Arguments = {}, bool Show = true);
+
+// One ERRORS line: column 1 "WMX", "Date Time", the code, TRUE, FALSE, the source, the text.
+QByteArray ErrorsLine(const QByteArray& DateTime, const QByteArray& Code,
+                      const QByteArray& Source = "SRC", const QByteArray& Description = "text");
+// 78 records of 12 codes dated 2024-02-01 to 2024-02-28, each code a different count: 17 (12),
+// 1001 (11), 5 (10), 1000 (9), 2002 (8), 42 (7), 7 (6), 3001 (5), 8 (4), 9 (3), 10 (2), 11 (1).
+// Code C has the source "S" + C and the description "Description of " + C.
+QByteArray TwelveCodesLog();
+inline constexpr int TwelveCodesTotal = 78;
+
+// Writes Bytes as Name in Dir and returns its path.
+QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes);
+QByteArray ReadFile(const QString& Path);
+
+QStringList RowTexts(const QAbstractItemView* Grid, int Row);
+QStringList ColumnTexts(const QAbstractItemView* Grid, int Column);
+int RowCount(const QAbstractItemView* Grid);
+
+} // namespace vok::test

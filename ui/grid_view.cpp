@@ -1,0 +1,45 @@
+#include "grid_view.h"
+
+#include <QHeaderView>
+
+namespace vok {
+
+TGridView::TGridView(QWidget* Parent) : QTableView(Parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView* Titles = horizontalHeader();
+    Titles->setSectionsMovable(false);
+    Titles->setSectionResizeMode(QHeaderView::Fixed);
+    Titles->setSectionsClickable(false);
+    Titles->setHighlightSections(false);
+    Titles->setStretchLastSection(false);
+    Titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // No title column; rows of one fixed height, so that a hundred thousand of them cost nothing.
+    QHeaderView* Rows = verticalHeader();
+    Rows->hide();
+    Rows->setSectionResizeMode(QHeaderView::Fixed);
+    Rows->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void TGridView::UseModel(QAbstractItemModel* Model, std::span<const TGridColumn> Columns) {
+    setModel(Model);
+    int Column = 0;
+    for (const TGridColumn& Each : Columns)
+        setColumnWidth(Column++, Each.Width);
+}
+
+void TGridView::resizeEvent(QResizeEvent* Event) {
+    QTableView::resizeEvent(Event);
+    emit resized();
+}
+
+} // namespace vok

@@ -1,0 +1,31 @@
+#include "load_progress.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vok {
+
+QString LoadProgressText(std::uint64_t BytesRead, std::uint64_t FileSize) {
+    constexpr std::uint64_t MB = std::uint64_t{1} << 20;
+    constexpr std::uint64_t KB = std::uint64_t{1} << 10;
+    // A file that grew while it was read gives more bytes than its size at opening.
+    const std::uint64_t Size = std::max(FileSize, BytesRead);
+    std::uint64_t Percent = 100;
+    if (Size > std::numeric_limits<std::uint64_t>::max() / 100)
+        Percent = BytesRead / (Size / 100);
+    else if (Size > 0)
+        Percent = BytesRead * 100 / Size;
+    const bool InMB = Size >= 10 * MB;
+    const std::uint64_t Unit = InMB ? MB : KB;
+    // Both rounded alike, so that a whole file reads "N of N".
+    const auto Rounded = [Unit](std::uint64_t Bytes) {
+        return Bytes / Unit + (Bytes % Unit) * 2 / Unit;
+    };
+    return QStringLiteral("Loading... %1% (%2 of %3 %4)")
+        .arg(Percent)
+        .arg(Rounded(BytesRead))
+        .arg(Rounded(Size))
+        .arg(InMB ? QStringLiteral("MB") : QStringLiteral("KB"));
+}
+
+} // namespace vok

@@ -1,0 +1,67 @@
+#include "summary_model.h"
+
+#include "qt_text.h"
+
+namespace vok {
+
+TSummaryTableModel::TSummaryTableModel(QObject* Parent) : QAbstractTableModel(Parent) {}
+
+void TSummaryTableModel::SetRows(const TSummaryList& Summary,
+                                 const std::vector<std::size_t>& Shown) {
+    std::vector<TReportRow> Rows = ReportRowsOf(Summary, Shown);
+    std::vector<std::int32_t> Counts;
+    Counts.reserve(Shown.size());
+    for (const std::size_t Index : Shown)
+        Counts.push_back(Summary[Index].Count);
+    beginResetModel();
+    Rows_ = std::move(Rows);
+    Counts_ = std::move(Counts);
+    endResetModel();
+}
+
+void TSummaryTableModel::Clear() {
+    beginResetModel();
+    Rows_.clear();
+    Counts_.clear();
+    endResetModel();
+}
+
+int TSummaryTableModel::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : static_cast<int>(Rows_.size());
+}
+
+int TSummaryTableModel::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TSummaryTableModel::data(const QModelIndex& Index, int Role) const {
+    if (!checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const auto Row = static_cast<std::size_t>(Index.row());
+    if (Role == CountRole && Index.column() == ColCount)
+        return Counts_[Row];
+    if (Role != Qt::DisplayRole)
+        return {};
+    const TReportRow& Cells = Rows_[Row];
+    switch (Index.column()) {
+    case ColCode:
+        return ToQString(Cells.CodeText);
+    case ColCount:
+        return ToQString(Cells.Count);
+    case ColSource:
+        return ToQString(Cells.Source);
+    case ColDescription:
+        return ToQString(Cells.Description);
+    default:
+        return {};
+    }
+}
+
+QVariant TSummaryTableModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 ||
+        Section >= ColumnCount)
+        return {};
+    return ToQString(Columns[static_cast<std::size_t>(Section)].Title);
+}
+
+} // namespace vok

@@ -1,0 +1,48 @@
+#pragma once
+// The rows of the Summary page: the codes of the last analysis that the display options show.
+
+#include "grid_view.h"
+#include "log/summary.h"
+#include "query/report.h"
+
+#include <QAbstractTableModel>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace vok {
+
+class TSummaryTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum TColumn { ColCode, ColCount, ColSource, ColDescription, ColumnCount };
+    static constexpr std::array<TGridColumn, ColumnCount> Columns{{
+        {"Err#", 70},
+        {"Freq.", 70},
+        {"Source", 60},
+        {"Error Description", 700},
+    }};
+    // The count of a row as a number, in the "Freq." column.
+    static constexpr int CountRole = Qt::UserRole;
+
+    explicit TSummaryTableModel(QObject* Parent = nullptr);
+
+    // Shows the entries of Summary that Shown selects, in that order.
+    void SetRows(const TSummaryList& Summary, const std::vector<std::size_t>& Shown);
+    void Clear();
+    // The cells of the rows shown, as the report copies them.
+    const std::vector<TReportRow>& Rows() const { return Rows_; }
+
+    int rowCount(const QModelIndex& Parent = {}) const override;
+    int columnCount(const QModelIndex& Parent = {}) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation,
+                        int Role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<TReportRow> Rows_;
+    std::vector<std::int32_t> Counts_;
+};
+
+} // namespace vok

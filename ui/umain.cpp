@@ -1,0 +1,446 @@
+#include "umain.h"
+
+#include "busy_cursor.h"
+#include "detail_model.h"
+#include "enter_key.h"
+#include "error_report.h"
+#include "file_drop.h"
+#include "load_progress.h"
+#include "log/loader.h"
+#include "qt_text.h"
+#include "query/detail_search.h"
+#include "query/iso_date.h"
+#include "query/report.h"
+#include "query/summary_rows.h"
+#include "query/text.h"
+#include "report_file.h"
+#include "summary_model.h"
+#include "ui_umain.h"
+#include "window_texts.h"
+
+#include <QScreen>
+#include <QTabBar>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace vok {
+
+namespace {
+
+// The last column of a grid fills what the others leave of its width, but never less than this.
+constexpr int MinLastColumnSpace = 200;
+constexpr int LastColumnMargin = 2;
+
+// Raised while the window itself writes the date edits, so that the write is not taken for a
+// person choosing an explicit range.
+class TUpdatingScope {
+public:
+    explicit TUpdatingScope(bool& Flag) : Flag_(Flag) { Flag_ = true; }
+    ~TUpdatingScope() { Flag_ = false; }
+    TUpdatingScope(const TUpdatingScope&) = delete;
+    TUpdatingScope& operator=(const TUpdatingScope&) = delete;
+
+private:
+    bool& Flag_;
+};
+
+bool IsExistingFile(const std::string& FileName) {
+    if (FileName.empty())
+        return false;
+#ifdef _WIN32
+    const std::filesystem::path Path(std::u8string(FileName.begin(), FileName.end()));
+#else
+    const std::filesystem::path Path(FileName);
+#endif
+    std::error_code Error;
+    return std::filesystem::is_regular_file(Path, Error);
+}
+
+void CentreOnScreen(QWidget& Window) {
+    if (const QScreen* Screen = Window.screen()) {
+        QRect Frame(QPoint(0, 0), Window.size());
+        Frame.moveCenter(Screen->availableGeometry().center());
+        Window.move(Frame.topLeft());
+    }
+}
+
+std::string LoadedStatusText(const TErrorList& Errors, const std::string& FileName) {
+    return "Loaded " + std::to_string(Errors.size()) + " error records (" +
+           std::string(Errors.DateTextAt(0)) + " to " +
+           std::string(Errors.DateTextAt(Errors.size() - 1)) + ") from " + FileName;
+}
+
+std::string ReadFailureText(const std::string& FileName, const char* Reason) {
+    return "Unable to read file: " + FileName + "\r\n" + Reason;
+}
+
+} // namespace
+
+template <typename TBody> void TfrmMain::Handle(TBody&& Body) {
+    RunHandler(std::forward<TBody>(Body), [this](const QString& Text) { ShowErrorReport(Text); });
+}
+
+TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSeams> Seams,
+                   QWidget* Parent)
+    : QMainWindow(Parent), Ui_(std::make_unique<Ui::TfrmMain>()), Arguments_(std::move(Arguments)),
+      Seams_(Seams ? std::move(Seams) : MakeDesktopSeams()) {
+    Ui_->setupUi(this);
+    setObjectName(QStringLiteral("frmMain"));
+
+    SummaryModel_ = new TSummaryTableModel(this);
+    DetailModel_ = new TDetailTableModel(this);
+    Ui_->grdSummary->UseModel(SummaryModel_, TSummaryTableModel::Columns);
+    Ui_->grdDetail->UseModel(DetailModel_, TDetailTableModel::Columns);
+
+    dlgOpen.Title = QStringLiteral("Select ERRORS log file");
+    dlgOpen.Filters = {QStringLiteral("ERRORS log (ERRORS*)"), QStringLiteral("All files (*)")};
+    dlgSave.Title = QStringLiteral("Save report as");
+    dlgSave.Filters = {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")};
+    dlgSave.DefaultSuffix = QStringLiteral("txt");
+
+    // The page tabs come between the top panel and the pages' own controls.
+    QWidget::setTabOrder(Ui_->btnSaveReport, Ui_->pcMain->tabBar());
+    QWidget::setTabOrder(Ui_->pcMain->tabBar(), Ui_->grdSummary);
+
+    CentreOnScreen(*this);
+    ConnectEvents();
+    Handle([this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::ConnectEvents() {
+    auto* Drop = new TFileDropFilter(this);
+    installEventFilter(Drop);
+    connect(Drop, &TFileDropFilter::filesDropped, this, &TfrmMain::FormDropFiles);
+
+    connect(Ui_->btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
+    connect(Ui_->btnLoad, &QPushButton::clicked, this, &TfrmMain::btnLoadClick);
+    connect(Ui_->sePastDays, &QSpinBox::valueChanged, this, &TfrmMain::sePastDaysChange);
+    connect(Ui_->deFrom, &TDateEdit::changed, this, &TfrmMain::DateRangeChange);
+    connect(Ui_->deTo, &TDateEdit::changed, this, &TfrmMain::DateRangeChange);
+    connect(Ui_->btnAnalyze, &QPushButton::clicked, this, &TfrmMain::btnAnalyzeClick);
+    connect(Ui_->seTop, &QSpinBox::valueChanged, this, &TfrmMain::SummaryOptionChange);
+    connect(Ui_->cbShowAll, &QCheckBox::toggled, this, &TfrmMain::SummaryOptionChange);
+    connect(Ui_->cbNonRec, &QCheckBox::toggled, this, &TfrmMain::SummaryOptionChange);
+    connect(Ui_->btnSaveReport, &QPushButton::clicked, this, &TfrmMain::btnSaveReportClick);
+    connect(Ui_->grdSummary, &QAbstractItemView::doubleClicked, this,
+            &TfrmMain::grdSummaryDblClick);
+    connect(Ui_->grdSummary, &TGridView::resized, this, &TfrmMain::grdSummaryResize);
+
+    auto* Enter = new TEnterKeyFilter(this);
+    Ui_->edtCode->installEventFilter(Enter);
+    Ui_->edtKeyword->installEventFilter(Enter);
+    connect(Enter, &TEnterKeyFilter::enterPressed, this, &TfrmMain::DetailEditKeyPress);
+
+    connect(Ui_->btnShowDetail, &QPushButton::clicked, this, &TfrmMain::btnShowDetailClick);
+    connect(Ui_->grdDetail, &TGridView::resized, this, &TfrmMain::grdDetailResize);
+}
+
+void TfrmMain::FormCreate() {
+    setWindowTitle(ToQString(WindowTitle));
+    FLoadedFile.clear();
+    {
+        const TUpdatingScope Updating(FUpdating);
+        const TCalendarDate Today = Seams_->Today();
+        Ui_->deFrom->SetDate(Today);
+        Ui_->deTo->SetDate(Today);
+    }
+    FitLastColumn(Ui_->grdSummary);
+    FitLastColumn(Ui_->grdDetail);
+    SetStatusText(ToQString(StartStatusText));
+    if (!Arguments_.empty() && IsExistingFile(Arguments_.front())) {
+        Ui_->edtFile->SetFileName(Arguments_.front());
+        LoadFile(Arguments_.front());
+    }
+}
+
+void TfrmMain::FormDropFiles(const std::vector<std::string>& FileNames) {
+    Handle([&] {
+        if (FileNames.empty())
+            return;
+        Ui_->edtFile->SetFileName(FileNames.front());
+        LoadFile(FileNames.front());
+    });
+}
+
+void TfrmMain::btnBrowseClick() {
+    Handle([this] {
+        const QString Typed = Ui_->edtFile->text();
+        if (!Typed.isEmpty()) {
+            const qsizetype Separator = std::max(
+                {Typed.lastIndexOf(u'\\'), Typed.lastIndexOf(u'/'), Typed.lastIndexOf(u':')});
+            dlgOpen.Directory = Typed.left(Separator + 1);
+        }
+        const std::optional<QString> Chosen = Seams_->ChooseFileToOpen(this, dlgOpen);
+        if (!Chosen)
+            return;
+        const std::string FileName = FileNameFromQString(*Chosen);
+        Ui_->edtFile->SetFileName(FileName);
+        LoadFile(FileName);
+    });
+}
+
+void TfrmMain::btnLoadClick() {
+    Handle([this] {
+        const std::string Typed = Ui_->edtFile->FileName();
+        const std::string FileName(TrimBlanks(Typed));
+        if (FileName.empty()) {
+            ShowMessage(TMessageKind::Information, ToQString(SelectFileText));
+            return;
+        }
+        LoadFile(FileName);
+    });
+}
+
+void TfrmMain::LoadFile(const std::string& FileName) {
+    // The list the detail rows are read from is about to be replaced; they stay on their page.
+    DetailModel_->KeepOwnCopy();
+    std::string ErrMsg;
+    bool Loaded = false;
+    {
+        const TBusyCursor Busy;
+        try {
+            Loaded = Seams_->LoadErrors(FileName, FErrors, ErrMsg,
+                                        [this](std::uint64_t BytesRead, std::uint64_t FileSize) {
+                                            ShowLoadProgress(BytesRead, FileSize);
+                                        });
+        } catch (const std::exception& Error) {
+            // A read error part-way (or no memory for the file): no records of it can be
+            // trusted, so the window ends with no file loaded rather than an empty one.
+            FErrors.clear();
+            Loaded = false;
+            ErrMsg = ReadFailureText(FileName, Error.what());
+        }
+    }
+    if (Loaded && FErrors.empty()) {
+        Loaded = false;
+        ErrMsg = "No error records found in file: " + FileName;
+    }
+    if (!Loaded) {
+        FLoadedFile.clear();
+        ClearAnalysis();
+        DetailModel_->Clear();
+        SetStatusText(ToQString(LoadFailedText));
+        ShowErrorReport(ToQString(ErrMsg));
+        return;
+    }
+    FLoadedFile = FileName;
+    // The last analysis was of another file (or of this one as it was); it must never stand
+    // under this name, also when the analysis below stops early.
+    ClearAnalysis();
+    {
+        const TUpdatingScope Updating(FUpdating);
+        TCalendarDate Date;
+        if (TryParseIsoDate(FErrors.DateTextAt(0), Date))
+            Ui_->deFrom->SetDate(Date);
+        if (TryParseIsoDate(FErrors.DateTextAt(FErrors.size() - 1), Date))
+            Ui_->deTo->SetDate(Date);
+    }
+    SetStatusText(ToQString(LoadedStatusText(FErrors, FileName)));
+    btnAnalyzeClick();
+}
+
+bool TfrmMain::EnsureLoaded() {
+    const std::string Typed = Ui_->edtFile->FileName();
+    const std::string FileName(TrimBlanks(Typed));
+    if (!FLoadedFile.empty() && FileName == FLoadedFile)
+        return true;
+    if (FileName.empty()) {
+        ShowMessage(TMessageKind::Information, ToQString(SelectFileText));
+        return false;
+    }
+    LoadFile(FileName);
+    return !FLoadedFile.empty();
+}
+
+bool TfrmMain::GetDateRange(TDateRange& Range) {
+    if (Ui_->rbPastDays->isChecked()) {
+        Range = PastDaysRange(DateToDayNumber(Seams_->Today()), Ui_->sePastDays->value());
+        return true;
+    }
+    const std::optional<TDateRange> Explicit =
+        ExplicitRange(Ui_->deFrom->Date(), Ui_->deTo->Date());
+    if (!Explicit) {
+        ShowMessage(TMessageKind::Warning, ToQString(InvalidRangeMessage));
+        return false;
+    }
+    Range = *Explicit;
+    return true;
+}
+
+void TfrmMain::sePastDaysChange() {
+    Handle([this] { Ui_->rbPastDays->setChecked(true); });
+}
+
+void TfrmMain::DateRangeChange() {
+    Handle([this] {
+        if (!FUpdating)
+            Ui_->rbRange->setChecked(true);
+    });
+}
+
+void TfrmMain::btnAnalyzeClick() {
+    Handle([this] {
+        if (!EnsureLoaded())
+            return;
+        TDateRange Range;
+        if (!GetDateRange(Range))
+            return;
+        // Built aside and taken whole, so that a failure leaves the last result as it was,
+        // matching the grid that shows it.
+        TSummaryList Summary;
+        std::int32_t Total = 0;
+        std::string FirstDate;
+        std::string LastDate;
+        {
+            const TBusyCursor Busy;
+            BuildSummary(FErrors, Range.FromDay, Range.ToDay, Summary, Total, FirstDate, LastDate);
+        }
+        FSummary = std::move(Summary);
+        FTotal = Total;
+        FFirstDate = std::move(FirstDate);
+        FLastDate = std::move(LastDate);
+        ShowSummary();
+        Ui_->pcMain->setCurrentWidget(Ui_->tsSummary);
+    });
+}
+
+void TfrmMain::ShowSummary() {
+    if (FTotal == 0) {
+        SummaryModel_->Clear();
+        SetStatusText(ToQString(NoErrorsInRangeText));
+        return;
+    }
+    TSummaryOptions Options;
+    Options.Top = Ui_->seTop->value();
+    Options.ShowAll = Ui_->cbShowAll->isChecked();
+    Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
+    const std::vector<std::size_t> Shown = ShownSummaryRows(FSummary, Options);
+    SummaryModel_->SetRows(FSummary, Shown);
+    SetStatusText(
+        ToQString(SummaryStatusText(FTotal, FSummary.size(), Shown.size(), FFirstDate, FLastDate)));
+}
+
+void TfrmMain::SummaryOptionChange() {
+    Handle([this] {
+        if (!FLoadedFile.empty())
+            ShowSummary();
+    });
+}
+
+void TfrmMain::btnShowDetailClick() {
+    Handle([this] {
+        if (!EnsureLoaded())
+            return;
+        TDateRange Range;
+        if (!GetDateRange(Range))
+            return;
+        const std::string TypedCode = ToUtf8(Ui_->edtCode->text());
+        const std::string TypedKeyword = ToUtf8(Ui_->edtKeyword->text());
+        const std::string_view Code = TrimBlanks(TypedCode);
+        const std::string_view Keyword = TrimBlanks(TypedKeyword);
+        std::string Status;
+        {
+            const TBusyCursor Busy;
+            TDetailResult Result = SearchDetails(FErrors, Range, Code, Keyword, MaxDetailRows);
+            Status = DetailStatusText(Result, FilterDescription(Code, Keyword), MaxDetailRows);
+            DetailModel_->ShowMatches(FErrors, std::move(Result.Shown));
+        }
+        Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
+        SetStatusText(ToQString(Status));
+    });
+}
+
+void TfrmMain::DetailEditKeyPress() {
+    btnShowDetailClick();
+}
+
+void TfrmMain::grdSummaryDblClick() {
+    Handle([this] {
+        const QModelIndex Current = Ui_->grdSummary->currentIndex();
+        if (!Current.isValid() || Current.row() >= SummaryModel_->rowCount())
+            return;
+        const TReportRow& Row = SummaryModel_->Rows()[static_cast<std::size_t>(Current.row())];
+        Ui_->edtCode->setText(ToQString(Row.CodeText));
+        Ui_->edtKeyword->clear();
+        btnShowDetailClick();
+    });
+}
+
+void TfrmMain::btnSaveReportClick() {
+    Handle([this] {
+        if (FLoadedFile.empty() || SummaryModel_->rowCount() == 0) {
+            ShowMessage(TMessageKind::Information, ToQString(NothingToSaveText));
+            return;
+        }
+        dlgSave.FileName = ToQString(DefaultReportName);
+        const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, dlgSave);
+        if (!Chosen)
+            return;
+        TReportInput Input;
+        Input.LoadedFile = FLoadedFile;
+        Input.Total = FTotal;
+        Input.UniqueCount = FSummary.size();
+        Input.FirstDate = FFirstDate;
+        Input.LastDate = FLastDate;
+        Input.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
+        Input.Generated = Seams_->ReportTimestamp();
+        Input.Rows = SummaryModel_->Rows();
+        QString Reason;
+        if (!WriteFileAtomically(*Chosen, ReportText(Input), Reason)) {
+            ShowErrorReport(
+                QStringLiteral("Unable to create file \"%1\": %2").arg(*Chosen, Reason));
+            return;
+        }
+        SetStatusText(ToQString(ReportSavedText) + *Chosen);
+    });
+}
+
+void TfrmMain::grdSummaryResize() {
+    FitLastColumn(Ui_->grdSummary);
+}
+
+void TfrmMain::grdDetailResize() {
+    FitLastColumn(Ui_->grdDetail);
+}
+
+void TfrmMain::FitLastColumn(QTableView* Grid) {
+    const int Last = Grid->model()->columnCount() - 1;
+    int Width = Grid->viewport()->width();
+    for (int Column = 0; Column < Last; ++Column)
+        Width -= Grid->isColumnHidden(Column) ? 0 : Grid->columnWidth(Column);
+    Grid->setColumnWidth(Last, std::max(Width, MinLastColumnSpace) - LastColumnMargin);
+}
+
+void TfrmMain::ClearAnalysis() {
+    FSummary.clear();
+    FTotal = 0;
+    FFirstDate.clear();
+    FLastDate.clear();
+    SummaryModel_->Clear();
+}
+
+void TfrmMain::ShowLoadProgress(std::uint64_t BytesRead, std::uint64_t FileSize) {
+    SetStatusText(LoadProgressText(BytesRead, FileSize));
+    // Only the status bar is drawn: running the event loop here would let other handlers run
+    // inside this load.
+    Ui_->sbMain->repaint();
+}
+
+void TfrmMain::SetStatusText(const QString& Text) {
+    Ui_->sbMain->SetText(Text);
+}
+
+void TfrmMain::ShowMessage(TMessageKind Kind, const QString& Text) {
+    Seams_->ShowMessage(this, Kind, MessageBoxText(Text));
+}
+
+void TfrmMain::ShowErrorReport(const QString& Text) {
+    ShowMessage(TMessageKind::Error, Text);
+}
+
+} // namespace vok

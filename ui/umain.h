@@ -1,0 +1,90 @@
+#pragma once
+// The main window: load an ERRORS file, rank its codes for a period, list the records behind a
+// code, save the ranked table as a report.
+//
+// The window is a thin layer. Its handlers read the controls, ask log/ and query/ for the work and
+// show the result; everything a person answers, and the clock, comes through TWindowSeams.
+
+#include "log/error_list.h"
+#include "log/summary.h"
+#include "query/period.h"
+#include "ui/window_seams.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTableView;
+
+namespace Ui {
+class TfrmMain;
+}
+
+namespace vok {
+
+class TDetailTableModel;
+class TSummaryTableModel;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Arguments: the command line without the program's name, as bytes; the first one, when it
+    // names an existing file, is loaded at once.
+    TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSeams> Seams,
+             QWidget* Parent = nullptr);
+    ~TfrmMain() override;
+
+private slots:
+    void FormDropFiles(const std::vector<std::string>& FileNames);
+    void btnBrowseClick();
+    void btnLoadClick();
+    void sePastDaysChange();
+    void DateRangeChange();
+    void btnAnalyzeClick();
+    void SummaryOptionChange();
+    void btnSaveReportClick();
+    void grdSummaryDblClick();
+    void grdSummaryResize();
+    void DetailEditKeyPress();
+    void btnShowDetailClick();
+    void grdDetailResize();
+
+private:
+    void ConnectEvents();
+    void FormCreate();
+    void LoadFile(const std::string& FileName);
+    bool EnsureLoaded();
+    bool GetDateRange(TDateRange& Range);
+    void ShowSummary();
+    void FitLastColumn(QTableView* Grid);
+
+    void ClearAnalysis();
+    void ShowLoadProgress(std::uint64_t BytesRead, std::uint64_t FileSize);
+    void SetStatusText(const QString& Text);
+    void ShowMessage(TMessageKind Kind, const QString& Text);
+    void ShowErrorReport(const QString& Text);
+    template <typename TBody> void Handle(TBody&& Body);
+
+    TErrorList FErrors;
+    TSummaryList FSummary;
+    std::string FLoadedFile;
+    std::int32_t FTotal = 0;
+    std::string FFirstDate;
+    std::string FLastDate;
+    bool FUpdating = false;
+
+    TFileDialogSettings dlgOpen;
+    TFileDialogSettings dlgSave;
+
+    // The controls, under their names, as the layout builds them.
+    std::unique_ptr<Ui::TfrmMain> Ui_;
+    std::vector<std::string> Arguments_;
+    std::unique_ptr<TWindowSeams> Seams_;
+    TSummaryTableModel* SummaryModel_ = nullptr;
+    TDetailTableModel* DetailModel_ = nullptr;
+};
+
+} // namespace vok

@@ -12,7 +12,7 @@ cmake --build build/release -j2
 ctest --test-dir build/release --output-on-failure -j2
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOK_WERROR=ON -DVOK_SANITIZE=ON \
-  -DVOK_BUILD_GUI=OFF >/dev/null
+  >/dev/null
 cmake --build build/sanitize -j2
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j2

@@ -3,9 +3,14 @@
 
 #include "window_test_support.h"
 
+#include "ui/date_edit.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -50,6 +55,8 @@ private slots:
 #ifdef Q_OS_LINUX
     void failedWriteKeepsTheEarlierFile();
 #endif
+    void reportMatchesTheCommandLine_data();
+    void reportMatchesTheCommandLine();
 };
 
 void ReportTest::savedReportHoldsTheShownTable() {
@@ -250,3 +257,85 @@ void ReportTest::failedWriteKeepsTheEarlierFile() {
 
 QTEST_MAIN(ReportTest)
 #include "report_test.moc"
+
+namespace {
+
+// Forty records over February 2024, codes on both sides of 1000 with tied counts.
+QByteArray MixedLog() {
+    static const char* const Codes[] = {"17", "1001", "205", "0x3E9", "1500", "77", "2003", "12"};
+    QByteArray Log;
+    for (int I = 0; I < 40; ++I) {
+        const QByteArray Date =
+            QByteArray("2024-02-") + QByteArray::number(1 + I % 28).rightJustified(2, '0');
+        Log += ErrorsLine(Date + " 10:00:00", Codes[(I * 7 + I / 3) % 8],
+                          "S" + QByteArray::number(I % 3), "text " + QByteArray::number(I));
+    }
+    return Log;
+}
+
+} // namespace
+
+void ReportTest::reportMatchesTheCommandLine_data() {
+    QTest::addColumn<QStringList>("Period"); // empty: past 30 days from 2024-03-01
+    QTest::addColumn<int>("Top");
+    QTest::addColumn<bool>("ShowAll");
+    QTest::addColumn<bool>("NonRecoverable");
+    QTest::newRow("past days, top 3") << QStringList() << 3 << false << false;
+    QTest::newRow("range, all") << QStringList({"2024-02-05", "2024-02-20"}) << 5 << true << false;
+    QTest::newRow("range, non-recoverable")
+        << QStringList({"2024-02-01", "2024-02-28"}) << 20 << false << true;
+}
+
+// The window and vok report write the same bytes for the same file, period and options, but for
+// the time stamp.
+void ReportTest::reportMatchesTheCommandLine() {
+    QFETCH(QStringList, Period);
+    QFETCH(int, Top);
+    QFETCH(bool, ShowAll);
+    QFETCH(bool, NonRecoverable);
+    const QTemporaryDir Dir;
+    const QString Log = WriteFile(Dir, "ERRORS.txt", MixedLog());
+    const QString Target = Dir.filePath("window.txt");
+
+    const TWindowUnderTest W = MakeWindow();
+    QStringList Arguments = {"report", Log, "-o", "-"};
+    if (Period.isEmpty()) {
+        W.Get<QSpinBox>("sePastDays")->setValue(30);
+        Arguments << "--days"
+                  << "30"
+                  << "--today"
+                  << "2024-03-01";
+    } else {
+        Arguments << "--from" << Period[0] << "--to" << Period[1];
+    }
+    W.Load(Log);
+    if (!Period.isEmpty()) {
+        W.Get<vok::TDateEdit>("deFrom")->Editor()->setText(Period[0]);
+        W.Get<vok::TDateEdit>("deTo")->Editor()->setText(Period[1]);
+        QVERIFY(W.Get<QRadioButton>("rbRange")->isChecked());
+    }
+    W.Get<QSpinBox>("seTop")->setValue(Top);
+    W.Get<QCheckBox>("cbShowAll")->setChecked(ShowAll);
+    W.Get<QCheckBox>("cbNonRec")->setChecked(NonRecoverable);
+    if (ShowAll)
+        Arguments << "--all";
+    else
+        Arguments << "--top" << QString::number(Top);
+    if (NonRecoverable)
+        Arguments << "--non-recoverable";
+    W.Click("btnAnalyze");
+    W.Seams->SaveAnswer = Target;
+    W.Click("btnSaveReport");
+
+    QProcess Vok;
+    Vok.start(QStringLiteral(VOK_CLI_PATH), Arguments);
+    QVERIFY(Vok.waitForFinished(30000));
+    QCOMPARE(Vok.exitCode(), 0);
+    QList<QByteArray> FromCli = Vok.readAllStandardOutput().split('\n');
+    QList<QByteArray> FromWindow = ReadFile(Target).split('\n');
+    QVERIFY(FromWindow.size() > 11);
+    QVERIFY(FromCli.at(2).startsWith("Generated: "));
+    FromCli.removeAt(2);
+    FromWindow.removeAt(2);
+    QCOMPARE(FromWindow, FromCli);
+}

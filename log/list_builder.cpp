@@ -13,7 +13,7 @@ TErrorListBuilder::TErrorListBuilder(TErrorList& Target, TByteBlock Bytes, std::
     : Target_(Target), MaxRecords_(MaxRecords) {
     Target_.clear();
     Target_.Bytes_ = std::move(Bytes);
-    Slots_.assign(1024, 0);
+    Slots_.resize(1024);
     Recent_.resize(std::size_t{1} << RecentBits);
 }
 
@@ -69,34 +69,46 @@ std::uint32_t TErrorListBuilder::GroupOf(std::string_view CodeText, std::int32_t
 }
 
 std::uint32_t TErrorListBuilder::FindOrAddGroup(std::string_view CodeText, std::int32_t Code) {
-    const std::uint64_t Hash = detail::HashIgnoringAsciiCase(CodeText);
+    // A key of up to 8 bytes is its upper-cased bytes themselves, so a slot's key settles equality
+    // without a look at the text; a longer one is a hash, checked against the group's text.
+    const bool Short = CodeText.size() <= 8;
+    std::uint64_t Key = 0;
+    if (Short) {
+        for (std::size_t I = 0; I < CodeText.size(); ++I)
+            Key |= std::uint64_t{detail::AsciiUpperByte(static_cast<unsigned char>(CodeText[I]))}
+                   << (8 * I);
+    } else {
+        Key = detail::HashIgnoringAsciiCase(CodeText);
+    }
+    const auto Length = static_cast<std::uint32_t>(CodeText.size());
     const std::size_t Mask = Slots_.size() - 1;
-    for (std::size_t I = static_cast<std::size_t>(Hash) & Mask;; I = (I + 1) & Mask) {
-        const std::uint32_t Entry = Slots_[I];
-        if (Entry == 0) {
+    for (std::size_t I = SlotOf(Key, Length) & Mask;; I = (I + 1) & Mask) {
+        TGroupSlot& Slot = Slots_[I];
+        if (Slot.GroupPlus1 == 0) {
             const auto Group = static_cast<std::uint32_t>(Target_.Groups_.size());
             Target_.Groups_.push_back({CodeText, Code});
-            GroupHashes_.push_back(Hash);
-            Slots_[I] = Group + 1;
+            Slot = {Key, Length, Group + 1};
             if (Target_.Groups_.size() * 2 > Slots_.size())
                 GrowGroupTable();
             return Group;
         }
-        const std::uint32_t Group = Entry - 1;
-        if (GroupHashes_[Group] == Hash &&
-            detail::EqualIgnoringAsciiCase(Target_.Groups_[Group].FirstCodeText, CodeText))
-            return Group;
+        if (Slot.Key == Key && Slot.Length == Length &&
+            (Short || detail::EqualIgnoringAsciiCase(
+                          Target_.Groups_[Slot.GroupPlus1 - 1].FirstCodeText, CodeText)))
+            return Slot.GroupPlus1 - 1;
     }
 }
 
 void TErrorListBuilder::GrowGroupTable() {
-    std::vector<std::uint32_t> Grown(Slots_.size() * 2, 0);
+    std::vector<TGroupSlot> Grown(Slots_.size() * 2);
     const std::size_t Mask = Grown.size() - 1;
-    for (std::uint32_t Group = 0; Group < GroupHashes_.size(); ++Group) {
-        std::size_t I = static_cast<std::size_t>(GroupHashes_[Group]) & Mask;
-        while (Grown[I] != 0)
+    for (const TGroupSlot& Slot : Slots_) {
+        if (Slot.GroupPlus1 == 0)
+            continue;
+        std::size_t I = SlotOf(Slot.Key, Slot.Length) & Mask;
+        while (Grown[I].GroupPlus1 != 0)
             I = (I + 1) & Mask;
-        Grown[I] = Group + 1;
+        Grown[I] = Slot;
     }
     Slots_ = std::move(Grown);
 }

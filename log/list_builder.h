@@ -40,10 +40,19 @@ private:
     };
     static constexpr std::size_t RecentBits = 10;
 
+    // The group index, open addressing.
+    struct TGroupSlot {
+        std::uint64_t Key = 0;        // the upper-cased bytes of a short code text, else its hash
+        std::uint32_t Length = 0;     // of the code text
+        std::uint32_t GroupPlus1 = 0; // 0 when the slot is free
+    };
+    static std::size_t SlotOf(std::uint64_t Key, std::uint32_t Length) noexcept {
+        return static_cast<std::size_t>(((Key ^ Length) * 0x9E3779B97F4A7C15ull) >> 20);
+    }
+
     TErrorList& Target_;
     std::size_t MaxRecords_;
-    std::vector<std::uint32_t> Slots_; // open addressing: group + 1, 0 when free
-    std::vector<std::uint64_t> GroupHashes_;
+    std::vector<TGroupSlot> Slots_;
     std::vector<TRecentCode> Recent_;
 };
 

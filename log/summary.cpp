@@ -11,24 +11,27 @@ namespace {
 constexpr std::size_t NoRecord = std::numeric_limits<std::size_t>::max();
 
 // What one pass over the period gathers, per code group (the list numbered them at load time).
-struct TGroupTally {
+// TIndex holds a record number: 32 bits for any list of fewer than 4 billion records, which keeps
+// a summary of a million codes small.
+template <typename TIndex> struct TGroupTally {
     std::vector<std::int32_t> Count;
-    std::vector<std::size_t> FirstRecord;
-    std::vector<std::size_t> LastRecord;
+    std::vector<TIndex> FirstRecord;
+    std::vector<TIndex> LastRecord;
     std::vector<std::uint32_t> Order; // groups in the order they first occur in the period
     std::int64_t Total = 0;
     std::size_t FirstInPeriod = NoRecord;
     std::size_t LastInPeriod = NoRecord;
 };
 
-TGroupTally Tally(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay) {
-    TGroupTally T;
+template <typename TIndex>
+TGroupTally<TIndex> Tally(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay) {
+    TGroupTally<TIndex> T;
     const std::size_t Groups = Errors.GroupCount();
     T.Count.assign(Groups, 0);
     T.FirstRecord.resize(Groups);
     T.LastRecord.resize(Groups);
     std::int32_t* const Count = T.Count.data();
-    std::size_t* const Last = T.LastRecord.data();
+    TIndex* const Last = T.LastRecord.data();
     for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
         const std::span<const std::int32_t> Days = Errors.DayChunk(C);
         const std::span<const std::uint32_t> GroupOf = Errors.GroupChunk(C);
@@ -39,10 +42,10 @@ TGroupTally Tally(const TErrorList& Errors, std::int32_t FromDay, std::int32_t T
             const std::uint32_t G = GroupOf[I];
             const std::size_t Record = Base + I;
             if (Count[G]++ == 0) {
-                T.FirstRecord[G] = Record;
+                T.FirstRecord[G] = static_cast<TIndex>(Record);
                 T.Order.push_back(G);
             }
-            Last[G] = Record;
+            Last[G] = static_cast<TIndex>(Record);
             if (T.FirstInPeriod == NoRecord)
                 T.FirstInPeriod = Record;
             T.LastInPeriod = Record;
@@ -53,15 +56,11 @@ TGroupTally Tally(const TErrorList& Errors, std::int32_t FromDay, std::int32_t T
     return T;
 }
 
-} // namespace
-
-void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
-                  TSummaryList& Summary, std::int32_t& Total, std::string& FirstDate,
-                  std::string& LastDate) {
-    Summary.clear();
-    FirstDate.clear();
-    LastDate.clear();
-    const TGroupTally T = Tally(Errors, FromDay, ToDay);
+template <typename TIndex>
+void Summarise(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
+               TSummaryList& Summary, std::int32_t& Total, std::string& FirstDate,
+               std::string& LastDate) {
+    const TGroupTally<TIndex> T = Tally<TIndex>(Errors, FromDay, ToDay);
     Total = static_cast<std::int32_t>(T.Total);
     if (T.FirstInPeriod != NoRecord) {
         FirstDate = Errors.DateTextAt(T.FirstInPeriod);
@@ -78,9 +77,23 @@ void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t T
     for (const std::size_t Row : Ranked) {
         const std::uint32_t G = T.Order[Row];
         const TErrorRec Last = Errors[T.LastRecord[G]];
-        Summary.push_back({std::string(Errors.CodeTextAt(T.FirstRecord[G])), Errors.Group(G).Code,
-                           std::string(Last.Source), std::string(Last.Description), T.Count[G]});
+        Summary.push_back({Errors.CodeTextAt(T.FirstRecord[G]), Errors.Group(G).Code, Last.Source,
+                           Last.Description, Counts[Row]});
     }
+}
+
+} // namespace
+
+void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
+                  TSummaryList& Summary, std::int32_t& Total, std::string& FirstDate,
+                  std::string& LastDate) {
+    Summary.clear();
+    FirstDate.clear();
+    LastDate.clear();
+    if (Errors.size() < std::numeric_limits<std::uint32_t>::max())
+        Summarise<std::uint32_t>(Errors, FromDay, ToDay, Summary, Total, FirstDate, LastDate);
+    else
+        Summarise<std::size_t>(Errors, FromDay, ToDay, Summary, Total, FirstDate, LastDate);
 }
 
 } // namespace vok

@@ -5,17 +5,20 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vok {
 
-// One error code of a period.
+// One error code of a period. Its texts view the bytes of the TErrorList it was built from, so a
+// summary of a million codes costs no million copies: it is valid as long as that list is
+// neither cleared nor loaded again.
 struct TSummaryRec {
-    std::string CodeText;    // of the group's first record in the period, in file order
-    std::int32_t Code = 0;   // of that record
-    std::string Source;      // of the group's last record in the period
-    std::string Description; // of that record
-    std::int32_t Count = 0;  // records of the period in the group, at least 1
+    std::string_view CodeText;    // of the group's first record in the period, in file order
+    std::int32_t Code = 0;        // of that record
+    std::string_view Source;      // of the group's last record in the period
+    std::string_view Description; // of that record
+    std::int32_t Count = 0;       // records of the period in the group, at least 1
 };
 
 using TSummaryList = std::vector<TSummaryRec>;

@@ -203,8 +203,8 @@ std::vector<TReportRow> ReportRowsOf(const TSummaryList& Summary,
     Rows.reserve(Shown.size());
     for (const std::size_t Index : Shown) {
         const TSummaryRec& Rec = Summary[Index];
-        Rows.push_back(
-            TReportRow{Rec.CodeText, DecimalText(Rec.Count), Rec.Source, Rec.Description});
+        Rows.push_back(TReportRow{std::string(Rec.CodeText), DecimalText(Rec.Count),
+                                  std::string(Rec.Source), std::string(Rec.Description)});
     }
     return Rows;
 }

@@ -199,6 +199,8 @@ void TfrmMain::btnLoadClick() {
 void TfrmMain::LoadFile(const std::string& FileName) {
     // The list the detail rows are read from is about to be replaced; they stay on their page.
     DetailModel_->KeepOwnCopy();
+    // The last result's texts view that list too; the grid shows copies of its rows.
+    FSummary.clear();
     std::string ErrMsg;
     bool Loaded = false;
     {

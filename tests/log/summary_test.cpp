@@ -111,7 +111,7 @@ TEST(BuildSummary, GroupsByCodeTextIgnoringLetterCaseOnly) {
     EXPECT_EQ(R.Summary[0].Code, 31);
     std::vector<std::string> Rest;
     for (std::size_t I = 1; I < R.Summary.size(); ++I) {
-        Rest.push_back(R.Summary[I].CodeText);
+        Rest.emplace_back(R.Summary[I].CodeText);
         EXPECT_EQ(R.Summary[I].Code, 12);
     }
     // The larger row stands first in file order, so the ties keep their order.
@@ -146,7 +146,8 @@ TEST(BuildSummary, KeepsEveryDistinctCode) {
         Rows.push_back({"2024-03-01", std::to_string(I), "S"});
     for (int I = 0; I < 10; ++I)
         Rows.push_back({"2024-03-01", "256", "S"});
-    const Result R = Summarise(Load(Rows), 0, NoUpperBound);
+    const TErrorList Errors = Load(Rows);
+    const Result R = Summarise(Errors, 0, NoUpperBound);
     ASSERT_EQ(R.Summary.size(), 257u);
     EXPECT_EQ(R.Summary[0].CodeText, "256");
     EXPECT_EQ(R.Summary[0].Count, 11);

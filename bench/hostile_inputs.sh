@@ -47,7 +47,7 @@ for f in one_line_1g blank_50m distinct_1m code_100k binary_desc; do
     > "$dir/$f.out" 2> "$dir/$f.err"
   code=$?
   set -e
-  read -r secs kb < "$dir/$f.time"
+  read -r secs kb < <(tail -n 1 "$dir/$f.time")
   said=$(head -c 70 "$dir/$f.err" | tr '\r\n\t' '   ' | tr -c '[:print:]' '?')
   printf '%-14s %12s %9s %12s  %s\n' "$f" "$size" "$secs" "$((kb / 1024))" "$code, $said"
 done

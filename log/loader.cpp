@@ -134,11 +134,9 @@ private:
     }
 
     void Fail(std::string_view Line) {
-        Failure_.reserve(std::strlen(BadLineText) + 24 + Line.size());
-        Failure_ = BadLineText;
-        Failure_ += std::to_string(LineNumber_);
-        Failure_ += ": ";
-        Failure_.append(Line);
+        const std::string Number = std::to_string(LineNumber_);
+        Failure_.reserve(std::strlen(BadLineText) + Number.size() + 2 + Line.size());
+        Failure_.append(BadLineText).append(Number).append(": ").append(Line);
         Stopped_ = true;
     }
 

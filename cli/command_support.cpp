@@ -28,6 +28,17 @@ std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors) 
     return Message;
 }
 
+std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Errors,
+                                        TDateRange& Range) {
+    const std::optional<TDateRange> Resolved = ResolvePeriod(Request.Period);
+    if (!Resolved)
+        return TRunResult::Failed(InvalidRangeMessage);
+    Range = *Resolved;
+    if (std::optional<std::string> Failure = LoadLog(Request.File, Errors))
+        return TRunResult::Failed(std::move(*Failure));
+    return std::nullopt;
+}
+
 TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Range,
                                 const TSummaryOptions& Options) {
     TShownSummary Result;

@@ -24,6 +24,11 @@ std::optional<TDateRange> ResolvePeriod(const TPeriodChoice& Period);
 // Loads File into Errors; the failure's message (the loader's, byte for byte) or nullopt.
 std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors);
 
+// What every command does first: the period's bounds into Range and the file into Errors. The
+// failure that ends the command, or nullopt.
+std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Errors,
+                                        TDateRange& Range);
+
 // The summary of a period and the rows of it that the options show, as the window has them.
 struct TShownSummary {
     TSummaryList Summary;

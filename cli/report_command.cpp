@@ -18,14 +18,12 @@ std::string NothingToReport(const TShownSummary& Table) {
 } // namespace
 
 TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
     TErrorList Errors;
-    if (std::optional<std::string> Failure = LoadLog(Request.File, Errors))
-        return TRunResult::Failed(std::move(*Failure));
+    TDateRange Range;
+    if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+        return std::move(*Failure);
 
-    const TShownSummary Table = BuildShownSummary(Errors, *Range, Request.Rows);
+    const TShownSummary Table = BuildShownSummary(Errors, Range, Request.Rows);
     if (Table.Shown.empty())
         return TRunResult::Failed(NothingToReport(Table));
 

@@ -6,15 +6,13 @@
 namespace vok::cli {
 
 TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
     TErrorList Errors;
-    if (std::optional<std::string> Failure = LoadLog(Request.File, Errors))
-        return TRunResult::Failed(std::move(*Failure));
+    TDateRange Range;
+    if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+        return std::move(*Failure);
 
     const TDetailResult Found =
-        SearchDetails(Errors, *Range, Request.Code, Request.Keyword, Request.Limit);
+        SearchDetails(Errors, Range, Request.Code, Request.Keyword, Request.Limit);
     for (const std::size_t Index : Found.Shown) {
         if (Out.State() != TStandardOutput::TState::Open)
             break;

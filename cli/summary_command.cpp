@@ -6,14 +6,12 @@
 namespace vok::cli {
 
 TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
     TErrorList Errors;
-    if (std::optional<std::string> Failure = LoadLog(Request.File, Errors))
-        return TRunResult::Failed(std::move(*Failure));
+    TDateRange Range;
+    if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+        return std::move(*Failure);
 
-    const TShownSummary Table = BuildShownSummary(Errors, *Range, Request.Rows);
+    const TShownSummary Table = BuildShownSummary(Errors, Range, Request.Rows);
     std::string Line;
     for (const std::size_t Index : Table.Shown) {
         const TSummaryRec& Row = Table.Summary[Index];

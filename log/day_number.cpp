@@ -2,8 +2,6 @@
 
 #include "numbers.h"
 
-#include <ctime>
-
 namespace vok {
 
 namespace {
@@ -67,7 +65,7 @@ std::int32_t DateToDayNumber(const TCalendarDate& Date) noexcept {
     return DayNumber(Date.Year, Date.Month, Date.Day);
 }
 
-TCalendarDate TodayDate() {
+std::tm LocalTimeNow() {
     const std::time_t Now = std::time(nullptr);
     std::tm Local{};
 #ifdef _WIN32
@@ -75,6 +73,11 @@ TCalendarDate TodayDate() {
 #else
     localtime_r(&Now, &Local);
 #endif
+    return Local;
+}
+
+TCalendarDate TodayDate() {
+    const std::tm Local = LocalTimeNow();
     return {Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday};
 }
 

@@ -3,6 +3,7 @@
 // every period works on them, never on date texts.
 
 #include <cstdint>
+#include <ctime>
 #include <string_view>
 
 namespace vok {
@@ -31,6 +32,9 @@ std::int32_t DateTextToDayNumber(std::string_view Text) noexcept;
 
 // A date after 9999-12-31 is taken as 9999-12-31.
 std::int32_t DateToDayNumber(const TCalendarDate& Date) noexcept;
+
+// The local date and time now, as the operating system reports it.
+std::tm LocalTimeNow();
 
 // Today's date in the local time zone, as the operating system reports it.
 TCalendarDate TodayDate();

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "log/day_number.h"
+
 #include "decimal.h"
 
 #include <optional>
@@ -187,14 +189,7 @@ std::string LocaleTimeSeparator() {
 }
 
 std::string ReportTimestampNow() {
-    const std::time_t Now = std::time(nullptr);
-    std::tm Local{};
-#ifdef _WIN32
-    localtime_s(&Local, &Now);
-#else
-    localtime_r(&Now, &Local);
-#endif
-    return ReportTimestamp(Local, LocaleTimeSeparator());
+    return ReportTimestamp(LocalTimeNow(), LocaleTimeSeparator());
 }
 
 std::vector<TReportRow> ReportRowsOf(const TSummaryList& Summary,

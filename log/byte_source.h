@@ -21,6 +21,7 @@ public:
 
 // LoadErrorsFile once the file is open.
 bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
-                          std::string& ErrMsg, const TLoadProgress& Progress);
+                          std::string& ErrMsg, const TLoadProgress& Progress,
+                          const std::atomic<bool>* Stop = nullptr);
 
 } // namespace vok::detail

@@ -206,10 +206,10 @@ void TfrmMain::LoadFile(const std::string& FileName) {
     {
         const TBusyCursor Busy;
         try {
-            Loaded = Seams_->LoadErrors(FileName, FErrors, ErrMsg,
-                                        [this](std::uint64_t BytesRead, std::uint64_t FileSize) {
-                                            ShowLoadProgress(BytesRead, FileSize);
-                                        });
+            Loaded =
+                Seams_->LoadErrors(FileName, FErrors, ErrMsg,
+                                   [this](std::uint64_t BytesRead, std::uint64_t FileSize,
+                                          std::size_t) { ShowLoadProgress(BytesRead, FileSize); });
         } catch (const std::exception& Error) {
             // A read error part-way (or no memory for the file): no records of it can be
             // trusted, so the window ends with no file loaded rather than an empty one.

@@ -1,10 +1,12 @@
 // The loader when reading goes wrong after the file was opened.
+#include "log/block_reader.h"
 #include "log/byte_source.h"
 #include "log/loader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +46,47 @@ private:
     std::size_t FailAt_;
     std::size_t Served_ = 0;
 };
+
+// Serves Bytes and asks the load to stop once StopAt bytes were served, as a window's Cancel
+// would from another thread.
+class TStoppingSource : public detail::TByteSource {
+public:
+    TStoppingSource(std::string Bytes, std::size_t StopAt, std::atomic<bool>& Stop)
+        : Bytes_(std::move(Bytes)), StopAt_(StopAt), Stop_(Stop) {}
+    std::uint64_t Size() const noexcept override { return Bytes_.size(); }
+    std::size_t Read(char* Buffer, std::size_t Count) override {
+        const std::size_t Give = std::min(Count, Bytes_.size() - Served_);
+        std::memcpy(Buffer, Bytes_.data() + Served_, Give);
+        Served_ += Give;
+        if (Served_ >= StopAt_)
+            Stop_ = true;
+        return Give;
+    }
+    std::size_t Served() const noexcept { return Served_; }
+
+private:
+    std::string Bytes_;
+    std::size_t StopAt_;
+    std::atomic<bool>& Stop_;
+    std::size_t Served_ = 0;
+};
+
+TEST(LoaderFaults, AStopPartWayEndsTheLoadWithNothingLoaded) {
+    const std::string Bytes = Records(100000);
+    for (const std::size_t StopAt : {std::size_t{1}, Bytes.size() / 2, Bytes.size() - 1}) {
+        std::atomic<bool> Stop{false};
+        TStoppingSource Source(Bytes, StopAt, Stop);
+        TErrorList Errors;
+        std::string ErrMsg;
+        EXPECT_THROW(detail::LoadErrorsFromSource(Source, "F", Errors, ErrMsg, {}, &Stop),
+                     TLoadCancelled)
+            << StopAt;
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Errors.MemoryBytes(), 0u);
+        // The reading ends within a piece or two of the stop.
+        EXPECT_LE(Source.Served(), StopAt + 2 * detail::TBlockReader::PieceSize);
+    }
+}
 
 TEST(LoaderFaults, AReadErrorRaisesWithTheSystemTextAndLeavesNothingLoaded) {
     const std::string Bytes = Records(20000);

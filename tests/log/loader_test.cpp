@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -199,17 +200,47 @@ TEST_F(LoaderFiles, LoadsAFileAndReportsProgressUpToItsSize) {
     std::uint64_t LastRead = 0;
     std::uint64_t Size = 0;
     int Calls = 0;
-    ASSERT_TRUE(LoadErrorsFile(Path, Errors, ErrMsg, [&](std::uint64_t Read, std::uint64_t Total) {
-        EXPECT_GE(Read, LastRead);
-        LastRead = Read;
-        Size = Total;
-        ++Calls;
-    }));
+    ASSERT_TRUE(LoadErrorsFile(Path, Errors, ErrMsg,
+                               [&](std::uint64_t Read, std::uint64_t Total, std::size_t) {
+                                   EXPECT_GE(Read, LastRead);
+                                   LastRead = Read;
+                                   Size = Total;
+                                   ++Calls;
+                               }));
     EXPECT_EQ(ErrMsg, "");
     EXPECT_EQ(Errors.size(), 200000u);
     EXPECT_EQ(LastRead, Bytes.size());
     EXPECT_EQ(Size, Bytes.size());
     EXPECT_GE(Calls, 2);
+}
+
+TEST_F(LoaderFiles, ProgressCountsTheRecordsParsedSoFar) {
+    std::string Bytes;
+    for (int I = 0; I < 300000; ++I)
+        Bytes += Rec(std::to_string(I % 50)) + "\n";
+    const std::string Path = Write("ERRORS", Bytes);
+    TErrorList Errors;
+    std::string ErrMsg;
+    std::size_t LastRecords = 0;
+    ASSERT_TRUE(LoadErrorsFile(Path, Errors, ErrMsg,
+                               [&](std::uint64_t, std::uint64_t, std::size_t Records) {
+                                   EXPECT_GE(Records, LastRecords);
+                                   LastRecords = Records;
+                               }));
+    EXPECT_EQ(LastRecords, 300000u);
+}
+
+// A stop asked before the load ends it with TLoadCancelled and an empty list, whatever the list
+// held before.
+TEST_F(LoaderFiles, AStopAskedBeforehandLoadsNothing) {
+    const std::string Path = Write("ERRORS", Rec("1") + "\n" + Rec("2") + "\n");
+    TErrorList Errors;
+    std::string ErrMsg;
+    ASSERT_TRUE(LoadErrorsBytes(Rec("1") + "\n", "earlier", Errors, ErrMsg));
+    const std::atomic<bool> Stop{true};
+    EXPECT_THROW(LoadErrorsFile(Path, Errors, ErrMsg, {}, &Stop), TLoadCancelled);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Errors.MemoryBytes(), 0u);
 }
 
 TEST_F(LoaderFiles, RefusesWhatCannotBeOpened) {

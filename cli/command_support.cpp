@@ -1,6 +1,7 @@
 #include "command_support.h"
 
 #include "log/loader.h"
+#include "query/file_messages.h"
 
 namespace vok::cli {
 
@@ -22,8 +23,9 @@ std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors) 
     try {
         if (LoadErrorsFile(File, Errors, Message))
             return std::nullopt;
-    } catch (const TReadError& Error) {
-        return "Unable to read file \"" + File + "\": " + Error.what();
+    } catch (const std::exception& Error) {
+        // A read error, too little memory, a file too large: each in its own words.
+        return LoadFailureText(File, Error);
     }
     return Message;
 }

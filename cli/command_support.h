@@ -21,7 +21,8 @@ namespace vok::cli {
 // The day bounds of the period, or nullopt when --from lies after --to.
 std::optional<TDateRange> ResolvePeriod(const TPeriodChoice& Period);
 
-// Loads File into Errors; the failure's message (the loader's, byte for byte) or nullopt.
+// Loads File into Errors; the failure's message (the loader's, byte for byte, or the wording of
+// query/file_messages.h for a load that ended in an error) or nullopt.
 std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors);
 
 // What every command does first: the period's bounds into Range and the file into Errors. The

@@ -1,8 +1,9 @@
-#include "atomic_file.h"
 #include "command_support.h"
 #include "commands.h"
 
 #include "query/report.h"
+#include "query/report_input.h"
+#include "query/report_writer.h"
 
 namespace vok::cli {
 
@@ -27,24 +28,23 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
     if (Table.Shown.empty())
         return TRunResult::Failed(NothingToReport(Table));
 
-    TReportInput Input;
-    Input.LoadedFile = Request.File;
-    Input.Total = Table.Total;
-    Input.UniqueCount = Table.Summary.size();
-    Input.FirstDate = Table.FirstDate;
-    Input.LastDate = Table.LastDate;
-    Input.NonRecoverableOnly = Request.Rows.NonRecoverableOnly;
-    Input.Generated = ReportTimestampNow();
-    Input.Rows = ReportRowsOf(Table.Summary, Table.Shown);
-    const std::string Text = ReportText(Input);
+    const std::string Text = ReportText(
+        GatherReportInput(Request.File,
+                          TAnalysisFigures{.Summary = Table.Summary,
+                                           .Total = Table.Total,
+                                           .FirstDate = Table.FirstDate,
+                                           .LastDate = Table.LastDate},
+                          Request.Rows.NonRecoverableOnly, ReportRowsOf(Table.Summary, Table.Shown),
+                          ReportTimestampNow()));
 
     if (Request.OutputPath == StandardOutputPath) {
         Out.Write(Text);
         return FinishOutput(Out, {});
     }
-    if (std::optional<std::string> Failure = WriteFileAtomically(Request.OutputPath, Text))
-        return TRunResult::Failed(std::move(*Failure));
-    return TRunResult::Done("Report saved to " + Request.OutputPath);
+    const TReportWriteResult Written = WriteReportFile(Request.OutputPath, Text, Request.File);
+    if (!Written.Saved())
+        return TRunResult::Failed(Written.Message);
+    return TRunResult::Done(ReportSavedText(Request.OutputPath, Written));
 }
 
 } // namespace vok::cli

@@ -20,7 +20,8 @@
 
 namespace vok {
 
-// A block of bytes from malloc, not zero-filled: the loader reads a whole file into it.
+// A block of bytes, not zero-filled: the loader reads a whole file into it. It comes from
+// AllocateLarge (large_memory.h): a mapping of its own when it is large, malloc when small.
 class TByteBlock {
 public:
     TByteBlock() = default;

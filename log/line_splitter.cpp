@@ -24,8 +24,9 @@ const char* const BadLineText = "Improperly formatted ERRORS file, or file corru
 
 } // namespace
 
-TLineSplitter::TLineSplitter(TErrorList& Errors, TByteBlock Bytes, std::size_t FileSize)
-    : Builder_(Errors, std::move(Bytes), MaxRecordsIn(FileSize)) {
+TLineSplitter::TLineSplitter(TErrorList& Errors, TByteBlock Bytes, std::size_t FileSize,
+                             const std::string& FileName)
+    : Builder_(Errors, std::move(Bytes), MaxRecordsIn(FileSize)), FileName_(FileName) {
     Builder_.SetByteCount(0);
 }
 
@@ -101,8 +102,8 @@ void TLineSplitter::EndLine(std::size_t End) {
         return;
     }
     if (!Builder_.Add(LineStart_, Rec))
-        throw TReadError("Line " + std::to_string(LineNumber_) +
-                         " has a column of 4 GiB or more, which cannot be loaded.");
+        throw TTooLargeError("Line " + std::to_string(LineNumber_) + " of file \"" + FileName_ +
+                             "\" has a column of 4 GiB or more, which cannot be loaded.");
     ++Records_;
 }
 

@@ -19,7 +19,9 @@ namespace vok::detail {
 class TLineSplitter {
 public:
     // Errors is emptied and takes Bytes, which must hold room for the whole file (FileSize).
-    TLineSplitter(TErrorList& Errors, TByteBlock Bytes, std::size_t FileSize);
+    // FileName only names the file in messages; it must outlive the splitter.
+    TLineSplitter(TErrorList& Errors, TByteBlock Bytes, std::size_t FileSize,
+                  const std::string& FileName);
 
     char* Bytes() noexcept { return Builder_.Bytes(); }
     void SetByteCount(std::size_t Count) { Builder_.SetByteCount(Count); }
@@ -29,11 +31,11 @@ public:
     const std::string& Failure() const noexcept { return Failure_; }
     std::size_t RecordCount() const noexcept { return Records_; }
 
-    // Bytes [0, Available) are in the block; AtEnd when no more will come. Throws TReadError for
-    // a line with a column too long to be stored.
+    // Bytes [0, Available) are in the block; AtEnd when no more will come. Throws TTooLargeError
+    // for a line with a column too long to be stored.
     void Feed(std::size_t Available, bool AtEnd);
 
-    // Gives back the room the list reserved beyond what it holds.
+    // Ends the list once every line parsed; see TErrorListBuilder::Finish.
     void Finish() { Builder_.Finish(); }
 
 private:
@@ -56,6 +58,7 @@ private:
     };
 
     TErrorListBuilder Builder_;
+    const std::string& FileName_;
     TDayCache Days_;
     std::size_t LineStart_ = 0;
     std::size_t NextLf_ = NotFound;

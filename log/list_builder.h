@@ -22,7 +22,10 @@ public:
     // its columns is too long to be stored (4 GiB or more).
     bool Add(std::size_t LineStart, const TErrorRec& Rec);
 
-    // Drops the spare room of the last chunk's neighbours and the byte block's slack.
+    // Gives back the spare room of the group list. Nothing else is trimmed: the byte block is
+    // exactly the file's size, and the last chunk of each column, cut to the most records the
+    // file could hold, keeps its unused tail (at most one chunk a column), which only a copy
+    // could give back.
     void Finish();
 
 private:

@@ -16,15 +16,16 @@ namespace {
 
 constexpr std::uint64_t ProgressStep = std::uint64_t{8} << 20;
 
+std::string NoMemoryText(const std::string& FileName, std::uint64_t Size) {
+    return "Not enough memory to load file \"" + FileName + "\" (" + std::to_string(Size) +
+           " bytes).";
+}
+
 TByteBlock AllocateBlock(std::uint64_t Size, const std::string& FileName) {
     if (Size > std::numeric_limits<std::size_t>::max() / 2)
-        throw TReadError("The file is too large to load: " + FileName);
-    try {
-        return TByteBlock(static_cast<std::size_t>(Size));
-    } catch (const std::bad_alloc&) {
-        throw TReadError("Not enough memory to load " + std::to_string(Size) +
-                         " bytes of file: " + FileName);
-    }
+        throw TTooLargeError("File \"" + FileName + "\" is too large to load (" +
+                             std::to_string(Size) + " bytes).");
+    return TByteBlock(static_cast<std::size_t>(Size));
 }
 
 // The end of a load, shared by the file and in-memory paths.
@@ -61,7 +62,7 @@ bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErr
     const std::uint64_t FileSize = Source.Size();
     try {
         detail::TLineSplitter Lines(Errors, AllocateBlock(FileSize, FileName),
-                                    static_cast<std::size_t>(FileSize));
+                                    static_cast<std::size_t>(FileSize), FileName);
         std::size_t Read = 0;
         bool AtEnd = false;
         {
@@ -85,6 +86,10 @@ bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErr
         if (Progress)
             Progress(Read, FileSize, Lines.RecordCount());
         return Conclude(Lines, FileName, Errors, ErrMsg);
+    } catch (const std::bad_alloc&) {
+        // The file's bytes or its records: either way the file does not fit.
+        Errors.clear();
+        throw TNoMemoryError(NoMemoryText(FileName, FileSize));
     } catch (...) {
         Errors.clear();
         throw;
@@ -113,10 +118,13 @@ bool LoadErrorsBytes(std::string_view Bytes, const std::string& FileName, TError
         TByteBlock Block(Bytes.size());
         if (!Bytes.empty())
             std::memcpy(Block.data(), Bytes.data(), Bytes.size());
-        detail::TLineSplitter Lines(Errors, std::move(Block), Bytes.size());
+        detail::TLineSplitter Lines(Errors, std::move(Block), Bytes.size(), FileName);
         Lines.SetByteCount(Bytes.size());
         Lines.Feed(Bytes.size(), true);
         return Conclude(Lines, FileName, Errors, ErrMsg);
+    } catch (const std::bad_alloc&) {
+        Errors.clear();
+        throw TNoMemoryError(NoMemoryText(FileName, Bytes.size()));
     } catch (...) {
         Errors.clear();
         throw;

@@ -13,10 +13,40 @@
 
 namespace vok {
 
-// An input/output error after the file was opened; what() is the system's text.
-class TReadError : public std::runtime_error {
+// Why a load ended after the file was opened. The kinds are told apart by type as well, so that
+// a caller can word each for the person (query/file_messages.h does, for both front ends).
+class TLoadError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class TKind {
+        Read,     // the system failed a read; what() is its text alone
+        NoMemory, // no memory for the file's bytes or its records; what() is the whole message
+        TooLarge, // the file, or one of its columns, is more than the list can hold; likewise
+    };
+    TKind Kind() const noexcept { return Kind_; }
+
+protected:
+    TLoadError(TKind Kind, const std::string& Text) : std::runtime_error(Text), Kind_(Kind) {}
+
+private:
+    TKind Kind_;
+};
+
+// An input/output error after the file was opened; what() is the system's text.
+class TReadError final : public TLoadError {
+public:
+    explicit TReadError(const std::string& SystemText) : TLoadError(TKind::Read, SystemText) {}
+};
+
+// Not enough memory to hold the file; what() names the file and its size.
+class TNoMemoryError final : public TLoadError {
+public:
+    explicit TNoMemoryError(const std::string& Text) : TLoadError(TKind::NoMemory, Text) {}
+};
+
+// The file, or a column of one of its lines, is too large to be held; what() names the file.
+class TTooLargeError final : public TLoadError {
+public:
+    explicit TTooLargeError(const std::string& Text) : TLoadError(TKind::TooLarge, Text) {}
 };
 
 // Thrown by a load whose stop flag was set; the list it was filling is left empty.
@@ -38,7 +68,8 @@ using TLoadProgress =
 // Lines end at LF, CR LF or a lone CR; a Ctrl-Z ends the file; blank lines (nothing left once the
 // bytes <= 32 are cut from both ends) are counted but not parsed. The file is opened read-only and
 // refused while another process has it open for writing, where the system can tell.
-// A read error after opening throws TReadError, with Errors left empty.
+// After opening, a read error throws TReadError, too little memory TNoMemoryError and a file or
+// column too large for the list TTooLargeError, each with Errors left empty.
 // Stop, when given, may be set from another thread: the load then ends within one piece of reading
 // (a quarter of a megabyte) by throwing TLoadCancelled, with Errors left empty.
 bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,

@@ -9,11 +9,13 @@
 #include "log/loader.h"
 #include "qt_text.h"
 #include "query/detail_search.h"
+#include "query/file_messages.h"
 #include "query/iso_date.h"
 #include "query/report.h"
+#include "query/report_input.h"
+#include "query/report_writer.h"
 #include "query/summary_rows.h"
 #include "query/text.h"
-#include "report_file.h"
 #include "summary_model.h"
 #include "ui_umain.h"
 #include "window_texts.h"
@@ -71,10 +73,6 @@ std::string LoadedStatusText(const TErrorList& Errors, const std::string& FileNa
     return "Loaded " + std::to_string(Errors.size()) + " error records (" +
            std::string(Errors.DateTextAt(0)) + " to " +
            std::string(Errors.DateTextAt(Errors.size() - 1)) + ") from " + FileName;
-}
-
-std::string ReadFailureText(const std::string& FileName, const char* Reason) {
-    return "Unable to read file: " + FileName + "\r\n" + Reason;
 }
 
 } // namespace
@@ -215,12 +213,8 @@ void TfrmMain::LoadFile(const std::string& FileName) {
             // trusted, so the window ends with no file loaded rather than an empty one.
             FErrors.clear();
             Loaded = false;
-            ErrMsg = ReadFailureText(FileName, Error.what());
+            ErrMsg = LoadFailureText(FileName, Error);
         }
-    }
-    if (Loaded && FErrors.empty()) {
-        Loaded = false;
-        ErrMsg = "No error records found in file: " + FileName;
     }
     if (!Loaded) {
         FLoadedFile.clear();
@@ -383,22 +377,20 @@ void TfrmMain::btnSaveReportClick() {
         const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, dlgSave);
         if (!Chosen)
             return;
-        TReportInput Input;
-        Input.LoadedFile = FLoadedFile;
-        Input.Total = FTotal;
-        Input.UniqueCount = FSummary.size();
-        Input.FirstDate = FFirstDate;
-        Input.LastDate = FLastDate;
-        Input.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
-        Input.Generated = Seams_->ReportTimestamp();
-        Input.Rows = SummaryModel_->Rows();
-        QString Reason;
-        if (!WriteFileAtomically(*Chosen, ReportText(Input), Reason)) {
-            ShowErrorReport(
-                QStringLiteral("Unable to create file \"%1\": %2").arg(*Chosen, Reason));
+        const std::string Target = FileNameFromQString(*Chosen);
+        const std::string Text = ReportText(GatherReportInput(
+            FLoadedFile,
+            TAnalysisFigures{.Summary = FSummary,
+                             .Total = FTotal,
+                             .FirstDate = FFirstDate,
+                             .LastDate = FLastDate},
+            Ui_->cbNonRec->isChecked(), SummaryModel_->Rows(), Seams_->ReportTimestamp()));
+        const TReportWriteResult Written = WriteReportFile(Target, Text, FLoadedFile);
+        if (!Written.Saved()) {
+            ShowErrorReport(ToQString(Written.Message));
             return;
         }
-        SetStatusText(ToQString(ReportSavedText) + *Chosen);
+        SetStatusText(ToQString(ReportSavedText(Target, Written)));
     });
 }
 

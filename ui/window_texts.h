@@ -9,6 +9,5 @@ inline constexpr const char* WindowTitle = "VOK - Parse ERRORS Log v2.0";
 inline constexpr const char* StartStatusText = "Select an ERRORS file and click Load.";
 inline constexpr const char* SelectFileText = "Select an ERRORS file first.";
 inline constexpr const char* LoadFailedText = "Load failed.";
-inline constexpr const char* ReportSavedText = "Report saved to ";
 
 } // namespace vok

@@ -253,7 +253,7 @@ void LoadingTest::readErrorLeavesNoFileLoaded() {
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
     QCOMPARE(W.Seams->Messages.front().Kind, TMessageKind::Error);
     QCOMPARE(W.Seams->Messages.front().Text,
-             QStringLiteral("Unable to read file: %1\nInput/output error").arg(Second));
+             QStringLiteral("Unable to read file \"%1\": Input/output error").arg(Second));
     QVERIFY(CursorBackEveryTime(*W.Seams));
     QCOMPARE(W.Status(), QStringLiteral("Load failed."));
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 0);

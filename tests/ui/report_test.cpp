@@ -249,7 +249,7 @@ void ReportTest::failedWriteKeepsTheEarlierFile() {
 
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
     QCOMPARE(W.Seams->Messages.front().Text,
-             QStringLiteral("Unable to create file \"%1\": File too large").arg(Target));
+             QStringLiteral("Unable to write file \"%1\": File too large").arg(Target));
     QCOMPARE(ReadFile(Target), QByteArray("earlier report\r\n"));
     QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList({"ERRORS.txt", "report.txt"}));
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +34,8 @@ namespace {
         const rlimit Limit{0, 0};
         setrlimit(RLIMIT_FSIZE, &Limit);
     }
+    if (Run.AsNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(125);
     if (!Run.WorkingFolder.empty() && chdir(Run.WorkingFolder.c_str()) != 0)
         _exit(126);
     dup2(StdinFd, 0);

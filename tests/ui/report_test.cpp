@@ -19,6 +19,12 @@
 #include <csignal>
 #include <sys/resource.h>
 #endif
+#ifndef _WIN32
+#include "report_targets/report_targets.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace vok::test;
 using vok::TMessageKind;
@@ -57,6 +63,10 @@ private slots:
 #endif
     void reportMatchesTheCommandLine_data();
     void reportMatchesTheCommandLine();
+#ifndef _WIN32
+    void reportTargets_data();
+    void reportTargets();
+#endif
 };
 
 void ReportTest::savedReportHoldsTheShownTable() {
@@ -339,3 +349,102 @@ void ReportTest::reportMatchesTheCommandLine() {
     FromWindow.removeAt(2);
     QCOMPARE(FromWindow, FromCli);
 }
+
+#ifndef _WIN32
+namespace {
+
+// What the window showed after a save: its status line and the texts of its message boxes,
+// each marked with its kind.
+struct TSaveAnswer {
+    QString Status;
+    QStringList Messages;
+};
+
+TSaveAnswer AnswerOf(const TWindowUnderTest& W) {
+    TSaveAnswer Answer{W.Status(), {}};
+    for (const TFakeSeams::TMessage& Message : W.Seams->Messages)
+        Answer.Messages << (Message.Kind == TMessageKind::Error ? QStringLiteral("error: ")
+                                                                : QStringLiteral("other: ")) +
+                               Message.Text;
+    return Answer;
+}
+
+// Clicks "Save Report..." in a child process that runs as user 65534, as a person without
+// rights on the folder would; the child hands back what the window showed.
+TSaveAnswer SaveAsNobody(const TWindowUnderTest& W) {
+    int Pipe[2];
+    if (::pipe(Pipe) != 0)
+        qFatal("pipe");
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(Pipe[0]);
+        if (!vok::test::BecomeNobody())
+            ::_exit(3);
+        W.Click("btnSaveReport");
+        const TSaveAnswer Answer = AnswerOf(W);
+        const QByteArray Bytes = (QStringList{Answer.Status} + Answer.Messages).join('\n').toUtf8();
+        const bool Sent = ::write(Pipe[1], Bytes.constData(),
+                                  static_cast<std::size_t>(Bytes.size())) == Bytes.size();
+        ::_exit(Sent ? 0 : 4);
+    }
+    ::close(Pipe[1]);
+    QByteArray Bytes;
+    char Buffer[4096];
+    ssize_t Read = 0;
+    while ((Read = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0)
+        Bytes.append(Buffer, static_cast<qsizetype>(Read));
+    ::close(Pipe[0]);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+        qFatal("the save as another user did not finish");
+    QStringList Lines = QString::fromUtf8(Bytes).split('\n');
+    TSaveAnswer Answer{Lines.takeFirst(), Lines};
+    return Answer;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(const vok::test::TReportTarget*)
+
+void ReportTest::reportTargets_data() {
+    QTest::addColumn<const vok::test::TReportTarget*>("Case");
+    for (const vok::test::TReportTarget& Case : vok::test::ReportTargets())
+        QTest::newRow(Case.Name) << &Case;
+}
+
+// Every kind of target a person may choose in the save dialog: what the window says, and what
+// the file system holds afterwards (the same table `vok report` is run against).
+void ReportTest::reportTargets() {
+    QFETCH(const vok::test::TReportTarget*, Case);
+    std::string Reason;
+    if (!vok::test::CanRun(*Case, Reason))
+        QSKIP(Reason.c_str());
+    vok::test::TTargetFolder Folder(VOK_FIXTURES_DIR "/cli_errors.txt");
+    const std::string Target = Case->Setup(Folder);
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(QString::fromStdString(Folder.Log()));
+    QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")) > 0, true);
+    const QString Before = W.Status();
+    W.Seams->SaveAnswer = QString::fromStdString(Target);
+
+    TSaveAnswer Answer;
+    if (Case->AsNobody) {
+        Answer = SaveAsNobody(W);
+    } else {
+        W.Click("btnSaveReport");
+        Answer = AnswerOf(W);
+    }
+
+    const QString Expected = QString::fromStdString(ExpectedAnswer(*Case, Folder, Target));
+    if (Case->Saved) {
+        QCOMPARE(Answer.Messages, QStringList());
+        QCOMPARE(Answer.Status, Expected);
+    } else {
+        QCOMPARE(Answer.Messages, QStringList{QStringLiteral("error: ") + Expected});
+        QCOMPARE(Answer.Status, Before);
+    }
+    const std::vector<std::string> Faults = vok::test::FaultsAfter(*Case, Folder, Target);
+    QVERIFY2(Faults.empty(), Faults.empty() ? "" : Faults.front().c_str());
+}
+#endif

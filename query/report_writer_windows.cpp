@@ -205,6 +205,7 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
 
     std::wstring Path = Named;
     bool Exists = false;
+    DWORD Attributes = 0;
     {
         THandle Asked(OpenToAsk(Named));
         if (!Asked.Valid()) {
@@ -225,6 +226,7 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
                     SameFile(Info, InputInfo))
                     return Failed(SameAsInputText(Target, Protected));
             }
+            Attributes = Info.dwFileAttributes;
             if (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 return Failed(CreateFailureText(Target, "Is a directory"));
             if (const std::optional<std::wstring> Final = FinalPath(Asked.Get()))
@@ -257,6 +259,11 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
         Error = GetLastError();
     if (Error == ERROR_SUCCESS)
         Error = CloseChecked(File.Release());
+    // ReplaceFileW carries the attributes over itself; not every implementation does.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (Error == ERROR_SUCCESS && Exists && (Attributes & Kept) != 0)
+        SetFileAttributesW(Temporary.c_str(), Attributes & Kept);
     if (Error == ERROR_SUCCESS)
         Error = PutInPlace(Temporary, Path, Exists);
     if (Error != ERROR_SUCCESS) {

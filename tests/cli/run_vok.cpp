@@ -34,6 +34,10 @@ namespace {
         const rlimit Limit{0, 0};
         setrlimit(RLIMIT_FSIZE, &Limit);
     }
+    if (Run.AddressSpace) {
+        const rlimit Limit{*Run.AddressSpace, *Run.AddressSpace};
+        setrlimit(RLIMIT_AS, &Limit);
+    }
     if (Run.AsNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
         _exit(125);
     if (!Run.WorkingFolder.empty() && chdir(Run.WorkingFolder.c_str()) != 0)

@@ -20,6 +20,7 @@ struct TVokRun {
     bool CloseStdoutAtOnce = false;              // the reader is gone before vok writes anything
     std::optional<std::size_t> CloseStdoutAfter; // read this many bytes, then go away
     bool NoFileSizeAllowance = false;            // every write to a file fails (RLIMIT_FSIZE 0)
+    std::optional<std::size_t> AddressSpace;     // bytes of memory vok may map (RLIMIT_AS)
     bool AsNobody = false;                       // run as user and group 65534 (needs root)
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -180,6 +182,27 @@ TEST(VokLoadFailure, PrintsTheLoadersMessage) {
             EXPECT_TRUE(Folder.Entries().empty()) << Command; // no report written
         }
     }
+}
+
+// A file larger than the memory vok may use: the memory is named as the reason, alone, never
+// under "Unable to read file" as if the disk had failed.
+TEST(VokLoadFailure, TooLittleMemoryIsSaidAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    TScratchFolder Folder;
+    const std::filesystem::path Big = Folder.Path() / "ERRORS.txt";
+    const std::uintmax_t Size = std::uintmax_t{1} << 30; // sparse: no disk space is used
+    WriteFileBytes(Big, "");
+    std::filesystem::resize_file(Big, Size);
+    TVokRun Run{{"summary", Big.string(), "--all-dates"}};
+    Run.AddressSpace = std::size_t{256} << 20;
+    const TVokResult Result = RunVok(Run);
+    EXPECT_EQ(Result.ExitCode, 1);
+    EXPECT_EQ(Result.Stdout, "");
+    EXPECT_EQ(Result.Stderr, "Not enough memory to load file \"" + Big.string() + "\" (" +
+                                 std::to_string(Size) + " bytes).\n");
+#endif
 }
 
 } // namespace

@@ -106,6 +106,38 @@ TEST(LoaderFaults, AReadErrorRaisesWithTheSystemTextAndLeavesNothingLoaded) {
     }
 }
 
+// A file the list cannot hold is told apart from a failed read by its type, and its message
+// names the file: the front ends show it as it is.
+TEST(LoaderFaults, AFileTooLargeOrBeyondMemoryIsNotAReadError) {
+    struct TCase {
+        std::uint64_t ClaimedSize;
+        TLoadError::TKind Kind;
+        std::string Message;
+    };
+    const std::uint64_t Huge = std::uint64_t{1} << 62; // no address space has room for it
+    const TCase Cases[] = {
+        {~std::uint64_t{0}, TLoadError::TKind::TooLarge,
+         "File \"F.txt\" is too large to load (" + std::to_string(~std::uint64_t{0}) + " bytes)."},
+        {Huge, TLoadError::TKind::NoMemory,
+         "Not enough memory to load file \"F.txt\" (" + std::to_string(Huge) + " bytes)."},
+    };
+    for (const TCase& Case : Cases) {
+        TScriptedSource Source(Records(10), Case.ClaimedSize, Case.ClaimedSize);
+        TErrorList Errors;
+        std::string ErrMsg;
+        try {
+            detail::LoadErrorsFromSource(Source, "F.txt", Errors, ErrMsg, {});
+            ADD_FAILURE() << "loaded " << Case.ClaimedSize << " bytes";
+        } catch (const TReadError& Error) {
+            ADD_FAILURE() << "taken for a read error: " << Error.what();
+        } catch (const TLoadError& Error) {
+            EXPECT_EQ(Error.Kind(), Case.Kind);
+            EXPECT_EQ(Error.what(), Case.Message);
+        }
+        EXPECT_TRUE(Errors.empty());
+    }
+}
+
 TEST(LoaderFaults, AFileCutShortWhileReadLoadsWhatWasThere) {
     const std::string Bytes = Records(1000);
     TScriptedSource Source(Bytes, Bytes.size() + 5000, Bytes.size() + 5000);

@@ -75,7 +75,12 @@ Options of report:
   -o, --output PATH Where to save the report (default VOK_Report.txt in the
                     current folder; - writes it to standard output). The file
                     is written whole under a temporary name and then renamed,
-                    so an earlier report is never left half-written.
+                    so an earlier report is never left half-written. A link
+                    is followed and stays a link; a FIFO or a device is
+                    written to directly; a replaced file keeps its mode. Where
+                    the folder allows no new file, a writable file is written
+                    in place (and vok says so). The log itself is never
+                    overwritten.
 
 Other options:
   -h, --help        Show this text.
@@ -88,7 +93,8 @@ Examples:
 
 Exit status: 0 when the command did its work, also when nothing matched;
 1 when the file cannot be read, --from lies after --to, there is nothing to
-report or the report cannot be written; 2 when the command line is wrong.
+report or the report cannot be written (also over the log itself); 2 when the
+command line is wrong.
 )";
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "query/report.h"
+#include "query/report_input.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace vok {
 namespace {
@@ -74,6 +76,32 @@ TEST(ReportRowsOf, CopiesTheShownRowsInOrder) {
     EXPECT_EQ(Rows[0].Count, "12");
     EXPECT_EQ(Rows[1].Source, "S5");
     EXPECT_EQ(Rows[1].Description, "D5");
+}
+
+// The header both front ends write: the figures of the analysis, "Unique Errors" counting every
+// code of the period although fewer rows are shown.
+TEST(GatherReportInput, TakesTheFiguresOfTheAnalysisAndTheRowsShown) {
+    const TSummaryList Summary = {
+        {"1001", 1001, "S", "a", 4}, {"17", 17, "S", "b", 2}, {"5", 5, "S", "c", 1}};
+    const TReportInput Input = GatherReportInput(
+        "ERRORS.txt",
+        TAnalysisFigures{
+            .Summary = Summary, .Total = 7, .FirstDate = "2024-03-01", .LastDate = "2024-03-05"},
+        true, ReportRowsOf(Summary, {0}), "2024-03-10 08:05:09");
+    EXPECT_EQ(ReportLines(Input), (std::vector<std::string>{
+                                      "VOK - ERRORS Log Summary Report",
+                                      "File: ERRORS.txt",
+                                      "Generated: 2024-03-10 08:05:09",
+                                      "",
+                                      "Num of Errors: 7",
+                                      "Unique Errors: 3",
+                                      "Showing top 1 non-recoverable errors from 2024-03-01 to "
+                                      "2024-03-05.",
+                                      "",
+                                      "Err#  Freq.  Source  Error Description",
+                                      std::string(59, '-'),
+                                      " 1001     4  S  a",
+                                  }));
 }
 
 TEST(ReportTimestamp, PadsEveryFieldAndUsesTheSeparator) {

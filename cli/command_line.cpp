@@ -106,6 +106,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     TRawArguments Raw;
     TTextOptions Texts;
     CLI::App App("vok", "vok");
+    // On Windows CLI11 would take "/name" for an option; a path such as /logs/ERRORS.txt is a
+    // file there too. Set before the commands are added, which copy it.
+    App.allow_windows_style_options(false);
     App.set_help_flag();
     App.add_flag("-h,--help", Raw.Help);
     App.add_flag("--version", Raw.Version);

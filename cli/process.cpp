@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <windows.h>
+
+// shellapi.h uses the types windows.h declares: it must come after it.
+#include <shellapi.h>
 #else
 #include <csignal>
 #endif

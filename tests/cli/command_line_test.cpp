@@ -61,6 +61,21 @@ TEST(ParseCommandLine, TakesTheValuesGiven) {
     EXPECT_EQ(Summary.Rows.Top, 10000);
 }
 
+// Windows paths can start with a slash or a backslash; neither may be taken for an option.
+TEST(ParseCommandLine, TakesPathsStartingWithASlashOrBackslash) {
+    for (const std::string Path : {"/logs/ERRORS.txt", "\\logs\\ERRORS.txt", "/a", "\\a",
+                                   "//server/share/E.txt", "\\\\server\\share\\E.txt",
+                                   "/days", "/o"}) {
+        SCOPED_TRACE(Path);
+        EXPECT_EQ(Parse({"summary", Path}).File, Path);
+        EXPECT_EQ(Parse({"search", Path, "--code", "7"}).File, Path);
+        const TRequest Report = Parse({"report", Path, "-o", Path + ".out"});
+        EXPECT_EQ(Report.File, Path);
+        EXPECT_EQ(Report.OutputPath, Path + ".out");
+        EXPECT_EQ(Parse({"report", "E.txt", "--output", Path}).OutputPath, Path);
+    }
+}
+
 TEST(ParseCommandLine, HelpAndVersion) {
     EXPECT_EQ(ParseCommandLine({"--help"}).Action, TCommandLine::TAction::ShowHelp);
     EXPECT_EQ(ParseCommandLine({"search", "-h"}).Action, TCommandLine::TAction::ShowHelp);

@@ -9,15 +9,19 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace vok::test {
 
+// Starting vok and making a scratch folder on Windows: run_vok_windows.cpp.
+#ifndef _WIN32
 namespace {
 
 [[noreturn]] void Fail(const char* What) {
@@ -127,6 +131,8 @@ TVokResult RunVok(const TVokRun& Run) {
     return Result;
 }
 
+#endif
+
 TVokResult RunVok(const std::vector<std::string>& Args) {
     return RunVok(TVokRun{Args});
 }
@@ -145,6 +151,7 @@ void WriteFileBytes(const std::filesystem::path& Path, const std::string& Bytes)
         throw std::runtime_error("cannot write " + Path.string());
 }
 
+#ifndef _WIN32
 TScratchFolder::TScratchFolder() {
     std::string Template =
         (std::filesystem::temp_directory_path() / "vok-cli-test-XXXXXX").string();
@@ -152,6 +159,7 @@ TScratchFolder::TScratchFolder() {
         Fail("mkdtemp");
     Path_ = Template;
 }
+#endif
 
 TScratchFolder::~TScratchFolder() {
     std::error_code Ignored;
@@ -168,6 +176,13 @@ std::vector<std::string> TScratchFolder::Entries() const {
 
 std::string Fixture(const char* Name) {
     return std::string(VOK_FIXTURES_DIR) + "/" + Name;
+}
+
+std::string SystemMessage(int Code) {
+    std::string Text = std::system_category().message(Code);
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' '))
+        Text.pop_back();
+    return Text;
 }
 
 } // namespace vok::test

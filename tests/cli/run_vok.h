@@ -54,4 +54,8 @@ private:
 
 std::string Fixture(const char* Name);
 
+// The system's text for an error code (std::system_category), without the line end Windows
+// puts after it.
+std::string SystemMessage(int Code);
+
 } // namespace vok::test

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace vok::test {
 namespace {
 
@@ -132,13 +139,26 @@ TEST(VokReport, AFailedWriteLeavesNothingBehind) {
         std::string Message;     // the start of standard error
         bool NoFileSize = false; // writes into files fail with EFBIG
     };
+#ifdef _WIN32
+    // The system's own words for its error codes.
+    const TCase Cases[] = {
+        {"MissingFolder", "missing\\r.txt",
+         "Unable to create file \"{}\": " + SystemMessage(ERROR_PATH_NOT_FOUND)},
+        {"FolderIsAFile", "earlier.txt\\r.txt",
+         "Unable to create file \"{}\": " + SystemMessage(ERROR_PATH_NOT_FOUND)},
+        {"TargetIsAFolder", "folder",
+         "Unable to create file \"{}\": " + SystemMessage(ERROR_ACCESS_DENIED)},
+    };
+#else
     const TCase Cases[] = {
         {"MissingFolder", "missing/r.txt",
          "Unable to create file \"{}\": No such file or directory"},
         {"FolderIsAFile", "earlier.txt/r.txt", "Unable to create file \"{}\": Not a directory"},
         {"TargetIsAFolder", "folder", "Unable to create file \"{}\": Is a directory"},
+        // Windows has no limit on a process's file size to make a write fail half way.
         {"WriteFails", "earlier.txt", "Unable to write file \"{}\": File too large", true},
     };
+#endif
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TScratchFolder Folder;

@@ -151,6 +151,9 @@ TEST_F(VokClosedPipeTest, EndsQuietlyWhenTheReaderIsGoneBeforeTheFirstByte) {
 
 // Any other write error is a failure with the system's reason.
 TEST(VokOutput, AFullDiskIsAFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full, like /dev/full";
+#endif
     TVokRun Run{{"search", Fixture("cli_errors.txt"), "--all-dates"}};
     Run.StdoutFile = "/dev/full";
     const TVokResult Result = RunVok(Run);

@@ -55,7 +55,11 @@ TEST(DateToDayNumber, TakesDatesAfterYear9999AsItsLastDay) {
 TEST(TodayDayNumber, IsTheLocalDate) {
     const std::time_t Now = std::time(nullptr);
     std::tm Local{};
+#ifdef _WIN32
+    localtime_s(&Local, &Now);
+#else
     localtime_r(&Now, &Local);
+#endif
     const std::int32_t Expected = DayNumber(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday);
     const std::int32_t Today = TodayDayNumber();
     // Midnight may pass between the two readings.

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace vok {
 namespace {
@@ -167,6 +169,9 @@ TEST(LoaderFaults, BytesAppendedAfterOpeningAreNotRead) {
 }
 
 TEST(LoaderFaults, AUserWithoutReadPermissionGetsTheOpenMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no fork() and setuid() to read the file as another user";
+#else
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to take another user's identity";
     const auto Dir =
@@ -192,6 +197,7 @@ TEST(LoaderFaults, AUserWithoutReadPermissionGetsTheOpenMessage) {
     std::filesystem::remove_all(Dir);
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
+#endif
 }
 
 } // namespace

@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 #include <unistd.h>
 
 namespace vok {
@@ -245,15 +252,28 @@ TEST_F(LoaderFiles, AStopAskedBeforehandLoadsNothing) {
 
 TEST_F(LoaderFiles, RefusesWhatCannotBeOpened) {
     const std::string Missing = (Dir_ / "missing").string();
+#ifdef _WIN32
+    // A named pipe with a server waiting, and the null device.
+    const std::string Fifo = "\\\\.\\pipe\\vok_loader_" + std::to_string(::getpid());
+    const HANDLE Server = CreateNamedPipeA(Fifo.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                           4096, 4096, 0, nullptr);
+    ASSERT_NE(Server, INVALID_HANDLE_VALUE);
+    const std::string Null = "NUL";
+#else
     const std::string Fifo = (Dir_ / "fifo").string();
     ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
-    for (const std::string& Name : {Missing, Dir_.string(), Fifo, std::string("/dev/null")}) {
+    const std::string Null = "/dev/null";
+#endif
+    for (const std::string& Name : {Missing, Dir_.string(), Fifo, Null}) {
         TErrorList Errors;
         std::string ErrMsg;
         EXPECT_FALSE(LoadErrorsFile(Name, Errors, ErrMsg)) << Name;
         EXPECT_EQ(ErrMsg, "Unable to open file: " + Name);
         EXPECT_TRUE(Errors.empty());
     }
+#ifdef _WIN32
+    CloseHandle(Server);
+#endif
 }
 
 TEST_F(LoaderFiles, NamesTheFileWhenItHoldsNoRecord) {
@@ -264,7 +284,7 @@ TEST_F(LoaderFiles, NamesTheFileWhenItHoldsNoRecord) {
     EXPECT_EQ(ErrMsg, "No error records found in file: " + Path);
 }
 
-#ifdef __linux__
+#if defined(__linux__) || defined(_WIN32)
 TEST_F(LoaderFiles, RefusesAFileThatAnotherWriterHoldsOpen) {
     const std::string Path = Write("ERRORS", Rec("1") + "\n");
     {
@@ -281,6 +301,10 @@ TEST_F(LoaderFiles, RefusesAFileThatAnotherWriterHoldsOpen) {
 #endif
 
 TEST_F(LoaderFiles, RefusesAFileWithoutReadPermission) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows grants reading through access control lists, which Wine does not "
+                    "enforce";
+#else
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     const std::string Path = Write("locked", Rec("1"));
@@ -289,6 +313,7 @@ TEST_F(LoaderFiles, RefusesAFileWithoutReadPermission) {
     std::string ErrMsg;
     EXPECT_FALSE(LoadErrorsFile(Path, Errors, ErrMsg));
     EXPECT_EQ(ErrMsg, "Unable to open file: " + Path);
+#endif
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Packs the Windows build (build/windows, made by test-windows.sh) into
+# dist/vok-VERSION-windows-x64.zip: vok-gui.exe and vok.exe (each one static executable that
+# needs no DLL beside it), the README, the sample log, and what Qt's LGPL asks of a program that
+# links Qt statically (its licence texts and the means to relink).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/windows
+[ -f "$build/CMakeCache.txt" ] || { echo "no Windows build: run scripts/test-windows.sh" >&2; exit 1; }
+cmake --build "$build" -j "${VOK_JOBS:-2}" --target vok vok-gui
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+prefix="$(sed -n 's/^VOK_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")"
+name="vok-$version-windows-x64"
+stage="dist/$name"
+rm -rf "$stage" "dist/$name.zip"
+mkdir -p "$stage/licenses" "$stage/relink"
+
+for exe in "$build/app/vok-gui.exe" "$build/cli/vok.exe"; do
+  x86_64-w64-mingw32-strip -o "$stage/$(basename "$exe")" "$exe"
+  # Only DLLs that every Windows has: nothing to ship beside the .exe.
+  imports="$(x86_64-w64-mingw32-objdump -p "$stage/$(basename "$exe")" |
+    sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)"
+  for dll in $imports; do
+    case "$dll" in
+      kernel32.dll | user32.dll | gdi32.dll | shell32.dll | ole32.dll | oleaut32.dll | \
+        advapi32.dll | comdlg32.dll | imm32.dll | winmm.dll | ws2_32.dll | msvcrt.dll | \
+        uxtheme.dll | dwmapi.dll | version.dll | shlwapi.dll | setupapi.dll | uuid.dll | \
+        d2d1.dll | d3d9.dll | d3d11.dll | dxgi.dll | dwrite.dll | userenv.dll | netapi32.dll | \
+        wtsapi32.dll | authz.dll | mpr.dll | comctl32.dll | crypt32.dll | bcrypt.dll | \
+        ntdll.dll | api-ms-win-*) ;;
+      *) echo "$(basename "$exe") imports $dll, which Windows does not carry" >&2; exit 1 ;;
+    esac
+  done
+done
+
+cp examples/ERRORS.log "$stage/ERRORS.log"
+cp README.md "$stage/README.md"
+if [ -d "$prefix/licenses" ]; then
+  cp "$prefix"/licenses/* "$stage/licenses/"
+fi
+
+# The program's own object code and source, so that it can be linked again against another Qt.
+cp "$build"/log/libvok_log.a "$build"/query/libvok_query.a "$build"/ui/libvok_ui.a "$stage/relink/"
+find "$build/app/CMakeFiles/vok-gui.dir" -name '*.obj' -exec cp {} "$stage/relink/" \;
+cat >"$stage/README-WINDOWS.txt" <<TEXT
+VOK $version for Windows (64-bit)
+================================
+
+vok-gui.exe   the window: start it, or drop an ERRORS file on it (ERRORS.log is a sample)
+vok.exe       the command line, e.g.  vok summary ERRORS.log --all-dates
+              (vok --help lists every command and option; README.md tells more)
+
+Each .exe is complete in itself: copy it anywhere, nothing needs installing.
+
+Qt and its licence
+------------------
+vok-gui.exe contains the Qt 6.4.2 libraries (Qt Base$( [ -f "$prefix/.vok-qtsvg-installed" ] && printf ', Qt Svg')$( [ -f "$prefix/.vok-qtcharts-installed" ] && printf ', Qt Charts')), built from Debian's source packages and
+linked statically. Qt is licensed under the GNU Lesser General Public License version 3
+(LGPL-3.0); the texts, with the copyright notices of Qt and of the libraries it bundles, are in
+the licenses folder. Qt's source is that of Debian's packages qt6-base, qt6-svg and qt6-charts,
+version 6.4.2 (https://sources.debian.org/), and the Qt Company's (https://download.qt.io/).
+
+You may link VOK again against a Qt of your own, modified or not. The relink folder holds VOK's
+object code: libvok_ui.a, libvok_query.a, libvok_log.a and the objects of vok-gui.exe's main
+program and resources. With a static Qt 6.4 built for x86_64-w64-mingw32 installed in QT, link
+them with MinGW-w64's g++ as the Qt's CMake package describes it for a Widgets program, for
+example by building VOK's sources with its CMake project:
+    cmake -S vok -B build -DCMAKE_TOOLCHAIN_FILE=vok/cmake/mingw-w64-x86_64.cmake \\
+          -DVOK_WINDOWS_PREFIX=QT && cmake --build build --target vok-gui
+VOK's complete source is in source/$name-source.zip; it also holds the scripts that built
+this Qt (scripts/build-windows-deps.sh) and this package (scripts/package-windows.sh).
+TEXT
+mkdir -p "$stage/source"
+git archive --format=zip --prefix="vok-$version/" -o "$stage/source/$name-source.zip" HEAD
+
+cmake -E chdir dist cmake -E tar cf "$name.zip" --format=zip "$name"
+echo "dist/$name.zip: $(du -h "dist/$name.zip" | cut -f1)"

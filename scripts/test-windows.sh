@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The Windows stage: installs what is missing, builds the Windows libraries once (cached outside
+# the clone, see build-windows-deps.sh), cross-builds vok.exe, vok-gui.exe and every test with
+# MinGW-w64 and warnings as errors, and runs every test under Wine through ctest (the window's
+# Qt Tests on the offscreen platform).
+#
+# Environment: VOK_JOBS (build jobs, default 2), VOK_TEST_TIMEOUT (seconds a test may take under
+# Wine before it counts as hung, default 600), VOK_WINDOWS_CACHE (see build-windows-deps.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-windows-deps.sh
+prefix="$(bash scripts/build-windows-deps.sh | tail -n1)"
+jobs="${VOK_JOBS:-2}"
+build=build/windows
+
+# Wine keeps its prefix inside the build folder. It is set before the build, since discovering
+# the tests runs the test programs.
+mkdir -p "$build"
+export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export QT_QPA_PLATFORM=offscreen
+# One Wine server for the whole run, not one per program; stopped for this prefix only.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine64_loader=/usr/lib/wine/wine64
+[ -x "$wine64_loader" ] || wine64_loader="$(command -v wine64 || command -v wine)"
+"$wine64_loader" wineboot --init >/dev/null 2>&1 || true
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DVOK_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DVOK_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "${VOK_TEST_TIMEOUT:-600}"

@@ -63,9 +63,9 @@ TEST(ParseCommandLine, TakesTheValuesGiven) {
 
 // Windows paths can start with a slash or a backslash; neither may be taken for an option.
 TEST(ParseCommandLine, TakesPathsStartingWithASlashOrBackslash) {
-    for (const std::string Path : {"/logs/ERRORS.txt", "\\logs\\ERRORS.txt", "/a", "\\a",
-                                   "//server/share/E.txt", "\\\\server\\share\\E.txt",
-                                   "/days", "/o"}) {
+    for (const std::string Path :
+         {"/logs/ERRORS.txt", "\\logs\\ERRORS.txt", "/a", "\\a", "//server/share/E.txt",
+          "\\\\server\\share\\E.txt", "/days", "/o"}) {
         SCOPED_TRACE(Path);
         EXPECT_EQ(Parse({"summary", Path}).File, Path);
         EXPECT_EQ(Parse({"search", Path, "--code", "7"}).File, Path);

@@ -35,9 +35,14 @@ std::vector<std::string> Spellings(const fs::path& File) {
     std::vector<std::string> Names{Utf8(Full)};
 #ifdef _WIN32
     if (Full.root_name() == fs::current_path().root_name()) {
-        Names.push_back("\\" + Utf8(Full.relative_path()));
+        // Appended rather than added: GCC 12 warns wrongly (-Wrestrict) on "x" + std::string.
+        std::string Backslashed(1, '\\');
+        Backslashed.append(Utf8(Full.relative_path()));
+        Names.push_back(Backslashed);
         const std::u8string Generic = Full.relative_path().generic_u8string();
-        Names.push_back("/" + std::string(Generic.begin(), Generic.end()));
+        std::string Slashed(1, '/');
+        Slashed.append(Generic.begin(), Generic.end());
+        Names.push_back(Slashed);
     }
 #endif
     return Names;
@@ -114,8 +119,7 @@ TEST_F(VokPathsTest, NamesOutsideAsciiAreReadAndWritten) {
     }
 
     const fs::path Report = Folder_ / FromUtf8("Bericht \xc3\xbc\xc3\x9f \xe5\xa0\xb1.txt");
-    const TVokResult Result =
-        RunVok({"report", Utf8(Log), "--all-dates", "-o", Utf8(Report)});
+    const TVokResult Result = RunVok({"report", Utf8(Log), "--all-dates", "-o", Utf8(Report)});
     EXPECT_EQ(Result.ExitCode, 0) << Result.Stderr;
     EXPECT_EQ(Result.Stderr, "Report saved to " + Utf8(Report) + "\n");
     EXPECT_NE(ReadFileBytes(Report).find("File: " + Utf8(Log) + "\r\n"), std::string::npos);

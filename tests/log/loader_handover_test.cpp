@@ -80,11 +80,10 @@ TEST(LoaderHandover, ManySmallReadsNeverLeaveTheParserWaiting) {
 }
 
 TEST(LoaderHandover, AFileLoadedManyTimesInARowNeverHangs) {
-    const auto Path = std::filesystem::temp_directory_path() /
-                      ("vok_handover_" + std::to_string(std::chrono::steady_clock::now()
-                                                            .time_since_epoch()
-                                                            .count()) +
-                       ".txt");
+    const auto Path =
+        std::filesystem::temp_directory_path() /
+        ("vok_handover_" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
     // A few pieces of reading, so that each load hands over several times.
     const int Count = 40000;
     std::ofstream(Path, std::ios::binary) << Records(Count);

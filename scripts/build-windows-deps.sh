@@ -44,6 +44,11 @@ prefix="$cache_root/qt-$qt_version-static-$recipe_hash"
 work="$cache_root/work-$recipe_hash"
 complete_marker="$prefix/.vok-complete"
 
+# One build at a time: a second run waits for the first, then finds its work done.
+mkdir -p "$cache_root"
+exec 9>"$cache_root/.lock-$recipe_hash"
+flock 9
+
 # Complete means everything the build cannot do without; the optional Qt modules still missing
 # are tried again (a failed download is quick).
 missing_optional() {

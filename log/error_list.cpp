@@ -2,6 +2,7 @@
 
 #include "ascii_fold.h"
 #include "large_memory.h"
+#include "line_scanner.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,25 +57,33 @@ void TErrorList::clear() noexcept {
     std::vector<TCodeGroup>().swap(Groups_);
 }
 
+std::array<std::size_t, 6> TErrorList::TabsOf(const TPackedRec& P) const noexcept {
+    // A loaded line is valid, so its six tabs lie inside it; the view only bounds the scan.
+    const char* Line = LineAt(P);
+    const auto Rest = static_cast<std::size_t>(Bytes_.data() + Bytes_.size() - Line);
+    std::array<std::size_t, detail::ColumnTabs> Tabs{};
+    detail::FindColumnTabs(std::string_view(Line, Rest), Tabs);
+    return Tabs;
+}
+
 TErrorRec TErrorList::operator[](std::size_t Index) const noexcept {
     const TPackedRec& P = Packed(Index);
-    const char* At = Bytes_.data() + P.Start;
-    const auto Take = [&At](std::size_t Length) {
-        const std::string_view Text(At, Length);
-        At += Length + 1; // and the tab after it
-        return Text;
+    const char* Line = LineAt(P);
+    const std::array<std::size_t, 6> Tabs = TabsOf(P);
+    const auto Column = [&](std::size_t K) {
+        const std::size_t Begin = K == 0 ? 0 : Tabs[K - 1] + 1;
+        return std::string_view(Line + Begin, Tabs[K] - Begin);
     };
     TErrorRec Rec;
-    Rec.Column1 = Take(P.Column1Length);
-    const std::string_view Column2 = Take(P.Column2Length);
+    Rec.Column1 = Column(0);
+    const std::string_view Column2 = Column(1);
     Rec.DateText = Column2.substr(0, 10);
     Rec.TimeText = Column2.size() > 11 ? Column2.substr(11) : std::string_view{};
-    Rec.CodeText = Take(P.CodeLength);
-    Rec.Flag4 = (P.Flags & 1) != 0;
-    Rec.Flag5 = (P.Flags & 2) != 0;
-    At += (Rec.Flag4 ? 4 : 5) + 1 + (Rec.Flag5 ? 4 : 5) + 1;
-    Rec.Source = Take(P.SourceLength);
-    Rec.Description = std::string_view(At, P.DescriptionLength);
+    Rec.CodeText = Column(2);
+    Rec.Flag4 = Column(3).size() == 4;
+    Rec.Flag5 = Column(4).size() == 4;
+    Rec.Source = Column(5);
+    Rec.Description = std::string_view(Line + Tabs[5] + 1, P.DescriptionLength);
     Rec.Code = Groups_[GroupAt(Index)].Code;
     Rec.DayNumber = DayNumberAt(Index);
     return Rec;
@@ -90,21 +99,25 @@ std::uint32_t TErrorList::GroupAt(std::size_t Index) const noexcept {
 
 std::string_view TErrorList::CodeTextAt(std::size_t Index) const noexcept {
     const TPackedRec& P = Packed(Index);
-    return {Bytes_.data() + P.Start + P.Column1Length + 1 + P.Column2Length + 1, P.CodeLength};
+    if (P.CodeOffset != FarOffset)
+        return {LineAt(P) + P.CodeOffset, P.CodeLength};
+    const std::array<std::size_t, 6> Tabs = TabsOf(P);
+    return {LineAt(P) + Tabs[1] + 1, Tabs[2] - Tabs[1] - 1};
 }
 
 std::string_view TErrorList::DateTextAt(std::size_t Index) const noexcept {
     const TPackedRec& P = Packed(Index);
-    const std::size_t Length = P.Column2Length < 10 ? P.Column2Length : 10;
-    return {Bytes_.data() + P.Start + P.Column1Length + 1, Length};
+    const std::array<std::size_t, 6> Tabs = TabsOf(P);
+    const std::size_t Length = Tabs[1] - Tabs[0] - 1;
+    return {LineAt(P) + Tabs[0] + 1, Length < 10 ? Length : 10};
 }
 
 std::string_view TErrorList::DescriptionAt(std::size_t Index) const noexcept {
     const TPackedRec& P = Packed(Index);
-    const std::size_t FlagBytes = ((P.Flags & 1) ? 4 : 5) + 1 + ((P.Flags & 2) ? 4 : 5) + 1;
-    const std::size_t Offset = P.Column1Length + 1 + P.Column2Length + 1 + P.CodeLength + 1 +
-                               FlagBytes + P.SourceLength + 1;
-    return {Bytes_.data() + P.Start + Offset, P.DescriptionLength};
+    const auto Offset = static_cast<std::uint16_t>(P.Place >> PlaceBits);
+    if (Offset != FarOffset)
+        return {LineAt(P) + Offset, P.DescriptionLength};
+    return {LineAt(P) + TabsOf(P)[5] + 1, P.DescriptionLength};
 }
 
 std::optional<std::uint32_t> TErrorList::FindGroup(std::string_view CodeText) const noexcept {

@@ -10,6 +10,7 @@
 #include "error_record.h"
 #include "large_memory.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,23 +91,25 @@ public:
     // Bytes held: the file block, the record chunks and the groups.
     std::size_t MemoryBytes() const noexcept;
 
-    // Where one record's columns lie in the block. Column 4 and 5 are "TRUE" or "FALSE", so their
-    // lengths follow from the flags. 32 bytes, so a chunk of them fills whole huge pages.
+    // Where one record's line lies in the block, and the two columns a search reads most (the
+    // code text and the description) as offsets from the line's start; the other columns are
+    // found again by the line's tabs when asked for. 16 bytes, so a chunk of them fills whole huge
+    // pages. An offset too large for its field is FarOffset, and that column too is then found by
+    // the tabs.
     struct TPackedRec {
-        std::uint64_t Start; // first byte of the line
-        std::uint32_t Column1Length;
-        std::uint32_t Column2Length;
-        std::uint32_t CodeLength;
-        std::uint32_t SourceLength;
+        std::uint64_t Place; // bits 0-47: first byte of the line; 48-63: description offset
         std::uint32_t DescriptionLength;
-        std::uint8_t Flags; // bit 0: Flag4, bit 1: Flag5
+        std::uint16_t CodeOffset;
+        std::uint16_t CodeLength;
     };
+    static constexpr std::uint16_t FarOffset = 0xFFFF;
+    static constexpr unsigned PlaceBits = 48;
 
 private:
     friend class TErrorListBuilder;
-    static_assert(sizeof(TPackedRec) == 32);
+    static_assert(sizeof(TPackedRec) == 16);
 
-    static constexpr std::size_t RecordChunkBits = 16;
+    static constexpr std::size_t RecordChunkBits = 17;
     static constexpr std::size_t RecordChunkSize = std::size_t{1} << RecordChunkBits;
     using TDayChunk = detail::TLargeArray<std::int32_t>;
     using TGroupChunk = detail::TLargeArray<std::uint32_t>;
@@ -116,6 +119,11 @@ private:
         return (*RecordChunks_[Index >> RecordChunkBits])[Index & (RecordChunkSize - 1)];
     }
     std::size_t ChunkLength(std::size_t ChunkIndex) const noexcept;
+    const char* LineAt(const TPackedRec& P) const noexcept {
+        return Bytes_.data() + (P.Place & ((std::uint64_t{1} << PlaceBits) - 1));
+    }
+    // The offsets of the six column tabs of a record's line.
+    std::array<std::size_t, 6> TabsOf(const TPackedRec& P) const noexcept;
 
     TByteBlock Bytes_;
     std::vector<std::unique_ptr<TDayChunk>> DayChunks_;

@@ -1,79 +1,141 @@
 #pragma once
-// Splits the bytes of a file, as they arrive in the list's block, into lines and parses each as
-// soon as its end is known.
+// Splits a span of whole lines into lines and parses each one. Every reader of an ERRORS file
+// (the loader, the streamed summary and search) cuts its bytes into such spans and hands them to
+// a TLineSplitter, so the rules below exist once:
+// - a line ends at LF, CR LF or a lone CR; a Ctrl-Z ends the file where it stands;
+// - the last line needs no line end, and a line end at the very end adds no empty line;
+// - a line is blank when nothing is left once the bytes <= 32 are cut from both ends; blank lines
+//   are counted but not parsed;
+// - every other line must parse (line_format.h), else the first bad line stops everything.
 
+#include "day_number.h"
+#include "error_record.h"
 #include "line_format.h"
-#include "list_builder.h"
+#include "line_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace vok::detail {
 
-// Line ends and the Ctrl-Z are found with memchr over whole stretches of bytes, remembering how
-// far each search got, so every byte is searched once however long its line; a complete line is
-// then scanned once for its six column tabs.
-class TLineSplitter {
+// The loader's message for a bad line.
+std::string BadLineMessage(std::uint64_t LineNumber, std::string_view Line);
+
+// Records come in runs of the same date: the last date text read, and its day number.
+class TDayCache {
 public:
-    // Errors is emptied and takes Bytes, which must hold room for the whole file (FileSize).
-    // FileName only names the file in messages; it must outlive the splitter.
-    TLineSplitter(TErrorList& Errors, TByteBlock Bytes, std::size_t FileSize,
-                  const std::string& FileName);
-
-    char* Bytes() noexcept { return Builder_.Bytes(); }
-    void SetByteCount(std::size_t Count) { Builder_.SetByteCount(Count); }
-    // True once the last line was parsed or a bad line stopped the splitting.
-    bool Stopped() const noexcept { return Stopped_; }
-    // The loader's message for the first bad line; empty while every line parsed.
-    const std::string& Failure() const noexcept { return Failure_; }
-    std::size_t RecordCount() const noexcept { return Records_; }
-
-    // Bytes [0, Available) are in the block; AtEnd when no more will come. Throws TTooLargeError
-    // for a line with a column too long to be stored.
-    void Feed(std::size_t Available, bool AtEnd);
-
-    // Ends the list once every line parsed; see TErrorListBuilder::Finish.
-    void Finish() { Builder_.Finish(); }
+    std::int32_t Read(std::string_view DateText) noexcept {
+        if (DateText.size() != 10)
+            return DateTextToDayNumber(DateText);
+        std::uint64_t Head;
+        std::uint16_t Tail;
+        std::memcpy(&Head, DateText.data(), 8);
+        std::memcpy(&Tail, DateText.data() + 8, 2);
+        if (!Valid_ || Head != Head_ || Tail != Tail_) {
+            Day_ = DateTextToDayNumber(DateText);
+            Head_ = Head;
+            Tail_ = Tail;
+            Valid_ = true;
+        }
+        return Day_;
+    }
 
 private:
-    static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+    std::uint64_t Head_ = 0;
+    std::uint16_t Tail_ = 0;
+    bool Valid_ = false;
+    std::int32_t Day_ = 0;
+};
 
-    std::size_t NextOf(char C, std::size_t& Next, std::size_t& SearchedTo, std::size_t End);
-    void EndLine(std::size_t End);
-    void Fail(std::string_view Line);
+// What the lines of one or more spans came to.
+struct TSplitOutcome {
+    std::uint64_t Lines = 0;      // lines read, blank ones included
+    std::uint64_t Records = 0;    // lines parsed into records
+    bool EndsFile = false;        // a Ctrl-Z stood in a span: nothing after it counts
+    bool Failed = false;          // a bad line; nothing after it counts
+    bool Refused = false;         // the sink refused a record (a column too long to store)
+    std::uint64_t FailedLine = 0; // its number, counted from the first line of the first span
+    std::string FailedText;       // the bad line as read
 
-    // Records come in runs of the same date: the last date text read, and its day number.
-    class TDayCache {
-    public:
-        std::int32_t Read(std::string_view DateText) noexcept;
+    bool Stopped() const noexcept { return EndsFile || Failed || Refused; }
+};
 
-    private:
-        std::uint64_t Head_ = 0;
-        std::uint16_t Tail_ = 0;
-        bool Valid_ = false;
-        std::int32_t Day_ = 0;
-    };
+class TLineSplitter {
+public:
+    // Data[0, Size) starts at a line start and ends just after a line end or at the end of the
+    // file. Sink.Record(Line, Rec) is called for each record (its views into Data) and returns
+    // false to refuse it. Outcome gathers over the spans it is given; nothing is split once it
+    // has stopped.
+    template <typename TSink>
+    void Split(const char* Data, std::size_t Size, TSink& Sink, TSplitOutcome& Outcome) {
+        if (Outcome.Stopped())
+            return;
+        std::size_t End = Size;
+        if (const void* Z = std::memchr(Data, '\x1a', Size)) {
+            End = static_cast<std::size_t>(static_cast<const char*>(Z) - Data);
+            Outcome.EndsFile = true;
+        }
+        // Where the next LF and CR stand, found with memchr and remembered, so that every byte is
+        // searched once for each however the lines end.
+        std::size_t NextLf = 0;
+        std::size_t NextCr = 0;
+        bool LfKnown = false;
+        bool CrKnown = false;
+        std::size_t Start = 0;
+        while (Start < End) {
+            if (!LfKnown || NextLf < Start) {
+                const void* Hit = std::memchr(Data + Start, '\n', End - Start);
+                NextLf = Hit ? static_cast<std::size_t>(static_cast<const char*>(Hit) - Data) : End;
+                LfKnown = true;
+            }
+            if (!CrKnown || NextCr < Start) {
+                const void* Hit = std::memchr(Data + Start, '\r', End - Start);
+                NextCr = Hit ? static_cast<std::size_t>(static_cast<const char*>(Hit) - Data) : End;
+                CrKnown = true;
+            }
+            const std::size_t LineEnd = std::min(NextLf, NextCr);
+            if (!Line(std::string_view(Data + Start, LineEnd - Start), Sink, Outcome))
+                return;
+            if (LineEnd == End)
+                break;
+            Start = LineEnd + 1;
+            if (Data[LineEnd] == '\r' && Start < End && Data[Start] == '\n')
+                ++Start;
+        }
+    }
 
-    TErrorListBuilder Builder_;
-    const std::string& FileName_;
+private:
+    template <typename TSink>
+    bool Line(std::string_view Text, TSink& Sink, TSplitOutcome& Outcome) {
+        ++Outcome.Lines;
+        const bool Blank = std::all_of(Text.begin(), Text.end(),
+                                       [](char C) { return static_cast<unsigned char>(C) <= 32; });
+        if (Blank)
+            return true;
+        TErrorRec Rec;
+        const auto ReadDay = [this](std::string_view DateText) { return Days_.Read(DateText); };
+        if (!FindColumnTabs(Text, Tabs_) || !ParseColumns(Text, Tabs_, Rec, ReadDay)) {
+            Outcome.Failed = true;
+            Outcome.FailedLine = Outcome.Lines;
+            Outcome.FailedText.assign(Text);
+            return false;
+        }
+        if (!Sink.Record(Text, Rec)) {
+            Outcome.Refused = true;
+            Outcome.FailedLine = Outcome.Lines;
+            return false;
+        }
+        ++Outcome.Records;
+        return true;
+    }
+
     TDayCache Days_;
-    std::size_t LineStart_ = 0;
-    std::size_t NextLf_ = NotFound;
-    std::size_t LfSearchedTo_ = 0;
-    std::size_t NextCr_ = NotFound;
-    std::size_t CrSearchedTo_ = 0;
-    std::size_t EndOfFile_ = NotFound; // where a Ctrl-Z stands
-    std::size_t CtrlZSearchedTo_ = 0;
     std::array<std::size_t, ColumnTabs> Tabs_{};
-    // Wider than the 32 bits a line number needs in practice: a file of billions of blank lines
-    // must not wrap it.
-    std::uint64_t LineNumber_ = 0;
-    std::size_t Records_ = 0;
-    bool Stopped_ = false;
-    std::string Failure_;
 };
 
 } // namespace vok::detail

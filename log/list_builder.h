@@ -1,12 +1,30 @@
 #pragma once
-// Fills a TErrorList record by record while the loader parses the list's own bytes.
+// Fills a TErrorList part by part, in file order, while the parts are parsed on several threads.
 
+#include "code_groups.h"
 #include "error_list.h"
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace vok {
+
+// The records of one part of a file, parsed on its own: their places in the list's bytes, their
+// day numbers and their code groups, numbered within the part.
+struct TListPart {
+    std::vector<TErrorList::TPackedRec> Places;
+    std::vector<std::int32_t> Days;
+    std::vector<std::uint32_t> Groups; // into Index
+    std::vector<std::int32_t> Codes;   // of each group of Index
+    detail::TCodeGroupIndex Index;     // texts view the list's bytes
+
+    void Clear();
+    // Rec was parsed from Line, which lies in the list's bytes at Bytes. False when its
+    // description is too long to be stored (4 GiB or more).
+    bool Add(const char* Bytes, std::string_view Line, const TErrorRec& Rec);
+};
 
 class TErrorListBuilder {
 public:
@@ -17,10 +35,11 @@ public:
     char* Bytes() noexcept { return Target_.Bytes_.data(); }
     std::size_t ByteCount() const noexcept { return Target_.Bytes_.size(); }
     void SetByteCount(std::size_t Count) { Target_.Bytes_.resize(Count); }
+    std::size_t RecordCount() const noexcept { return Target_.Count_; }
 
-    // Rec was parsed from the line that starts at LineStart in Bytes(). Returns false when one of
-    // its columns is too long to be stored (4 GiB or more).
-    bool Add(std::size_t LineStart, const TErrorRec& Rec);
+    // Appends the records of the part that follows the ones already added. Its groups get the
+    // list's numbers, in the order their keys first occur in the file.
+    void Append(const TListPart& Part);
 
     // Gives back the spare room of the group list. Nothing else is trimmed: the byte block is
     // exactly the file's size, and the last chunk of each column, cut to the most records the
@@ -29,34 +48,10 @@ public:
     void Finish();
 
 private:
-    std::uint32_t GroupOf(std::string_view CodeText, std::int32_t Code);
-    void GrowGroupTable();
-
-    std::uint32_t FindOrAddGroup(std::string_view CodeText, std::int32_t Code);
-
-    // Exact code texts of up to 8 bytes seen lately, by their bytes: most records take their
-    // group from here without hashing or folding their code text.
-    struct TRecentCode {
-        std::uint64_t Bytes = 0;
-        std::uint32_t Length = 0; // 0: empty slot (a code text is never empty)
-        std::uint32_t Group = 0;
-    };
-    static constexpr std::size_t RecentBits = 10;
-
-    // The group index, open addressing.
-    struct TGroupSlot {
-        std::uint64_t Key = 0;        // the upper-cased bytes of a short code text, else its hash
-        std::uint32_t Length = 0;     // of the code text
-        std::uint32_t GroupPlus1 = 0; // 0 when the slot is free
-    };
-    static std::size_t SlotOf(std::uint64_t Key, std::uint32_t Length) noexcept {
-        return static_cast<std::size_t>(((Key ^ Length) * 0x9E3779B97F4A7C15ull) >> 20);
-    }
-
     TErrorList& Target_;
     std::size_t MaxRecords_;
-    std::vector<TGroupSlot> Slots_;
-    std::vector<TRecentCode> Recent_;
+    detail::TCodeGroupIndex Index_;
+    std::vector<std::uint32_t> GroupOfPart_;
 };
 
 } // namespace vok

@@ -1,20 +1,181 @@
 #include "loader.h"
 
+#include "block_parse.h"
 #include "block_reader.h"
 #include "file_reader.h"
 #include "line_splitter.h"
+#include "ordered_work.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <tuple>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace vok {
 
+namespace detail {
+
+std::size_t ParseThreads() noexcept {
+    return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+}
+
+std::string BadLineMessage(std::uint64_t LineNumber, std::string_view Line) {
+    static constexpr std::string_view Text =
+        "Improperly formatted ERRORS file, or file corrupted!\r\nLine ";
+    const std::string Number = std::to_string(LineNumber);
+    std::string Message;
+    Message.reserve(Text.size() + Number.size() + 2 + Line.size());
+    Message.append(Text).append(Number).append(": ").append(Line);
+    return Message;
+}
+
+std::size_t LineStartFrom(const char* Data, std::size_t From, std::size_t Available,
+                          bool AtEnd) noexcept {
+    // In windows, so that a file of lone CRs is not searched to its end for an LF at every cut.
+    constexpr std::size_t Window = 65536;
+    for (std::size_t At = From; At < Available; At += Window) {
+        const std::size_t Stop = std::min(Available, At + Window);
+        const void* Lf = std::memchr(Data + At, '\n', Stop - At);
+        const std::size_t LfAt =
+            Lf ? static_cast<std::size_t>(static_cast<const char*>(Lf) - Data) : Stop;
+        if (const void* Cr = std::memchr(Data + At, '\r', LfAt - At)) {
+            const auto CrAt = static_cast<std::size_t>(static_cast<const char*>(Cr) - Data);
+            if (CrAt + 1 < Available)
+                return CrAt + 1 + (Data[CrAt + 1] == '\n' ? 1 : 0);
+            return AtEnd ? Available : NotFound;
+        }
+        if (Lf)
+            return LfAt + 1;
+    }
+    return AtEnd ? Available : NotFound;
+}
+
 namespace {
 
+// A part's bytes are about this many: large enough that a part costs nothing to hand out and
+// join, small enough to share the work evenly and keep every core busy to the end.
+constexpr std::size_t PartBytes = std::size_t{2} << 20;
 constexpr std::uint64_t ProgressStep = std::uint64_t{8} << 20;
+
+// The shortest record line: six tabs, a 9-byte date, a 1-byte code and "TRUE" twice, and at
+// least one line-end byte unless it is the last line.
+constexpr std::size_t ShortestRecordLine = 24;
+
+std::size_t MaxRecordsIn(std::size_t FileSize) {
+    return FileSize / (ShortestRecordLine + 1) + 1;
+}
+
+struct TPartItem {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+};
+
+struct TPartResult {
+    TListPart Part;
+    TSplitOutcome Outcome;
+};
+
+struct TPartSink {
+    const char* Bytes;
+    TListPart& Part;
+    bool Record(std::string_view Line, const TErrorRec& Rec) { return Part.Add(Bytes, Line, Rec); }
+};
+
+bool StopAsked(const std::atomic<bool>* Stop) noexcept {
+    return Stop && Stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitForBytes& Wait,
+                std::size_t Threads, const std::string& FileName, std::string& ErrMsg,
+                const TLoadProgress& Progress, const std::atomic<bool>* Stop) {
+    const char* const Data = Builder.Bytes();
+    std::size_t Available = 0;
+    bool AtEnd = false;
+    std::size_t NextBegin = 0;
+    std::atomic<std::size_t> ReadSoFar{0};
+    std::atomic<std::size_t> Records{0};
+    std::uint64_t LinesBefore = 0;
+    std::uint64_t RefusedLine = 0;
+    std::vector<TLineSplitter> Splitters(Threads);
+
+    const auto Next = [&]() -> std::optional<TPartItem> {
+        if (StopAsked(Stop))
+            throw TLoadCancelled();
+        if (NextBegin >= Available && AtEnd)
+            return std::nullopt;
+        for (;;) {
+            const std::size_t Cut = std::min(NextBegin + PartBytes, Available);
+            const std::size_t End = LineStartFrom(Data, Cut, Available, AtEnd);
+            if (End != NotFound && (End > NextBegin || AtEnd)) {
+                if (End == NextBegin)
+                    return std::nullopt;
+                const TPartItem Item{NextBegin, End};
+                NextBegin = End;
+                return Item;
+            }
+            std::tie(Available, AtEnd) = Wait(Available);
+            ReadSoFar = Available;
+            if (StopAsked(Stop))
+                throw TLoadCancelled();
+        }
+    };
+    const auto Parse = [&](TPartItem& Item, TPartResult& Result, std::size_t Thread) {
+        Result.Part.Clear();
+        Result.Outcome = TSplitOutcome{};
+        TPartSink Sink{Data, Result.Part};
+        Splitters[Thread].Split(Data + Item.Begin, Item.End - Item.Begin, Sink, Result.Outcome);
+    };
+    const auto Commit = [&](TPartItem&, TPartResult& Result) {
+        const TSplitOutcome& Outcome = Result.Outcome;
+        if (Outcome.Failed) {
+            ErrMsg = BadLineMessage(LinesBefore + Outcome.FailedLine, Outcome.FailedText);
+            return false;
+        }
+        if (Outcome.Refused) {
+            RefusedLine = LinesBefore + Outcome.FailedLine;
+            return false;
+        }
+        Builder.Append(Result.Part);
+        Records = Builder.RecordCount();
+        LinesBefore += Outcome.Lines;
+        return !Outcome.EndsFile;
+    };
+    std::uint64_t NextReport = ProgressStep;
+    const auto Between = [&] {
+        const std::size_t Read = ReadSoFar;
+        if (Progress && Read >= NextReport) {
+            Progress(Read, FileSize, Records);
+            NextReport = Read + ProgressStep;
+        }
+    };
+    // A file of one part has no one to share it with.
+    const std::size_t Used = FileSize > PartBytes ? Threads : 1;
+    RunInOrder<TPartItem, TPartResult>(Used, 2 * Used + 2, Next, Parse, Commit, Between);
+
+    if (RefusedLine != 0)
+        throw TTooLargeError("Line " + std::to_string(RefusedLine) + " of file \"" + FileName +
+                             "\" has a column of 4 GiB or more, which cannot be loaded.");
+    if (Progress)
+        Progress(ReadSoFar, FileSize, Records);
+    if (!ErrMsg.empty())
+        return false;
+    if (Builder.RecordCount() == 0) {
+        ErrMsg = "No error records found in file: " + FileName;
+        return false;
+    }
+    Builder.SetByteCount(Available);
+    Builder.Finish();
+    return true;
+}
+
+} // namespace detail
+
+namespace {
 
 std::string NoMemoryText(const std::string& FileName, std::uint64_t Size) {
     return "Not enough memory to load file \"" + FileName + "\" (" + std::to_string(Size) +
@@ -28,25 +189,29 @@ TByteBlock AllocateBlock(std::uint64_t Size, const std::string& FileName) {
     return TByteBlock(static_cast<std::size_t>(Size));
 }
 
-// The end of a load, shared by the file and in-memory paths.
-bool Conclude(detail::TLineSplitter& Lines, const std::string& FileName, TErrorList& Errors,
-              std::string& ErrMsg) {
-    if (!Lines.Failure().empty()) {
+bool LoadBytesOn(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
+                 std::string& ErrMsg, std::size_t Threads) {
+    ErrMsg.clear();
+    Errors.clear();
+    try {
+        TByteBlock Block(Bytes.size());
+        if (!Bytes.empty())
+            std::memcpy(Block.data(), Bytes.data(), Bytes.size());
+        TErrorListBuilder Builder(Errors, std::move(Block), detail::MaxRecordsIn(Bytes.size()));
+        Builder.SetByteCount(Bytes.size());
+        const std::size_t Size = Bytes.size();
+        const detail::TWaitForBytes All = [Size](std::size_t) { return std::pair{Size, true}; };
+        if (detail::ParseBlock(Builder, Size, All, Threads, FileName, ErrMsg, {}, nullptr))
+            return true;
         Errors.clear();
-        ErrMsg = Lines.Failure();
         return false;
-    }
-    if (Lines.RecordCount() == 0) {
+    } catch (const std::bad_alloc&) {
         Errors.clear();
-        ErrMsg = "No error records found in file: " + FileName;
-        return false;
+        throw TNoMemoryError(NoMemoryText(FileName, Bytes.size()));
+    } catch (...) {
+        Errors.clear();
+        throw;
     }
-    Lines.Finish();
-    return true;
-}
-
-bool StopAsked(const std::atomic<bool>* Stop) noexcept {
-    return Stop && Stop->load(std::memory_order_relaxed);
 }
 
 } // namespace
@@ -61,31 +226,26 @@ bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErr
     // The file is read as it was when opened: bytes that a writer appends meanwhile are not.
     const std::uint64_t FileSize = Source.Size();
     try {
-        detail::TLineSplitter Lines(Errors, AllocateBlock(FileSize, FileName),
-                                    static_cast<std::size_t>(FileSize), FileName);
-        std::size_t Read = 0;
-        bool AtEnd = false;
+        TErrorListBuilder Builder(Errors, AllocateBlock(FileSize, FileName),
+                                  MaxRecordsIn(static_cast<std::size_t>(FileSize)));
+        // The block's size is its capacity from the start: the reader fills it behind the
+        // parts' backs, and the parts only ever look at bytes it has reported.
+        Builder.SetByteCount(static_cast<std::size_t>(FileSize));
+        bool Loaded = false;
         {
-            detail::TBlockReader Reader(Source, Lines.Bytes(), static_cast<std::size_t>(FileSize),
-                                        Stop);
-            std::uint64_t NextReport = ProgressStep;
-            while (!Lines.Stopped()) {
-                std::tie(Read, AtEnd) = Reader.WaitBeyond(Read);
-                if (StopAsked(Stop))
-                    throw TLoadCancelled();
+            TBlockReader Reader(Source, Builder.Bytes(), static_cast<std::size_t>(FileSize), Stop);
+            const TWaitForBytes Wait = [&Reader](std::size_t Seen) {
+                const auto [Read, AtEnd] = Reader.WaitBeyond(Seen);
                 if (AtEnd)
                     Reader.RethrowError();
-                Lines.SetByteCount(Read);
-                Lines.Feed(Read, AtEnd);
-                if (Progress && Read >= NextReport) {
-                    Progress(Read, FileSize, Lines.RecordCount());
-                    NextReport = Read + ProgressStep;
-                }
-            }
+                return std::pair{Read, AtEnd};
+            };
+            Loaded = ParseBlock(Builder, static_cast<std::size_t>(FileSize), Wait, ParseThreads(),
+                                FileName, ErrMsg, Progress, Stop);
         }
-        if (Progress)
-            Progress(Read, FileSize, Lines.RecordCount());
-        return Conclude(Lines, FileName, Errors, ErrMsg);
+        if (!Loaded)
+            Errors.clear();
+        return Loaded;
     } catch (const std::bad_alloc&) {
         // The file's bytes or its records: either way the file does not fit.
         Errors.clear();
@@ -94,6 +254,11 @@ bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErr
         Errors.clear();
         throw;
     }
+}
+
+bool LoadErrorsBytesOn(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
+                       std::string& ErrMsg, std::size_t Threads) {
+    return LoadBytesOn(Bytes, FileName, Errors, ErrMsg, Threads);
 }
 
 } // namespace detail
@@ -112,23 +277,7 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
 
 bool LoadErrorsBytes(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
                      std::string& ErrMsg) {
-    ErrMsg.clear();
-    Errors.clear();
-    try {
-        TByteBlock Block(Bytes.size());
-        if (!Bytes.empty())
-            std::memcpy(Block.data(), Bytes.data(), Bytes.size());
-        detail::TLineSplitter Lines(Errors, std::move(Block), Bytes.size(), FileName);
-        Lines.SetByteCount(Bytes.size());
-        Lines.Feed(Bytes.size(), true);
-        return Conclude(Lines, FileName, Errors, ErrMsg);
-    } catch (const std::bad_alloc&) {
-        Errors.clear();
-        throw TNoMemoryError(NoMemoryText(FileName, Bytes.size()));
-    } catch (...) {
-        Errors.clear();
-        throw;
-    }
+    return LoadBytesOn(Bytes, FileName, Errors, ErrMsg, detail::ParseThreads());
 }
 
 } // namespace vok

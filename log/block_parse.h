@@ -1,0 +1,40 @@
+#pragma once
+// Parsing a file's bytes in a block into a TErrorList on several threads: the block is cut into
+// parts at line starts, each part is parsed on its own, and the parts are joined in file order.
+
+#include "list_builder.h"
+#include "loader.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace vok::detail {
+
+// Waits until more than Seen bytes are in the block or no more will come; returns the bytes in
+// the block and whether that is all.
+using TWaitForBytes = std::function<std::pair<std::size_t, bool>(std::size_t Seen)>;
+
+// The first line start at or after From, judged from the bytes [0, Available) (AtEnd: no more
+// will come): Available when the rest is one unfinished last line, NotFound when the bytes in
+// hand cannot tell yet. A position right after an LF is a line start; right after a CR only when
+// the next byte is not an LF.
+inline constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+std::size_t LineStartFrom(const char* Data, std::size_t From, std::size_t Available,
+                          bool AtEnd) noexcept;
+
+// Fills the builder's list from its block (FileSize bytes, arriving as Wait says) on Threads
+// threads. True when at least one record was read and every non-blank line parsed; otherwise
+// ErrMsg holds the loader's message and the list is left for the caller to empty. Throws
+// TLoadCancelled when Stop is set, TReadError for a line that cannot be stored.
+bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitForBytes& Wait,
+                std::size_t Threads, const std::string& FileName, std::string& ErrMsg,
+                const TLoadProgress& Progress, const std::atomic<bool>* Stop);
+
+// LoadErrorsBytes on a given number of threads (benchmarks compare one with several).
+bool LoadErrorsBytesOn(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
+                       std::string& ErrMsg, std::size_t Threads);
+
+} // namespace vok::detail

@@ -1,0 +1,136 @@
+#pragma once
+// Work items parsed on several threads and taken in the order they were handed out: the way a
+// file is parsed on every core and still read as one sequence of lines.
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace vok::detail {
+
+// Threads wanted for parsing: every core, and at least two.
+std::size_t ParseThreads() noexcept;
+
+// Runs on Threads threads, the caller's among them:
+//   Next()                      hands out the next item, or nullopt when there is none; one
+//                               call at a time, in order;
+//   Parse(Item, Result, Thread) in parallel, Thread numbering the thread from 0 (the caller);
+//   Commit(Item, Result)        one call at a time, in the order the items were handed out;
+//                               false when no later item is wanted (Next is not called again
+//                               and items already handed out are dropped unseen);
+//   Between()                   on the caller's thread after each of its items.
+// At most Ahead items are handed out and not yet committed. Results are reused from item to
+// item. The first exception thrown by any of them stops the handing out and is rethrown here
+// once every thread has ended.
+template <typename TItem, typename TResult, typename TNext, typename TParse, typename TCommit,
+          typename TBetween>
+void RunInOrder(std::size_t Threads, std::size_t Ahead, TNext&& Next, TParse&& Parse,
+                TCommit&& Commit, TBetween&& Between) {
+    struct TSlot {
+        TItem Item{};
+        TResult Result{};
+    };
+    std::mutex HandOut; // Next, and the count of items handed out
+    std::mutex Done;    // Commit and the slots waiting for it
+    std::condition_variable Committed;
+    std::atomic<bool> Exhausted{false}; // Next had no more
+    std::atomic<bool> Stopped{false};   // Commit wanted no more, or something threw
+    std::size_t Given = 0;              // guarded by HandOut and Done
+    std::size_t NextCommit = 0;         // guarded by Done
+    std::map<std::size_t, std::unique_ptr<TSlot>> Waiting; // guarded by Done
+    std::vector<std::unique_ptr<TSlot>> Spare;             // guarded by Done
+    std::exception_ptr Error;                              // guarded by Done
+
+    const auto Fail = [&](std::exception_ptr Caught) {
+        const std::lock_guard Lock(Done);
+        if (!Error)
+            Error = Caught;
+        Stopped = true;
+        Committed.notify_all();
+    };
+
+    const auto Work = [&](std::size_t Thread) {
+        for (;;) {
+            std::unique_ptr<TSlot> Slot;
+            std::size_t Index = 0;
+            try {
+                const std::lock_guard Lock(HandOut);
+                {
+                    std::unique_lock Wait(Done);
+                    Committed.wait(
+                        Wait, [&] { return Stopped || Exhausted || Given - NextCommit < Ahead; });
+                    if (Stopped || Exhausted)
+                        return;
+                    if (!Spare.empty()) {
+                        Slot = std::move(Spare.back());
+                        Spare.pop_back();
+                    }
+                }
+                if (!Slot)
+                    Slot = std::make_unique<TSlot>();
+                std::optional<TItem> Item = Next();
+                if (!Item) {
+                    Exhausted = true;
+                    const std::lock_guard Wake(Done);
+                    Committed.notify_all();
+                    return;
+                }
+                Slot->Item = std::move(*Item);
+                const std::lock_guard Count(Done);
+                Index = Given++;
+            } catch (...) {
+                Fail(std::current_exception());
+                return;
+            }
+            try {
+                Parse(Slot->Item, Slot->Result, Thread);
+            } catch (...) {
+                Fail(std::current_exception());
+                return;
+            }
+            try {
+                std::unique_lock Lock(Done);
+                Waiting.emplace(Index, std::move(Slot));
+                for (auto First = Waiting.begin();
+                     First != Waiting.end() && First->first == NextCommit;
+                     First = Waiting.begin()) {
+                    std::unique_ptr<TSlot> Ready = std::move(First->second);
+                    Waiting.erase(First);
+                    ++NextCommit;
+                    if (!Stopped && !Commit(Ready->Item, Ready->Result))
+                        Stopped = true;
+                    Spare.push_back(std::move(Ready));
+                }
+                Committed.notify_all();
+            } catch (...) {
+                Fail(std::current_exception());
+                return;
+            }
+            if (Thread == 0)
+                Between();
+        }
+    };
+
+    std::vector<std::thread> Helpers;
+    try {
+        for (std::size_t T = 1; T < Threads; ++T)
+            Helpers.emplace_back(Work, T);
+    } catch (...) {
+        Fail(std::current_exception());
+    }
+    Work(0);
+    for (std::thread& Helper : Helpers)
+        Helper.join();
+    if (Error)
+        std::rethrow_exception(Error);
+}
+
+} // namespace vok::detail

@@ -1,6 +1,7 @@
 #include "command_support.h"
 
 #include "log/loader.h"
+#include "log/streamed_summary.h"
 #include "query/file_messages.h"
 
 namespace vok::cli {
@@ -48,6 +49,43 @@ TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Rang
                  Result.LastDate);
     Result.Shown = ShownSummaryRows(Result.Summary, Options);
     return Result;
+}
+
+std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSummary& Table) {
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    TFileSummary Summary;
+    std::string Message;
+    try {
+        if (!SummariseErrorsFile(Request.File, Range->FromDay, Range->ToDay, Summary, Message))
+            return TRunResult::Failed(std::move(Message));
+    } catch (const std::exception& Error) {
+        return TRunResult::Failed(LoadFailureText(Request.File, Error));
+    }
+    Table.Texts = std::move(Summary.Texts);
+    Table.Summary = std::move(Summary.Summary);
+    Table.Total = Summary.Total;
+    Table.FirstDate = std::move(Summary.FirstDate);
+    Table.LastDate = std::move(Summary.LastDate);
+    Table.Shown = ShownSummaryRows(Table.Summary, Request.Rows);
+    return std::nullopt;
+}
+
+std::optional<TRunResult> SearchForPeriod(const TRequest& Request, TDetailResult& Found,
+                                          const TShowRows& Show) {
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    std::string Message;
+    try {
+        if (!SearchErrorsFile(Request.File, *Range, Request.Code, Request.Keyword, Request.Limit,
+                              Found, Message, Show))
+            return TRunResult::Failed(std::move(Message));
+    } catch (const std::exception& Error) {
+        return TRunResult::Failed(LoadFailureText(Request.File, Error));
+    }
+    return std::nullopt;
 }
 
 TRunResult FinishOutput(TStandardOutput& Out, std::string Status) {

@@ -8,10 +8,12 @@
 #include "log/error_list.h"
 #include "log/summary.h"
 #include "query/period.h"
+#include "query/streamed_search.h"
 #include "query/summary_rows.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Err
 
 // The summary of a period and the rows of it that the options show, as the window has them.
 struct TShownSummary {
+    std::shared_ptr<const void> Texts; // what the rows view, when not a loaded list
     TSummaryList Summary;
     std::int32_t Total = 0;
     std::string FirstDate;
@@ -40,6 +43,16 @@ struct TShownSummary {
 };
 TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Range,
                                 const TSummaryOptions& Options);
+
+// The same table straight from the request's file, read once in constant memory: the failure
+// that ends the command (the loader's message, byte for byte), or nullopt with Table filled.
+std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSummary& Table);
+
+// SearchDetails over the request's file, read in constant memory: Show takes the rows to print
+// (only once the whole file has proved valid), Found the counts. The failure that ends the
+// command, or nullopt.
+std::optional<TRunResult> SearchForPeriod(const TRequest& Request, TDetailResult& Found,
+                                          const TShowRows& Show);
 
 // Flushes Out and ends the run: Done with Status when everything reached the reader, quietly when
 // the reader went away, Failed with the system's reason otherwise.

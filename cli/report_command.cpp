@@ -19,12 +19,10 @@ std::string NothingToReport(const TShownSummary& Table) {
 } // namespace
 
 TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
-    TErrorList Errors;
-    TDateRange Range;
-    if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+    TShownSummary Table;
+    if (std::optional<TRunResult> Failure = SummariseForPeriod(Request, Table))
         return std::move(*Failure);
 
-    const TShownSummary Table = BuildShownSummary(Errors, Range, Request.Rows);
     if (Table.Shown.empty())
         return TRunResult::Failed(NothingToReport(Table));
 

@@ -6,12 +6,10 @@
 namespace vok::cli {
 
 TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
-    TErrorList Errors;
-    TDateRange Range;
-    if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+    TShownSummary Table;
+    if (std::optional<TRunResult> Failure = SummariseForPeriod(Request, Table))
         return std::move(*Failure);
 
-    const TShownSummary Table = BuildShownSummary(Errors, Range, Request.Rows);
     std::string Line;
     for (const std::size_t Index : Table.Shown) {
         const TSummaryRec& Row = Table.Summary[Index];

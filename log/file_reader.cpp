@@ -75,6 +75,12 @@ std::size_t TInputFile::Read(char* Buffer, std::size_t Count) {
     return Got;
 }
 
+void TInputFile::Rewind() {
+    LARGE_INTEGER Start{};
+    if (!SetFilePointerEx(Handle_, Start, nullptr, FILE_BEGIN))
+        ThrowReadError(static_cast<int>(GetLastError()));
+}
+
 #else
 
 std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName) {
@@ -119,6 +125,11 @@ std::size_t TInputFile::Read(char* Buffer, std::size_t Count) {
         if (errno != EINTR)
             ThrowReadError(errno);
     }
+}
+
+void TInputFile::Rewind() {
+    if (::lseek(Fd_, 0, SEEK_SET) != 0)
+        ThrowReadError(errno);
 }
 
 #endif

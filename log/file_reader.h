@@ -27,6 +27,9 @@ public:
     // Reads up to Count bytes; 0 at the end of the file. Throws TReadError with the system's text.
     std::size_t Read(char* Buffer, std::size_t Count) override;
 
+    // Reads again from the first byte. Throws TReadError with the system's text.
+    void Rewind();
+
 private:
     TInputFile() = default;
 #ifdef _WIN32

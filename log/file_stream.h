@@ -1,0 +1,161 @@
+#pragma once
+// Reading an ERRORS file once, in constant memory, with its lines parsed on every core: the
+// command line's way to answer without loading the file. The file passes through a ring of a few
+// buffers; each piece read is cut after its last line start, the line that straddles two pieces
+// is put together on its own, and the parts so made are parsed in parallel and taken in file
+// order. The lines are split and parsed by the loader's own TLineSplitter, so every rule and
+// message is the loader's.
+
+#include "block_parse.h"
+#include "line_splitter.h"
+#include "loader.h"
+#include "ordered_work.h"
+#include "piece_reader.h"
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vok::detail {
+
+// The buffers a file passes through: pieces of PieceBytes, a few more of them than parts in work.
+inline constexpr std::size_t PieceBytes = std::size_t{2} << 20;
+
+// The last line start in Data[From, Size) that the bytes in hand decide (a CR at the very end may
+// still be followed by an LF); From when there is none.
+std::size_t LastLineStart(const char* Data, std::size_t From, std::size_t Size) noexcept;
+
+// One part: the line that straddled the pieces before it (whole lines, owned), then whole lines
+// of one piece.
+struct TStreamPart {
+    std::string Straddle;
+    const char* Body = nullptr;
+    std::size_t BodySize = 0;
+    std::size_t Buffer = NoBuffer;
+    static constexpr std::size_t NoBuffer = static_cast<std::size_t>(-1);
+};
+
+enum class TStreamEnd {
+    Read,     // every line read and parsed; at least one record
+    Failed,   // ErrMsg holds the loader's message
+    Declined, // Commit wanted no more
+};
+
+// Streams Source (named FileName in messages) through parts of type TPart, which hold what one
+// part's records come to:
+//   Begin(Part)        readies a part object (reused from part to part) for new lines;
+//   Part.Record(Line, Rec)  takes one record, in parallel with other parts; its views live until
+//                      the part is committed;
+//   Commit(Part)       takes the parts in file order, one at a time; false when no more is wanted.
+// Throws TReadError for a read error, TLoadCancelled when Stop is set.
+template <typename TPart, typename TBegin, typename TCommit>
+TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::string& ErrMsg,
+                        TBegin&& Begin, TCommit&& Commit, const std::atomic<bool>* Stop = nullptr) {
+    ErrMsg.clear();
+    const std::size_t Threads = ParseThreads();
+    const std::size_t Ahead = 2 * Threads + 2;
+    TPieceReader Reader(Source, PieceBytes, Ahead + 2, Stop);
+    std::vector<TLineSplitter> Splitters(Threads);
+    std::string Tail; // the start of the line that the last piece cut
+    bool Finished = false;
+    std::uint64_t LinesBefore = 0;
+    std::uint64_t Records = 0;
+    bool Declined = false;
+
+    struct TResult {
+        TPart Part;
+        TSplitOutcome Outcome;
+    };
+    const auto Next = [&]() -> std::optional<TStreamPart> {
+        for (;;) {
+            if (Stop && Stop->load(std::memory_order_relaxed))
+                throw TLoadCancelled();
+            std::optional<TPieceReader::TPiece> Piece;
+            if (!Finished)
+                Piece = Reader.Next();
+            if (!Piece) {
+                Finished = true;
+                if (Tail.empty())
+                    return std::nullopt;
+                TStreamPart Last;
+                Last.Straddle = std::move(Tail);
+                Tail = std::string();
+                return Last;
+            }
+            const char* const Data = Piece->Data;
+            const std::size_t Size = Piece->Size;
+            TStreamPart Part;
+            std::size_t BodyBegin = 0;
+            if (!Tail.empty()) {
+                // Where the straddling line ends in this piece. A tail never holds a decided line
+                // end; one ending in a CR waits for the byte after it.
+                const std::size_t Head = Tail.back() == '\r' ? (Data[0] == '\n' ? 1 : 0)
+                                                             : LineStartFrom(Data, 0, Size, false);
+                if (Head == NotFound) {
+                    // A line longer than a piece: its buffer grows for it alone. A Ctrl-Z ends
+                    // the file, so what follows it is not kept.
+                    if (const void* Z = std::memchr(Data, '\x1a', Size)) {
+                        Tail.append(Data, static_cast<const char*>(Z) - Data + 1);
+                        Finished = true;
+                    } else {
+                        Tail.append(Data, Size);
+                    }
+                    Reader.Release(Piece->Buffer);
+                    continue;
+                }
+                Part.Straddle = std::move(Tail);
+                Tail = std::string();
+                Part.Straddle.append(Data, Head);
+                BodyBegin = Head;
+            }
+            const std::size_t Cut = LastLineStart(Data, BodyBegin, Size);
+            Tail.assign(Data + Cut, Size - Cut);
+            Part.Body = Data + BodyBegin;
+            Part.BodySize = Cut - BodyBegin;
+            Part.Buffer = Piece->Buffer;
+            return Part;
+        }
+    };
+    const auto Parse = [&](TStreamPart& Item, TResult& Result, std::size_t Thread) {
+        Result.Outcome = TSplitOutcome{};
+        Begin(Result.Part);
+        TLineSplitter& Splitter = Splitters[Thread];
+        if (!Item.Straddle.empty())
+            Splitter.Split(Item.Straddle.data(), Item.Straddle.size(), Result.Part, Result.Outcome);
+        if (Item.BodySize > 0)
+            Splitter.Split(Item.Body, Item.BodySize, Result.Part, Result.Outcome);
+    };
+    const auto Commit_ = [&](TStreamPart& Item, TResult& Result) {
+        const TSplitOutcome& Outcome = Result.Outcome;
+        bool More = !Outcome.Stopped();
+        if (Outcome.Failed) {
+            ErrMsg = BadLineMessage(LinesBefore + Outcome.FailedLine, Outcome.FailedText);
+        } else {
+            if (!Commit(Result.Part)) {
+                Declined = true;
+                More = false;
+            }
+            Records += Outcome.Records;
+            LinesBefore += Outcome.Lines;
+        }
+        if (Item.Buffer != TStreamPart::NoBuffer) {
+            Reader.Release(Item.Buffer);
+            Item.Buffer = TStreamPart::NoBuffer;
+        }
+        return More;
+    };
+    RunInOrder<TStreamPart, TResult>(Threads, Ahead, Next, Parse, Commit_, [] {});
+    if (!ErrMsg.empty())
+        return TStreamEnd::Failed;
+    if (Declined)
+        return TStreamEnd::Declined;
+    if (Records == 0) {
+        ErrMsg = "No error records found in file: " + FileName;
+        return TStreamEnd::Failed;
+    }
+    return TStreamEnd::Read;
+}
+
+} // namespace vok::detail

@@ -1,0 +1,96 @@
+#include "piece_reader.h"
+
+#include <algorithm>
+
+namespace vok::detail {
+
+TPieceReader::TPieceReader(TByteSource& Source, std::size_t PieceSize, std::size_t Buffers,
+                           const std::atomic<bool>* Stop)
+    : Source_(Source), PieceSize_(PieceSize), ExternalStop_(Stop) {
+    for (std::size_t B = 0; B < Buffers; ++B) {
+        Buffers_.push_back(std::make_unique_for_overwrite<char[]>(PieceSize));
+        Free_.push_back(Buffers - 1 - B);
+    }
+    Thread_ = std::thread([this] { Run(); });
+}
+
+TPieceReader::~TPieceReader() {
+    {
+        const std::lock_guard Lock(Mutex_);
+        Stop_ = true;
+    }
+    Changed_.notify_all();
+    Thread_.join();
+}
+
+std::optional<TPieceReader::TPiece> TPieceReader::Next() {
+    std::unique_lock Lock(Mutex_);
+    Changed_.wait(Lock, [this] { return !Ready_.empty() || Done_; });
+    if (!Ready_.empty()) {
+        const TPiece Piece = Ready_.front();
+        Ready_.pop_front();
+        Handed_.fetch_add(Piece.Size, std::memory_order_relaxed);
+        return Piece;
+    }
+    if (Error_)
+        std::rethrow_exception(Error_);
+    return std::nullopt;
+}
+
+void TPieceReader::Release(std::size_t Buffer) {
+    {
+        const std::lock_guard Lock(Mutex_);
+        Free_.push_back(Buffer);
+    }
+    Changed_.notify_all();
+}
+
+void TPieceReader::Run() noexcept {
+    // The file is read as it was when opened: bytes that a writer appends meanwhile are not.
+    std::uint64_t Left = Source_.Size();
+    std::exception_ptr Error;
+    try {
+        while (Left > 0) {
+            std::size_t Buffer = 0;
+            {
+                std::unique_lock Lock(Mutex_);
+                Changed_.wait(Lock, [this] { return !Free_.empty() || Stop_; });
+                if (Stop_ || (ExternalStop_ && ExternalStop_->load(std::memory_order_relaxed)))
+                    break;
+                Buffer = Free_.back();
+                Free_.pop_back();
+            }
+            char* const Data = Buffers_[Buffer].get();
+            const std::size_t Want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize_, Left));
+            std::size_t Got = 0;
+            while (Got < Want) {
+                const std::size_t Part = Source_.Read(Data + Got, Want - Got);
+                if (Part == 0)
+                    break;
+                Got += Part;
+            }
+            {
+                const std::lock_guard Lock(Mutex_);
+                if (Got > 0)
+                    Ready_.push_back({Buffer, Data, Got});
+                else
+                    Free_.push_back(Buffer);
+            }
+            Changed_.notify_all();
+            if (Got < Want)
+                break; // the file was cut short while it was read
+            Left -= Got;
+        }
+    } catch (...) {
+        Error = std::current_exception();
+    }
+    {
+        const std::lock_guard Lock(Mutex_);
+        Error_ = Error;
+        Done_ = true;
+    }
+    Changed_.notify_all();
+}
+
+} // namespace vok::detail

@@ -1,0 +1,33 @@
+#pragma once
+// The summary of a period straight from an ERRORS file, read once in constant memory: what
+// `vok summary` and `vok report` need, without loading the file.
+
+#include "summary.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace vok {
+
+// A summary whose rows view texts it holds itself. Moving it keeps the views valid.
+struct TFileSummary {
+    TSummaryList Summary;
+    std::int32_t Total = 0;
+    std::string FirstDate;
+    std::string LastDate;
+    std::shared_ptr<const std::deque<std::string>> Texts; // what the rows view
+};
+
+// What LoadErrorsFile and then BuildSummary(Errors, FromDay, ToDay, ...) give, the same bytes and
+// the same order, but the file is read once through a few buffers and only the answer is kept:
+// per code group of the period its count, its first code text and its last source and
+// description. True when the file loaded; otherwise ErrMsg holds the loader's message, byte for
+// byte, and Result is empty. Throws TReadError as the loader does, TLoadCancelled when Stop is set.
+bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std::int32_t ToDay,
+                         TFileSummary& Result, std::string& ErrMsg,
+                         const std::atomic<bool>* Stop = nullptr);
+
+} // namespace vok

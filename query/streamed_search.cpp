@@ -1,0 +1,154 @@
+#include "streamed_search.h"
+
+#include "keyword_finder.h"
+
+#include "log/file_reader.h"
+#include "log/file_stream.h"
+#include "log/loader.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace vok {
+
+namespace {
+
+// How many rows are kept while the file is read; more are shown by a second reading.
+constexpr std::size_t KeptRows = MaxDetailRows;
+
+struct TSearchFilter {
+    TDateRange Range;
+    std::string_view Code;
+    TKeywordFinder Finder;
+};
+
+// What the records of one part come to: the counts, and the lines of its first matches.
+struct TSearchPart {
+    const TSearchFilter* Filter = nullptr;
+    std::size_t KeepAtMost = 0;
+    std::int64_t InRange = 0;
+    std::int64_t Matches = 0;
+    std::size_t KeptCount = 0;
+    std::string Kept; // the kept lines, each followed by an LF
+
+    bool Record(std::string_view Line, const TErrorRec& Rec) {
+        if (Rec.DayNumber < Filter->Range.FromDay || Rec.DayNumber > Filter->Range.ToDay)
+            return true;
+        ++InRange;
+        if (!Filter->Code.empty() && Rec.CodeText != Filter->Code)
+            return true;
+        if (!Filter->Finder.FoundIn(Rec.Description))
+            return true;
+        ++Matches;
+        if (KeptCount < KeepAtMost) {
+            Kept.append(Line);
+            Kept += '\n';
+            ++KeptCount;
+        }
+        return true;
+    }
+};
+
+std::int32_t ClampedCount(std::int64_t Count) noexcept {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(Count, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The first Count of the kept lines (each ending in an LF).
+std::string_view FirstLines(std::string_view Lines, std::size_t Count) {
+    std::size_t End = 0;
+    for (std::size_t I = 0; I < Count; ++I)
+        End = Lines.find('\n', End) + 1;
+    return Lines.substr(0, End);
+}
+
+// Shows lines that a reading of the file proved to be records.
+void ShowLines(std::string_view Lines, const std::string& FileName, const TShowRows& Show) {
+    if (Lines.empty())
+        return;
+    TErrorList Rows;
+    std::string ErrMsg;
+    if (!LoadErrorsBytes(Lines, FileName, Rows, ErrMsg))
+        throw TReadError("The file changed while it was read: " + FileName);
+    std::vector<std::size_t> Shown(Rows.size());
+    std::iota(Shown.begin(), Shown.end(), std::size_t{0});
+    Show(Rows, Shown);
+}
+
+} // namespace
+
+bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
+                      std::string_view Keyword, std::size_t Limit, TDetailResult& Result,
+                      std::string& ErrMsg, const TShowRows& Show) {
+    Result = TDetailResult{};
+    ErrMsg.clear();
+    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(FileName);
+    if (!File) {
+        ErrMsg = "Unable to open file: " + FileName;
+        return false;
+    }
+    const std::size_t Cap = Limit == 0 ? std::numeric_limits<std::size_t>::max() : Limit;
+    const TSearchFilter Filter{Range, Code, TKeywordFinder(Keyword)};
+
+    // The first reading counts, and keeps the first matches.
+    const std::size_t Keep = std::min(Cap, KeptRows);
+    std::int64_t InRange = 0;
+    std::int64_t Matches = 0;
+    std::string Kept;
+    std::size_t KeptCount = 0;
+    std::atomic<std::size_t> StillWanted{Keep};
+    const auto Begin = [&](TSearchPart& Part) {
+        Part.Filter = &Filter;
+        Part.KeepAtMost = StillWanted.load(std::memory_order_relaxed);
+        Part.InRange = Part.Matches = 0;
+        Part.KeptCount = 0;
+        Part.Kept.clear();
+    };
+    const auto Count = [&](TSearchPart& Part) {
+        InRange += Part.InRange;
+        Matches += Part.Matches;
+        const std::size_t Take = std::min(Part.KeptCount, Keep - KeptCount);
+        Kept.append(Take == Part.KeptCount ? std::string_view(Part.Kept)
+                                           : FirstLines(Part.Kept, Take));
+        KeptCount += Take;
+        StillWanted = Keep - KeptCount;
+        return true;
+    };
+    if (detail::StreamErrors<TSearchPart>(*File, FileName, ErrMsg, Begin, Count) !=
+        detail::TStreamEnd::Read)
+        return false;
+    Result.InRangeCount = ClampedCount(InRange);
+    Result.MatchCount = ClampedCount(Matches);
+
+    const auto ToShow = static_cast<std::size_t>(
+        std::min<std::int64_t>(Matches, static_cast<std::int64_t>(std::min<std::size_t>(
+                                            Cap, std::numeric_limits<std::int64_t>::max()))));
+    if (ToShow <= KeptCount) {
+        ShowLines(Kept, FileName, Show);
+        return true;
+    }
+
+    // More rows to show than were kept: a second reading shows them part by part, in order.
+    std::string().swap(Kept);
+    File->Rewind();
+    std::size_t Shown = 0;
+    StillWanted = ToShow;
+    const auto ShowPart = [&](TSearchPart& Part) {
+        const std::size_t Take = std::min(Part.KeptCount, ToShow - Shown);
+        ShowLines(Take == Part.KeptCount ? std::string_view(Part.Kept)
+                                         : FirstLines(Part.Kept, Take),
+                  FileName, Show);
+        Shown += Take;
+        StillWanted = ToShow - Shown;
+        return Shown < ToShow;
+    };
+    std::string Again;
+    const detail::TStreamEnd Second =
+        detail::StreamErrors<TSearchPart>(*File, FileName, Again, Begin, ShowPart);
+    if (Second == detail::TStreamEnd::Failed || Shown != ToShow)
+        throw TReadError("The file changed while it was read: " + FileName);
+    return true;
+}
+
+} // namespace vok

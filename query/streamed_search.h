@@ -1,0 +1,32 @@
+#pragma once
+// The detail search straight from an ERRORS file, read in constant memory: what `vok search`
+// needs, without loading the file.
+
+#include "detail_search.h"
+
+#include "log/error_list.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vok {
+
+// Takes rows to show, in file order: Rows holds just those records, Shown their indices.
+using TShowRows =
+    std::function<void(const TErrorList& Rows, const std::vector<std::size_t>& Shown)>;
+
+// What LoadErrorsFile and then SearchDetails(Errors, Range, Code, Keyword, Limit) give, the same
+// counts and the same rows in the same order, but the file is read through a few buffers and
+// only the rows to show are kept. Show is called, once or several times, only when the whole
+// file has proved valid: nothing is shown for a file that fails to load. When more rows are to
+// be shown than are kept in memory (MaxDetailRows), the file is read a second time to show them.
+// True when the file loaded, with the counts in Result (Shown stays empty); otherwise ErrMsg
+// holds the loader's message, byte for byte. Throws TReadError as the loader does.
+bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
+                      std::string_view Keyword, std::size_t Limit, TDetailResult& Result,
+                      std::string& ErrMsg, const TShowRows& Show);
+
+} // namespace vok

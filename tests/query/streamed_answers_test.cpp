@@ -1,0 +1,367 @@
+// The command line's answers read straight from the file must be the loaded path's, byte for byte:
+// each case runs both (LoadErrorsFile then BuildSummary / SearchDetails, and SummariseErrorsFile /
+// SearchErrorsFile) over the same file and compares everything they give, messages included.
+// The files put line ends, Ctrl-Z, blank and bad lines where the streamed reading cuts its
+// pieces, so that the cutting is what is tested.
+
+#include "log/file_stream.h"
+#include "log/loader.h"
+#include "log/streamed_summary.h"
+#include "log/summary.h"
+#include "query/detail_search.h"
+#include "query/streamed_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace vok {
+namespace {
+
+constexpr std::size_t Piece = detail::PieceBytes;
+
+std::string Rec(const std::string& Code, const std::string& Date = "2024-03-01",
+                const std::string& Source = "S", const std::string& Description = "d") {
+    return "C\t" + Date + " 08:00:00.000\t" + Code + "\tTRUE\tFALSE\t" + Source + "\t" +
+           Description;
+}
+
+// Records with line end End until the text is exactly Size bytes long; the last record's
+// description takes up the slack. Size must leave room for one record more than Text holds.
+std::string FillTo(std::string Text, std::size_t Size, const std::string& End = "\n") {
+    int I = 0;
+    for (;;) {
+        const std::string Line =
+            Rec(std::to_string(100 + I % 37), "2024-03-0" + std::to_string(1 + I % 9),
+                "Src" + std::to_string(I % 5), "fill " + std::to_string(I));
+        if (Text.size() + 2 * (Line.size() + End.size()) + 8 > Size) {
+            const std::string Last = Rec("7", "2024-03-05", "Last", "");
+            const std::size_t Pad = Size - Text.size() - Last.size() - End.size();
+            Text += Last + std::string(Pad, 'p') + End;
+            return Text;
+        }
+        Text += Line + End;
+        ++I;
+    }
+}
+
+struct TCase {
+    const char* Name;
+    std::string Bytes;
+};
+
+void PrintTo(const TCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+std::string LongLine(std::size_t Size) {
+    std::string Description;
+    Description.reserve(Size);
+    for (std::size_t I = 0; Description.size() < Size; ++I)
+        Description += "word" + std::to_string(I % 10) + ' ';
+    return Rec("4242", "2024-03-04", "Long", Description);
+}
+
+std::vector<TCase> Cases() {
+    std::vector<TCase> Cases;
+    const auto Add = [&Cases](const char* Name, std::string Bytes) {
+        Cases.push_back({Name, std::move(Bytes)});
+    };
+    Add("small LF", Rec("1") + "\n" + Rec("2") + "\n");
+    Add("empty", "");
+    Add("blank lines only", "\r\n \t\n\r\r\n");
+    Add("Ctrl-Z first", "\x1a" + Rec("1"));
+    Add("bad first line", "x\n" + Rec("1"));
+    // Line ends right at the edge of the first piece.
+    Add("CR LF split by the edge", FillTo("", Piece + 1, "\r\n") + Rec("9") + "\r\n");
+    Add("CR LF split by the edge, a bad line later",
+        FillTo("", Piece + 1, "\r\n") + Rec("9") + "\r\nbad\r\n");
+    Add("CR LF split by the edge inside a long line, a bad line later",
+        FillTo("", Piece / 2, "\r\n") + LongLine(Piece * 3 / 2 - 5).substr(0, Piece * 3 / 2 - 1) +
+            "\r\n" + Rec("9") + "\r\nbad\r\n");
+    Add("CR LF before the edge, an empty line after it",
+        FillTo("", Piece, "\r\n") + "\n" + Rec("9") + "\n");
+    Add("lone CR at the edge", FillTo("", Piece, "\r") + Rec("9") + "\r" + Rec("10"));
+    Add("LF at the edge", FillTo("", Piece, "\n") + Rec("9"));
+    Add("line across the edge",
+        FillTo("", Piece - 40, "\n") + Rec("9", "2024-03-09") + "\n" + Rec("10"));
+    Add("blank line at the edge", FillTo("", Piece - 1, "\n") + "\n\n  \n" + Rec("9"));
+    Add("LF CR at the edge is two line ends", FillTo("", Piece - 1, "\n") + "\r" + Rec("9") + "\n");
+    Add("Ctrl-Z at the edge", FillTo("", Piece, "\n") + "\x1a" + "garbage\nbad\n");
+    Add("Ctrl-Z inside a line after the edge",
+        FillTo("", Piece + 10, "\n") + Rec("9") + "\x1a" + "bad\n");
+    Add("Ctrl-Z cuts a line into a bad one", FillTo("", Piece + 10, "\n") + "C\t2024\x1a");
+    // Bad lines early and late, with blank lines before them (true line numbers).
+    Add("bad line early", "\n\n" + Rec("1") + "\nnot a record\n" + FillTo("", 3 * Piece));
+    Add("bad line late", FillTo("\n \n", 3 * Piece + 17, "\r\n") + "  x\ty\t \r\n" + Rec("1"));
+    Add("bad line right after the edge", FillTo("", Piece, "\n") + "bad\n" + Rec("1"));
+    Add("bad last line without line end", FillTo("", 2 * Piece, "\n") + "C\t2024-03-01\t7\tTR");
+    // Lines longer than the pieces.
+    Add("very long line", FillTo("", Piece / 2) + LongLine(5 * Piece / 2) + "\r\n" +
+                              FillTo("", Piece) + LongLine(Piece) + "\r");
+    Add("very long bad line", FillTo("", Piece / 2) + "bad" + LongLine(3 * Piece) + "\n");
+    Add("very long line with a Ctrl-Z",
+        FillTo("", Piece / 2) + LongLine(3 * Piece) + "\x1a" + std::string(Piece, 'z'));
+    Add("very long last line", Rec("1") + "\n" + LongLine(5 * Piece));
+    // Code texts equal but for letter case in different parts; the first one names the group.
+    Add("code texts differing in case",
+        Rec("0x1f", "2024-02-01", "A", "first") + "\n" + FillTo("", 2 * Piece) +
+            Rec("0X1F", "2024-03-02", "B", "later") + "\n" + FillTo("", Piece) +
+            Rec("0x1F", "2024-03-03", "C", "last") + "\n" + Rec("012") + "\n" + Rec("12") + "\n");
+    Add("non-recoverable codes",
+        FillTo(Rec("1001", "2024-03-01") + "\n" + Rec("0x3E9") + "\n" + Rec("999") + "\n",
+               Piece + 5) +
+            Rec("2000") + "\n");
+
+    // Generated: many parts, random line ends, blank lines, hex codes in both cases, dates out
+    // of order, a period that cuts through the file.
+    std::mt19937 Random(1234);
+    std::string Generated;
+    const char* const Ends[] = {"\n", "\r\n", "\r"};
+    while (Generated.size() < 5 * Piece + 12345) {
+        const auto Kind = static_cast<unsigned>(Random() % 100);
+        if (Kind < 2) {
+            Generated += " \t";
+            Generated += Ends[Random() % 3];
+            continue;
+        }
+        const auto Code = static_cast<unsigned>(Random() % 400);
+        std::string CodeText = std::to_string(Code);
+        if (Code % 50 == 7) {
+            char Hex[16];
+            std::snprintf(Hex, sizeof Hex, Random() % 2 ? "0x%X" : "0x%x", Code + 1000);
+            CodeText = Hex;
+        }
+        const std::string Date =
+            "2024-0" + std::to_string(1 + Random() % 6) + "-1" + std::to_string(Random() % 10);
+        Generated +=
+            Rec(CodeText, Date, "S" + std::to_string(Random() % 7),
+                "text " + std::to_string(Random() % 1000) + (Random() % 3 == 0 ? " timeout" : ""));
+        Generated += Ends[Code % 3 == 0 ? 1 : 0];
+    }
+    Add("generated", Generated);
+    Add("generated with a bad line near the end", Generated + "bad\n" + Rec("1"));
+    return Cases;
+}
+
+class StreamedAnswers : public ::testing::TestWithParam<TCase> {
+protected:
+    void SetUp() override {
+        Path_ = (std::filesystem::temp_directory_path() /
+                 ("vok_streamed_" + std::to_string(::getpid()) + ".txt"))
+                    .string();
+        std::ofstream(Path_, std::ios::binary) << GetParam().Bytes;
+    }
+    void TearDown() override { std::filesystem::remove(Path_); }
+
+    std::string Path_;
+};
+
+struct TSummaryAnswer {
+    bool Loaded = false;
+    std::string ErrMsg;
+    std::vector<std::string> Rows; // code, Code, count, source, description
+    std::int32_t Total = 0;
+    std::string FirstDate;
+    std::string LastDate;
+    bool operator==(const TSummaryAnswer&) const = default;
+};
+
+void PrintTo(const TSummaryAnswer& A, std::ostream* Out) {
+    *Out << (A.Loaded ? "loaded" : "failed: " + A.ErrMsg.substr(0, 200)) << ", " << A.Rows.size()
+         << " rows, total " << A.Total << " " << A.FirstDate << ".." << A.LastDate;
+}
+
+std::vector<std::string> RowsOf(const TSummaryList& Summary) {
+    std::vector<std::string> Rows;
+    for (const TSummaryRec& R : Summary)
+        Rows.push_back(std::string(R.CodeText) + "|" + std::to_string(R.Code) + "|" +
+                       std::to_string(R.Count) + "|" + std::string(R.Source) + "|" +
+                       std::string(R.Description));
+    return Rows;
+}
+
+TSummaryAnswer LoadedSummary(const std::string& Path, const TDateRange& Range) {
+    TSummaryAnswer A;
+    TErrorList Errors;
+    A.Loaded = LoadErrorsFile(Path, Errors, A.ErrMsg);
+    if (A.Loaded) {
+        TSummaryList Summary;
+        BuildSummary(Errors, Range.FromDay, Range.ToDay, Summary, A.Total, A.FirstDate, A.LastDate);
+        A.Rows = RowsOf(Summary);
+    }
+    return A;
+}
+
+TSummaryAnswer StreamedSummary(const std::string& Path, const TDateRange& Range) {
+    TSummaryAnswer A;
+    TFileSummary Summary;
+    A.Loaded = SummariseErrorsFile(Path, Range.FromDay, Range.ToDay, Summary, A.ErrMsg);
+    A.Rows = RowsOf(Summary.Summary);
+    A.Total = Summary.Total;
+    A.FirstDate = Summary.FirstDate;
+    A.LastDate = Summary.LastDate;
+    return A;
+}
+
+const TDateRange Periods[] = {
+    {NoLowerBound, NoUpperBound},
+    {DateTextToDayNumber("2024-03-02"), DateTextToDayNumber("2024-04-15")},
+    {DateTextToDayNumber("2024-03-05"), DateTextToDayNumber("2024-03-01")}, // From after To
+};
+
+TEST_P(StreamedAnswers, SummaryEqualsTheLoadedOne) {
+    for (const TDateRange& Range : Periods) {
+        const TSummaryAnswer Loaded = LoadedSummary(Path_, Range);
+        EXPECT_EQ(StreamedSummary(Path_, Range), Loaded) << Range.FromDay << ".." << Range.ToDay;
+    }
+}
+
+struct TSearchAnswer {
+    bool Loaded = false;
+    std::string ErrMsg;
+    std::int32_t InRange = 0;
+    std::int32_t Matches = 0;
+    std::vector<std::string> Rows;
+    bool operator==(const TSearchAnswer&) const = default;
+};
+
+void PrintTo(const TSearchAnswer& A, std::ostream* Out) {
+    *Out << (A.Loaded ? "loaded" : "failed: " + A.ErrMsg.substr(0, 200)) << ", " << A.InRange
+         << " in range, " << A.Matches << " match, " << A.Rows.size() << " rows";
+}
+
+std::string RowText(const TErrorRec& R) {
+    return std::string(R.DateText) + "|" + std::string(R.TimeText) + "|" + std::string(R.CodeText) +
+           "|" + std::string(R.Source) + "|" + std::string(R.Description);
+}
+
+struct TFilter {
+    std::string Code;
+    std::string Keyword;
+    std::size_t Limit;
+};
+
+// The loaded path's answers for every filter, from one load.
+std::vector<TSearchAnswer> LoadedSearches(const std::string& Path, const TDateRange& Range,
+                                          const std::vector<TFilter>& Filters) {
+    TErrorList Errors;
+    std::string ErrMsg;
+    const bool Loaded = LoadErrorsFile(Path, Errors, ErrMsg);
+    std::vector<TSearchAnswer> Answers;
+    for (const TFilter& F : Filters) {
+        TSearchAnswer& A = Answers.emplace_back();
+        A.Loaded = Loaded;
+        A.ErrMsg = ErrMsg;
+        if (!Loaded)
+            continue;
+        const TDetailResult Found = SearchDetails(Errors, Range, F.Code, F.Keyword, F.Limit);
+        A.InRange = Found.InRangeCount;
+        A.Matches = Found.MatchCount;
+        for (const std::size_t Index : Found.Shown)
+            A.Rows.push_back(RowText(Errors[Index]));
+    }
+    return Answers;
+}
+
+TSearchAnswer StreamedSearch(const std::string& Path, const TDateRange& Range, const TFilter& F) {
+    TSearchAnswer A;
+    TDetailResult Found;
+    A.Loaded =
+        SearchErrorsFile(Path, Range, F.Code, F.Keyword, F.Limit, Found, A.ErrMsg,
+                         [&A](const TErrorList& Rows, const std::vector<std::size_t>& Shown) {
+                             for (const std::size_t Index : Shown)
+                                 A.Rows.push_back(RowText(Rows[Index]));
+                         });
+    A.InRange = Found.InRangeCount;
+    A.Matches = Found.MatchCount;
+    return A;
+}
+
+TEST_P(StreamedAnswers, SearchEqualsTheLoadedOne) {
+    const std::vector<TFilter> Filters = {
+        {"", "", MaxDetailRows},  {"", "", 3},     {"", "", 0},          {"0x1f", "", 0},
+        {"9", "", MaxDetailRows}, {"", "TIME", 5}, {"17", "timeout", 0}, {"", "word7", 0},
+    };
+    for (const TDateRange& Range : {Periods[0], Periods[1]}) {
+        const std::vector<TSearchAnswer> Loaded = LoadedSearches(Path_, Range, Filters);
+        for (std::size_t I = 0; I < Filters.size(); ++I) {
+            const TFilter& F = Filters[I];
+            EXPECT_EQ(StreamedSearch(Path_, Range, F), Loaded[I])
+                << "code " << F.Code << " keyword " << F.Keyword << " limit " << F.Limit;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StreamedAnswers, ::testing::ValuesIn(Cases()),
+                         [](const auto& Info) { return "Case" + std::to_string(Info.index); });
+
+// More matches than are kept while reading: the rows come from a second reading, in order, and
+// only once the file has proved valid.
+class StreamedSearchRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Path_ = (std::filesystem::temp_directory_path() /
+                 ("vok_streamed_rows_" + std::to_string(::getpid()) + ".txt"))
+                    .string();
+    }
+    void TearDown() override { std::filesystem::remove(Path_); }
+    void Write(const std::string& Bytes) { std::ofstream(Path_, std::ios::binary) << Bytes; }
+    std::string Path_;
+};
+
+TEST_F(StreamedSearchRows, ShowsMoreRowsThanAreKeptByASecondReading) {
+    std::string Bytes;
+    for (std::size_t I = 0; I < MaxDetailRows + 2345; ++I) {
+        const std::string Number = std::to_string(I);
+        Bytes += Rec(std::to_string(I % 3), "2024-03-01", "S", Number);
+        Bytes += '\n';
+    }
+    Write(Bytes);
+    const TDateRange All{NoLowerBound, NoUpperBound};
+    for (const std::size_t Limit : {std::size_t{0}, MaxDetailRows + 1, MaxDetailRows + 5000}) {
+        const TFilter F{"", "", Limit};
+        const TSearchAnswer Loaded = LoadedSearches(Path_, All, {F}).front();
+        ASSERT_GT(Loaded.Rows.size(), MaxDetailRows);
+        EXPECT_EQ(StreamedSearch(Path_, All, F), Loaded) << Limit;
+    }
+}
+
+TEST_F(StreamedSearchRows, ShowsNothingWhenALaterLineIsBad) {
+    std::string Bytes;
+    for (std::size_t I = 0; I < 3 * Piece / 60; ++I)
+        Bytes += Rec("5") + "\n";
+    Write(Bytes + "bad\n");
+    for (const std::size_t Limit : {std::size_t{0}, std::size_t{10}}) {
+        bool Shown = false;
+        TDetailResult Found;
+        std::string ErrMsg;
+        EXPECT_FALSE(SearchErrorsFile(
+            Path_, {NoLowerBound, NoUpperBound}, "5", "", Limit, Found, ErrMsg,
+            [&Shown](const TErrorList&, const std::vector<std::size_t>&) { Shown = true; }));
+        EXPECT_FALSE(Shown);
+        EXPECT_EQ(ErrMsg.substr(ErrMsg.find("Line ")),
+                  "Line " + std::to_string(3 * Piece / 60 + 1) + ": bad");
+    }
+}
+
+TEST(StreamedOpen, NamesAFileThatCannotBeOpened) {
+    const std::string Missing = "/nonexistent/vok/ERRORS.txt";
+    TFileSummary Summary;
+    std::string ErrMsg;
+    EXPECT_FALSE(SummariseErrorsFile(Missing, 0, 1, Summary, ErrMsg));
+    EXPECT_EQ(ErrMsg, "Unable to open file: " + Missing);
+    TDetailResult Found;
+    EXPECT_FALSE(SearchErrorsFile(Missing, {0, 1}, "", "", 0, Found, ErrMsg, {}));
+    EXPECT_EQ(ErrMsg, "Unable to open file: " + Missing);
+}
+
+} // namespace
+} // namespace vok

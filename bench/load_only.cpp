@@ -1,13 +1,17 @@
 // vok-loadonly: loads one ERRORS file and does nothing else, so that the cost of a whole program
 // can be set against the load alone and the peak memory of a load can be read.
 //
+// --threads N parses on N threads in place of one a core.
+//
 // Prints to stderr: records, load time, the list's own count of bytes held, and the process's
 // peak resident set size next to the file size. Exit 0 when the file loaded, 1 otherwise.
 
+#include "log/block_parse.h"
 #include "log/loader.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -16,17 +20,21 @@
 #include <sys/stat.h>
 
 int main(int Argc, char** Argv) {
-    if (Argc != 2 || std::string_view(Argv[1]) == "--help") {
-        std::fputs("Usage: vok-loadonly FILE\n", stderr);
+    const bool ThreadsGiven = Argc == 4 && std::string_view(Argv[2]) == "--threads";
+    if ((Argc != 2 && !ThreadsGiven) || std::string_view(Argv[1]) == "--help") {
+        std::fputs("Usage: vok-loadonly FILE [--threads N]\n", stderr);
         return 2;
     }
     const std::string FileName = Argv[1];
+    const int Threads = ThreadsGiven ? std::atoi(Argv[3]) : 0;
     vok::TErrorList Errors;
     std::string ErrMsg;
     const auto Start = std::chrono::steady_clock::now();
     bool Loaded = false;
     try {
-        Loaded = vok::LoadErrorsFile(FileName, Errors, ErrMsg);
+        Loaded = Threads > 0 ? vok::detail::LoadErrorsFileOn(FileName, Errors, ErrMsg,
+                                                             static_cast<std::size_t>(Threads))
+                             : vok::LoadErrorsFile(FileName, Errors, ErrMsg);
     } catch (const std::exception& Failure) {
         std::fprintf(stderr, "%s\n", Failure.what());
         return 1;

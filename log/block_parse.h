@@ -33,7 +33,10 @@ bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitFor
                 std::size_t Threads, const std::string& FileName, std::string& ErrMsg,
                 const TLoadProgress& Progress, const std::atomic<bool>* Stop);
 
-// LoadErrorsBytes on a given number of threads (benchmarks compare one with several).
+// LoadErrorsFile and LoadErrorsBytes on a given number of parsing threads (benchmarks compare one
+// with several).
+bool LoadErrorsFileOn(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
+                      std::size_t Threads);
 bool LoadErrorsBytesOn(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
                        std::string& ErrMsg, std::size_t Threads);
 

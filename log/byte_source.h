@@ -23,5 +23,9 @@ public:
 bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
                           std::string& ErrMsg, const TLoadProgress& Progress,
                           const std::atomic<bool>* Stop = nullptr);
+// The same on a given number of parsing threads.
+bool LoadFromSourceOn(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
+                      std::string& ErrMsg, const TLoadProgress& Progress,
+                      const std::atomic<bool>* Stop, std::size_t Threads);
 
 } // namespace vok::detail

@@ -221,6 +221,12 @@ namespace detail {
 bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
                           std::string& ErrMsg, const TLoadProgress& Progress,
                           const std::atomic<bool>* Stop) {
+    return LoadFromSourceOn(Source, FileName, Errors, ErrMsg, Progress, Stop, ParseThreads());
+}
+
+bool LoadFromSourceOn(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
+                      std::string& ErrMsg, const TLoadProgress& Progress,
+                      const std::atomic<bool>* Stop, std::size_t Threads) {
     ErrMsg.clear();
     Errors.clear();
     // The file is read as it was when opened: bytes that a writer appends meanwhile are not.
@@ -240,7 +246,7 @@ bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErr
                     Reader.RethrowError();
                 return std::pair{Read, AtEnd};
             };
-            Loaded = ParseBlock(Builder, static_cast<std::size_t>(FileSize), Wait, ParseThreads(),
+            Loaded = ParseBlock(Builder, static_cast<std::size_t>(FileSize), Wait, Threads,
                                 FileName, ErrMsg, Progress, Stop);
         }
         if (!Loaded)
@@ -254,6 +260,18 @@ bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErr
         Errors.clear();
         throw;
     }
+}
+
+bool LoadErrorsFileOn(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
+                      std::size_t Threads) {
+    ErrMsg.clear();
+    Errors.clear();
+    const std::unique_ptr<TInputFile> File = TInputFile::Open(FileName);
+    if (!File) {
+        ErrMsg = "Unable to open file: " + FileName;
+        return false;
+    }
+    return LoadFromSourceOn(*File, FileName, Errors, ErrMsg, {}, nullptr, Threads);
 }
 
 bool LoadErrorsBytesOn(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,

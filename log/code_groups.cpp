@@ -34,20 +34,6 @@ void TCodeGroupIndex::Reset() {
     Texts_.clear();
 }
 
-std::uint32_t TCodeGroupIndex::FindOrAdd(std::string_view CodeText, bool& Added) {
-    Added = false;
-    if (CodeText.size() > 8 || CodeText.empty())
-        return Lookup(CodeText, true, Added);
-    std::uint64_t Bytes = 0;
-    std::memcpy(&Bytes, CodeText.data(), CodeText.size());
-    const auto Length = static_cast<std::uint32_t>(CodeText.size());
-    TRecentCode& Recent = Recent_[((Bytes * 0x9E3779B97F4A7C15ull) >> (64 - RecentBits)) ^ Length];
-    if (Recent.Length == Length && Recent.Bytes == Bytes)
-        return Recent.Group;
-    Recent = {Bytes, Length, Lookup(CodeText, true, Added)};
-    return Recent.Group;
-}
-
 std::uint32_t TCodeGroupIndex::Find(std::string_view CodeText) const noexcept {
     bool Added = false;
     return const_cast<TCodeGroupIndex*>(this)->Lookup(CodeText, false, Added);

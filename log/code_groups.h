@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,20 @@ public:
     // The group of CodeText, numbered from 0 in the order the keys were first given. A new key is
     // entered with CodeText as its text, so CodeText must outlive the index or be replaced with
     // SetText before it goes. Added tells whether the key was new.
-    std::uint32_t FindOrAdd(std::string_view CodeText, bool& Added);
+    std::uint32_t FindOrAdd(std::string_view CodeText, bool& Added) {
+        Added = false;
+        if (CodeText.size() > 8 || CodeText.empty())
+            return Lookup(CodeText, true, Added);
+        std::uint64_t Bytes = 0;
+        std::memcpy(&Bytes, CodeText.data(), CodeText.size());
+        const auto Length = static_cast<std::uint32_t>(CodeText.size());
+        TRecentCode& Recent =
+            Recent_[((Bytes * 0x9E3779B97F4A7C15ull) >> (64 - RecentBits)) ^ Length];
+        if (Recent.Length == Length && Recent.Bytes == Bytes)
+            return Recent.Group;
+        Recent = {Bytes, Length, Lookup(CodeText, true, Added)};
+        return Recent.Group;
+    }
 
     // The group of CodeText, without entering it; NotFound when its key is unknown.
     static constexpr std::uint32_t NotFound = 0xFFFFFFFFu;

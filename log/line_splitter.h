@@ -3,6 +3,7 @@
 // (the loader, the streamed summary and search) cuts its bytes into such spans and hands them to
 // a TLineSplitter, so the rules below exist once:
 // - a line ends at LF, CR LF or a lone CR; a Ctrl-Z ends the file where it stands;
+//   (each line is scanned once for its end and its column tabs together);
 // - the last line needs no line end, and a line end at the very end adds no empty line;
 // - a line is blank when nothing is left once the bytes <= 32 are cut from both ends; blank lines
 //   are counted but not parsed;
@@ -80,26 +81,11 @@ public:
             End = static_cast<std::size_t>(static_cast<const char*>(Z) - Data);
             Outcome.EndsFile = true;
         }
-        // Where the next LF and CR stand, found with memchr and remembered, so that every byte is
-        // searched once for each however the lines end.
-        std::size_t NextLf = 0;
-        std::size_t NextCr = 0;
-        bool LfKnown = false;
-        bool CrKnown = false;
         std::size_t Start = 0;
         while (Start < End) {
-            if (!LfKnown || NextLf < Start) {
-                const void* Hit = std::memchr(Data + Start, '\n', End - Start);
-                NextLf = Hit ? static_cast<std::size_t>(static_cast<const char*>(Hit) - Data) : End;
-                LfKnown = true;
-            }
-            if (!CrKnown || NextCr < Start) {
-                const void* Hit = std::memchr(Data + Start, '\r', End - Start);
-                NextCr = Hit ? static_cast<std::size_t>(static_cast<const char*>(Hit) - Data) : End;
-                CrKnown = true;
-            }
-            const std::size_t LineEnd = std::min(NextLf, NextCr);
-            if (!Line(std::string_view(Data + Start, LineEnd - Start), Sink, Outcome))
+            std::size_t TabCount = 0;
+            const std::size_t LineEnd = ScanLine(Data, Start, End, Tabs_, TabCount);
+            if (!Line(std::string_view(Data + Start, LineEnd - Start), TabCount, Sink, Outcome))
                 return;
             if (LineEnd == End)
                 break;
@@ -110,16 +96,19 @@ public:
     }
 
 private:
+    // Text is one line; Tabs_ holds the offsets of its first TabCount tabs.
     template <typename TSink>
-    bool Line(std::string_view Text, TSink& Sink, TSplitOutcome& Outcome) {
+    bool Line(std::string_view Text, std::size_t TabCount, TSink& Sink, TSplitOutcome& Outcome) {
         ++Outcome.Lines;
-        const bool Blank = std::all_of(Text.begin(), Text.end(),
+        // A record's line starts with a byte above 32 nearly always, which settles it at once.
+        const bool Blank = (Text.empty() || static_cast<unsigned char>(Text.front()) <= 32) &&
+                           std::all_of(Text.begin(), Text.end(),
                                        [](char C) { return static_cast<unsigned char>(C) <= 32; });
         if (Blank)
             return true;
         TErrorRec Rec;
         const auto ReadDay = [this](std::string_view DateText) { return Days_.Read(DateText); };
-        if (!FindColumnTabs(Text, Tabs_) || !ParseColumns(Text, Tabs_, Rec, ReadDay)) {
+        if (TabCount < ColumnTabs || !ParseColumns(Text, Tabs_, Rec, ReadDay)) {
             Outcome.Failed = true;
             Outcome.FailedLine = Outcome.Lines;
             Outcome.FailedText.assign(Text);

@@ -10,6 +10,7 @@
 // that only counts line feeds.
 
 #include "errors_generator.h"
+#include "log/block_parse.h"
 #include "log/loader.h"
 #include "log/summary.h"
 #include "query/detail_search.h"
@@ -23,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -146,6 +149,40 @@ void BM_LoadErrorsFile(benchmark::State& State) {
     }
     State.SetBytesProcessed(static_cast<std::int64_t>(Bytes) * State.iterations());
     State.SetItemsProcessed(static_cast<std::int64_t>(Records) * State.iterations());
+}
+
+// The parse of a file already in memory on a given number of threads, the reading left out: how
+// the load's parsing scales with cores. Each load copies the bytes into the list's own block first,
+// on one thread, as a load from a file reads them into it.
+void ParseInMemory(benchmark::State& State, std::size_t Threads) {
+    static const std::string Bytes = [] {
+        std::ifstream In(MainPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }();
+    std::size_t Records = 0;
+    for (auto _ : State) {
+        vok::TErrorList Errors;
+        std::string ErrMsg;
+        if (!vok::detail::LoadErrorsBytesOn(Bytes, MainPath(), Errors, ErrMsg, Threads)) {
+            State.SkipWithError(ErrMsg.c_str());
+            break;
+        }
+        Records = Errors.size();
+        benchmark::DoNotOptimize(Errors);
+        State.PauseTiming();
+        { const vok::TErrorList Gone = std::move(Errors); }
+        State.ResumeTiming();
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(Bytes.size()) * State.iterations());
+    State.SetItemsProcessed(static_cast<std::int64_t>(Records) * State.iterations());
+}
+
+void BM_ParseInMemory_1Thread(benchmark::State& State) {
+    ParseInMemory(State, 1);
+}
+
+void BM_ParseInMemory_2Threads(benchmark::State& State) {
+    ParseInMemory(State, 2);
 }
 
 // What reading the file costs at the least: the loader's buffer size, one memchr per line.
@@ -334,6 +371,8 @@ void PrintTable(const TCollector& Collector) {
     } Goals[] = {
         {"BM_LoadErrorsFile", 0},
         {"BM_ReadAndCountLines", 0},
+        {"BM_ParseInMemory_1Thread", 0},
+        {"BM_ParseInMemory_2Threads", 0},
         {"BM_BuildSummary_AllDates", 50},
         {"BM_BuildSummary_Past90Days", 50},
         {"BM_BuildSummary_MillionCodes", 1000},
@@ -374,6 +413,14 @@ void PrintTable(const TCollector& Collector) {
                         Load->MinCpuMs / Read->MinCpuMs, Load->MedianCpuMs / Read->MedianCpuMs);
         }
     }
+    const auto* One = Find("BM_ParseInMemory_1Thread");
+    const auto* Two = Find("BM_ParseInMemory_2Threads");
+    if (One != nullptr && Two != nullptr && Two->MedianMs > 0) {
+        std::printf("parse in memory, 1 thread / 2 threads: %.2fx best, %.2fx median "
+                    "(goal >= 1.6x: %s)\n",
+                    One->MinMs / Two->MinMs, One->MedianMs / Two->MedianMs,
+                    One->MedianMs / Two->MedianMs >= 1.6 ? "met" : "MISSED");
+    }
     std::printf("file %s, %llu bytes\n", MainPath().c_str(),
                 static_cast<unsigned long long>(FileSize(MainPath())));
     double LoadAverage[3] = {};
@@ -387,6 +434,8 @@ void PrintTable(const TCollector& Collector) {
 
 BENCHMARK(BM_LoadErrorsFile)->Apply(Configure);
 BENCHMARK(BM_ReadAndCountLines)->Apply(Configure);
+BENCHMARK(BM_ParseInMemory_1Thread)->Apply(Configure);
+BENCHMARK(BM_ParseInMemory_2Threads)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_AllDates)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_Past90Days)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_MillionCodes)->Apply(Configure);

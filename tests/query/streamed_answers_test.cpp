@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -52,9 +53,11 @@ std::string FillTo(std::string Text, std::size_t Size, const std::string& End = 
     }
 }
 
+// The bytes are made when a test runs, not when the cases are listed: every test of this program
+// lists them.
 struct TCase {
     const char* Name;
-    std::string Bytes;
+    std::function<std::string()> Bytes;
 };
 
 void PrintTo(const TCase& Case, std::ostream* Out) {
@@ -69,57 +72,7 @@ std::string LongLine(std::size_t Size) {
     return Rec("4242", "2024-03-04", "Long", Description);
 }
 
-std::vector<TCase> Cases() {
-    std::vector<TCase> Cases;
-    const auto Add = [&Cases](const char* Name, std::string Bytes) {
-        Cases.push_back({Name, std::move(Bytes)});
-    };
-    Add("small LF", Rec("1") + "\n" + Rec("2") + "\n");
-    Add("empty", "");
-    Add("blank lines only", "\r\n \t\n\r\r\n");
-    Add("Ctrl-Z first", "\x1a" + Rec("1"));
-    Add("bad first line", "x\n" + Rec("1"));
-    // Line ends right at the edge of the first piece.
-    Add("CR LF split by the edge", FillTo("", Piece + 1, "\r\n") + Rec("9") + "\r\n");
-    Add("CR LF split by the edge, a bad line later",
-        FillTo("", Piece + 1, "\r\n") + Rec("9") + "\r\nbad\r\n");
-    Add("CR LF split by the edge inside a long line, a bad line later",
-        FillTo("", Piece / 2, "\r\n") + LongLine(Piece * 3 / 2 - 5).substr(0, Piece * 3 / 2 - 1) +
-            "\r\n" + Rec("9") + "\r\nbad\r\n");
-    Add("CR LF before the edge, an empty line after it",
-        FillTo("", Piece, "\r\n") + "\n" + Rec("9") + "\n");
-    Add("lone CR at the edge", FillTo("", Piece, "\r") + Rec("9") + "\r" + Rec("10"));
-    Add("LF at the edge", FillTo("", Piece, "\n") + Rec("9"));
-    Add("line across the edge",
-        FillTo("", Piece - 40, "\n") + Rec("9", "2024-03-09") + "\n" + Rec("10"));
-    Add("blank line at the edge", FillTo("", Piece - 1, "\n") + "\n\n  \n" + Rec("9"));
-    Add("LF CR at the edge is two line ends", FillTo("", Piece - 1, "\n") + "\r" + Rec("9") + "\n");
-    Add("Ctrl-Z at the edge", FillTo("", Piece, "\n") + "\x1a" + "garbage\nbad\n");
-    Add("Ctrl-Z inside a line after the edge",
-        FillTo("", Piece + 10, "\n") + Rec("9") + "\x1a" + "bad\n");
-    Add("Ctrl-Z cuts a line into a bad one", FillTo("", Piece + 10, "\n") + "C\t2024\x1a");
-    // Bad lines early and late, with blank lines before them (true line numbers).
-    Add("bad line early", "\n\n" + Rec("1") + "\nnot a record\n" + FillTo("", 3 * Piece));
-    Add("bad line late", FillTo("\n \n", 3 * Piece + 17, "\r\n") + "  x\ty\t \r\n" + Rec("1"));
-    Add("bad line right after the edge", FillTo("", Piece, "\n") + "bad\n" + Rec("1"));
-    Add("bad last line without line end", FillTo("", 2 * Piece, "\n") + "C\t2024-03-01\t7\tTR");
-    // Lines longer than the pieces.
-    Add("very long line", FillTo("", Piece / 2) + LongLine(5 * Piece / 2) + "\r\n" +
-                              FillTo("", Piece) + LongLine(Piece) + "\r");
-    Add("very long bad line", FillTo("", Piece / 2) + "bad" + LongLine(3 * Piece) + "\n");
-    Add("very long line with a Ctrl-Z",
-        FillTo("", Piece / 2) + LongLine(3 * Piece) + "\x1a" + std::string(Piece, 'z'));
-    Add("very long last line", Rec("1") + "\n" + LongLine(5 * Piece));
-    // Code texts equal but for letter case in different parts; the first one names the group.
-    Add("code texts differing in case",
-        Rec("0x1f", "2024-02-01", "A", "first") + "\n" + FillTo("", 2 * Piece) +
-            Rec("0X1F", "2024-03-02", "B", "later") + "\n" + FillTo("", Piece) +
-            Rec("0x1F", "2024-03-03", "C", "last") + "\n" + Rec("012") + "\n" + Rec("12") + "\n");
-    Add("non-recoverable codes",
-        FillTo(Rec("1001", "2024-03-01") + "\n" + Rec("0x3E9") + "\n" + Rec("999") + "\n",
-               Piece + 5) +
-            Rec("2000") + "\n");
-
+std::string Generated() {
     // Generated: many parts, random line ends, blank lines, hex codes in both cases, dates out
     // of order, a period that cuts through the file.
     std::mt19937 Random(1234);
@@ -146,8 +99,86 @@ std::vector<TCase> Cases() {
                 "text " + std::to_string(Random() % 1000) + (Random() % 3 == 0 ? " timeout" : ""));
         Generated += Ends[Code % 3 == 0 ? 1 : 0];
     }
-    Add("generated", Generated);
-    Add("generated with a bad line near the end", Generated + "bad\n" + Rec("1"));
+    return Generated;
+}
+
+std::vector<TCase> Cases() {
+    std::vector<TCase> Cases;
+    const auto Add = [&Cases](const char* Name, std::function<std::string()> Bytes) {
+        Cases.push_back({Name, std::move(Bytes)});
+    };
+    Add("small LF", [] { return std::string(Rec("1") + "\n" + Rec("2") + "\n"); });
+    Add("empty", [] { return std::string(""); });
+    Add("blank lines only", [] { return std::string("\r\n \t\n\r\r\n"); });
+    Add("Ctrl-Z first", [] { return std::string("\x1a" + Rec("1")); });
+    Add("bad first line", [] { return std::string("x\n" + Rec("1")); });
+    // Line ends right at the edge of the first piece.
+    Add("CR LF split by the edge",
+        [] { return std::string(FillTo("", Piece + 1, "\r\n") + Rec("9") + "\r\n"); });
+    Add("CR LF split by the edge, a bad line later",
+        [] { return std::string(FillTo("", Piece + 1, "\r\n") + Rec("9") + "\r\nbad\r\n"); });
+    Add("CR LF split by the edge inside a long line, a bad line later", [] {
+        return std::string(FillTo("", Piece / 2, "\r\n") +
+                           LongLine(Piece * 3 / 2 - 5).substr(0, Piece * 3 / 2 - 1) + "\r\n" +
+                           Rec("9") + "\r\nbad\r\n");
+    });
+    Add("CR LF before the edge, an empty line after it",
+        [] { return std::string(FillTo("", Piece, "\r\n") + "\n" + Rec("9") + "\n"); });
+    Add("lone CR at the edge",
+        [] { return std::string(FillTo("", Piece, "\r") + Rec("9") + "\r" + Rec("10")); });
+    Add("LF at the edge", [] { return std::string(FillTo("", Piece, "\n") + Rec("9")); });
+    Add("line across the edge", [] {
+        return std::string(FillTo("", Piece - 40, "\n") + Rec("9", "2024-03-09") + "\n" +
+                           Rec("10"));
+    });
+    Add("blank line at the edge",
+        [] { return std::string(FillTo("", Piece - 1, "\n") + "\n\n  \n" + Rec("9")); });
+    Add("LF CR at the edge is two line ends",
+        [] { return std::string(FillTo("", Piece - 1, "\n") + "\r" + Rec("9") + "\n"); });
+    Add("Ctrl-Z at the edge",
+        [] { return std::string(FillTo("", Piece, "\n") + "\x1a" + "garbage\nbad\n"); });
+    Add("Ctrl-Z inside a line after the edge",
+        [] { return std::string(FillTo("", Piece + 10, "\n") + Rec("9") + "\x1a" + "bad\n"); });
+    Add("Ctrl-Z cuts a line into a bad one",
+        [] { return std::string(FillTo("", Piece + 10, "\n") + "C\t2024\x1a"); });
+    // Bad lines early and late, with blank lines before them (true line numbers).
+    Add("bad line early",
+        [] { return std::string("\n\n" + Rec("1") + "\nnot a record\n" + FillTo("", 3 * Piece)); });
+    Add("bad line late", [] {
+        return std::string(FillTo("\n \n", 3 * Piece + 17, "\r\n") + "  x\ty\t \r\n" + Rec("1"));
+    });
+    Add("bad line right after the edge",
+        [] { return std::string(FillTo("", Piece, "\n") + "bad\n" + Rec("1")); });
+    Add("bad last line without line end",
+        [] { return std::string(FillTo("", 2 * Piece, "\n") + "C\t2024-03-01\t7\tTR"); });
+    // Lines longer than the pieces.
+    Add("very long line", [] {
+        return std::string(FillTo("", Piece / 2) + LongLine(5 * Piece / 2) + "\r\n" +
+                           FillTo("", Piece) + LongLine(Piece) + "\r");
+    });
+    Add("very long bad line",
+        [] { return std::string(FillTo("", Piece / 2) + "bad" + LongLine(3 * Piece) + "\n"); });
+    Add("very long line with a Ctrl-Z", [] {
+        return std::string(FillTo("", Piece / 2) + LongLine(3 * Piece) + "\x1a" +
+                           std::string(Piece, 'z'));
+    });
+    Add("very long last line", [] { return std::string(Rec("1") + "\n" + LongLine(5 * Piece)); });
+    // Code texts equal but for letter case in different parts; the first one names the group.
+    Add("code texts differing in case", [] {
+        return std::string(Rec("0x1f", "2024-02-01", "A", "first") + "\n" + FillTo("", 2 * Piece) +
+                           Rec("0X1F", "2024-03-02", "B", "later") + "\n" + FillTo("", Piece) +
+                           Rec("0x1F", "2024-03-03", "C", "last") + "\n" + Rec("012") + "\n" +
+                           Rec("12") + "\n");
+    });
+    Add("non-recoverable codes", [] {
+        return std::string(
+            FillTo(Rec("1001", "2024-03-01") + "\n" + Rec("0x3E9") + "\n" + Rec("999") + "\n",
+                   Piece + 5) +
+            Rec("2000") + "\n");
+    });
+
+    Add("generated", [] { return Generated(); });
+    Add("generated with a bad line near the end", [] { return Generated() + "bad\n" + Rec("1"); });
     return Cases;
 }
 
@@ -157,7 +188,7 @@ protected:
         Path_ = (std::filesystem::temp_directory_path() /
                  ("vok_streamed_" + std::to_string(::getpid()) + ".txt"))
                     .string();
-        std::ofstream(Path_, std::ios::binary) << GetParam().Bytes;
+        std::ofstream(Path_, std::ios::binary) << GetParam().Bytes();
     }
     void TearDown() override { std::filesystem::remove(Path_); }
 

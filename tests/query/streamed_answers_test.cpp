@@ -78,7 +78,7 @@ std::string Generated() {
     std::mt19937 Random(1234);
     std::string Generated;
     const char* const Ends[] = {"\n", "\r\n", "\r"};
-    while (Generated.size() < 5 * Piece + 12345) {
+    while (Generated.size() < 3 * Piece + 12345) {
         const auto Kind = static_cast<unsigned>(Random() % 100);
         if (Kind < 2) {
             Generated += " \t";

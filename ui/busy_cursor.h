@@ -8,7 +8,10 @@ namespace vok {
 
 class TBusyCursor {
 public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    // The hourglass, or Qt::BusyCursor (pointer and hourglass) while the window stays in use.
+    explicit TBusyCursor(Qt::CursorShape Shape = Qt::WaitCursor) {
+        QGuiApplication::setOverrideCursor(QCursor(Shape));
+    }
     ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;

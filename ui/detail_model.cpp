@@ -71,8 +71,11 @@ int TDetailTableModel::columnCount(const QModelIndex& Parent) const {
 }
 
 QVariant TDetailTableModel::data(const QModelIndex& Index, int Role) const {
-    if (Role != Qt::DisplayRole ||
-        !checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (Role == Qt::TextAlignmentRole)
+        return GridColumnAlignment(Columns[static_cast<std::size_t>(Index.column())]).toInt();
+    if (Role != Qt::DisplayRole)
         return {};
     const auto Row = static_cast<std::size_t>(Index.row());
     if (Errors_)
@@ -81,8 +84,11 @@ QVariant TDetailTableModel::data(const QModelIndex& Index, int Role) const {
 }
 
 QVariant TDetailTableModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
-    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 ||
-        Section >= ColumnCount)
+    if (Orientation != Qt::Horizontal || Section < 0 || Section >= ColumnCount)
+        return {};
+    if (Role == Qt::TextAlignmentRole)
+        return GridColumnAlignment(Columns[static_cast<std::size_t>(Section)]).toInt();
+    if (Role != Qt::DisplayRole)
         return {};
     return ToQString(Columns[static_cast<std::size_t>(Section)].Title);
 }

@@ -24,7 +24,7 @@ public:
     static constexpr std::array<TGridColumn, ColumnCount> Columns{{
         {"Date", 90},
         {"Time", 100},
-        {"Err#", 60},
+        {"Err#", 60, true},
         {"Source", 60},
         {"Error Description", 620},
     }};

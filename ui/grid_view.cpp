@@ -1,6 +1,14 @@
 #include "grid_view.h"
 
+#include "cut_text_delegate.h"
+#include "grid_copy.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace vok {
 
@@ -13,6 +21,9 @@ TGridView::TGridView(QWidget* Parent) : QTableView(Parent) {
     setCornerButtonEnabled(false);
     setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Text too long for its column is cut with an ellipsis and shown whole as a tooltip.
+    setItemDelegate(new TCutTextDelegate(this));
+    setTextElideMode(Qt::ElideRight);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     QHeaderView* Titles = horizontalHeader();
@@ -35,6 +46,20 @@ void TGridView::UseModel(QAbstractItemModel* Model, std::span<const TGridColumn>
     int Column = 0;
     for (const TGridColumn& Each : Columns)
         setColumnWidth(Column++, Each.Width);
+}
+
+void TGridView::keyPressEvent(QKeyEvent* Event) {
+    if (Event != QKeySequence::Copy || !selectionModel()) {
+        QTableView::keyPressEvent(Event);
+        return;
+    }
+    QList<int> Rows;
+    for (const QModelIndex& Index : selectionModel()->selectedRows())
+        Rows << Index.row();
+    std::sort(Rows.begin(), Rows.end());
+    if (!Rows.isEmpty())
+        QGuiApplication::clipboard()->setText(RowsAsTabSeparatedText(*model(), Rows));
+    Event->accept();
 }
 
 void TGridView::resizeEvent(QResizeEvent* Event) {

@@ -7,11 +7,18 @@
 
 namespace vok {
 
-// A column as the grid shows it: its title and its width at 96 dpi.
+// A column as the grid shows it: its title, its width at 96 dpi, and whether it holds numbers
+// (drawn against its right edge).
 struct TGridColumn {
     const char* Title;
     int Width;
+    bool Number = false;
 };
+
+// Where a column's texts stand in their cells.
+inline Qt::Alignment GridColumnAlignment(const TGridColumn& Column) {
+    return (Column.Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
 
 class TGridView : public QTableView {
     Q_OBJECT
@@ -27,6 +34,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
+    // Copy (Ctrl+C) puts the selected rows on the clipboard as tab-separated text.
+    void keyPressEvent(QKeyEvent* Event) override;
 };
 
 } // namespace vok

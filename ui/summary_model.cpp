@@ -38,6 +38,8 @@ QVariant TSummaryTableModel::data(const QModelIndex& Index, int Role) const {
     if (!checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const auto Row = static_cast<std::size_t>(Index.row());
+    if (Role == Qt::TextAlignmentRole)
+        return GridColumnAlignment(Columns[static_cast<std::size_t>(Index.column())]).toInt();
     if (Role == CountRole && Index.column() == ColCount)
         return Counts_[Row];
     if (Role != Qt::DisplayRole)
@@ -58,8 +60,11 @@ QVariant TSummaryTableModel::data(const QModelIndex& Index, int Role) const {
 }
 
 QVariant TSummaryTableModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
-    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 ||
-        Section >= ColumnCount)
+    if (Orientation != Qt::Horizontal || Section < 0 || Section >= ColumnCount)
+        return {};
+    if (Role == Qt::TextAlignmentRole)
+        return GridColumnAlignment(Columns[static_cast<std::size_t>(Section)]).toInt();
+    if (Role != Qt::DisplayRole)
         return {};
     return ToQString(Columns[static_cast<std::size_t>(Section)].Title);
 }

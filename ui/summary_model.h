@@ -18,8 +18,8 @@ class TSummaryTableModel : public QAbstractTableModel {
 public:
     enum TColumn { ColCode, ColCount, ColSource, ColDescription, ColumnCount };
     static constexpr std::array<TGridColumn, ColumnCount> Columns{{
-        {"Err#", 70},
-        {"Freq.", 70},
+        {"Err#", 70, true},
+        {"Freq.", 70, true},
         {"Source", 60},
         {"Error Description", 700},
     }};

@@ -1,12 +1,14 @@
 #include "umain.h"
 
 #include "busy_cursor.h"
+#include "controls_lock.h"
 #include "detail_model.h"
 #include "enter_key.h"
 #include "error_report.h"
 #include "file_drop.h"
-#include "load_progress.h"
-#include "log/loader.h"
+#include "focus_cycle.h"
+#include "load_progress_panel.h"
+#include "load_worker.h"
 #include "qt_text.h"
 #include "query/detail_search.h"
 #include "query/file_messages.h"
@@ -20,12 +22,15 @@
 #include "ui_umain.h"
 #include "window_texts.h"
 
+#include <QFileInfo>
 #include <QScreen>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 namespace vok {
@@ -75,6 +80,11 @@ std::string LoadedStatusText(const TErrorList& Errors, const std::string& FileNa
            std::string(Errors.DateTextAt(Errors.size() - 1)) + ") from " + FileName;
 }
 
+// The folder of a file, for a dialog to open in.
+QString FolderOf(const QString& FileName) {
+    return QFileInfo(FileName).absolutePath();
+}
+
 } // namespace
 
 template <typename TBody> void TfrmMain::Handle(TBody&& Body) {
@@ -99,9 +109,22 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     dlgSave.Filters = {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")};
     dlgSave.DefaultSuffix = QStringLiteral("txt");
 
-    // The page tabs come between the top panel and the pages' own controls.
+    Loader_ = new TLoadWorker(
+        [Seams = Seams_.get()](const std::string& FileName, TErrorList& Errors,
+                               std::string& ErrMsg, const TLoadProgress& Progress,
+                               const std::atomic<bool>* Stop) {
+            return Seams->LoadErrors(FileName, Errors, ErrMsg, Progress, Stop);
+        },
+        this);
+    LoadPanel_ = new TLoadProgressPanel(this, Ui_->sbMain);
+    Ui_->sbMain->addPermanentWidget(LoadPanel_);
+
+    // The page tabs come between the top panel and the pages' own controls; from the last control
+    // of the page shown, Tab goes back to the top.
     QWidget::setTabOrder(Ui_->btnSaveReport, Ui_->pcMain->tabBar());
     QWidget::setTabOrder(Ui_->pcMain->tabBar(), Ui_->grdSummary);
+    new TFocusCycle(Ui_->edtFile, {Ui_->grdSummary, Ui_->grdDetail}, LoadPanel_->CancelButton(),
+                    this);
 
     CentreOnScreen(*this);
     ConnectEvents();
@@ -114,6 +137,11 @@ void TfrmMain::ConnectEvents() {
     auto* Drop = new TFileDropFilter(this);
     installEventFilter(Drop);
     connect(Drop, &TFileDropFilter::filesDropped, this, &TfrmMain::FormDropFiles);
+
+    connect(Loader_, &TLoadWorker::started, LoadPanel_, &TLoadProgressPanel::Begin);
+    connect(Loader_, &TLoadWorker::progress, LoadPanel_, &TLoadProgressPanel::SetProgress);
+    connect(Loader_, &TLoadWorker::finished, LoadPanel_, &TLoadProgressPanel::End);
+    connect(LoadPanel_, &TLoadProgressPanel::cancelRequested, Loader_, &TLoadWorker::Cancel);
 
     connect(Ui_->btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
     connect(Ui_->btnLoad, &QPushButton::clicked, this, &TfrmMain::btnLoadClick);
@@ -133,6 +161,10 @@ void TfrmMain::ConnectEvents() {
     Ui_->edtCode->installEventFilter(Enter);
     Ui_->edtKeyword->installEventFilter(Enter);
     connect(Enter, &TEnterKeyFilter::enterPressed, this, &TfrmMain::DetailEditKeyPress);
+    // Enter in the path edit loads what it names, as the Load button does.
+    auto* PathEnter = new TEnterKeyFilter(this);
+    Ui_->edtFile->installEventFilter(PathEnter);
+    connect(PathEnter, &TEnterKeyFilter::enterPressed, this, &TfrmMain::btnLoadClick);
 
     connect(Ui_->btnShowDetail, &QPushButton::clicked, this, &TfrmMain::btnShowDetailClick);
     connect(Ui_->grdDetail, &TGridView::resized, this, &TfrmMain::grdDetailResize);
@@ -152,13 +184,22 @@ void TfrmMain::FormCreate() {
     SetStatusText(ToQString(StartStatusText));
     if (!Arguments_.empty() && IsExistingFile(Arguments_.front())) {
         Ui_->edtFile->SetFileName(Arguments_.front());
-        LoadFile(Arguments_.front());
+        // Loaded once the event loop runs, so that the window is on the screen first.
+        QTimer::singleShot(0, this, [this] { Handle([this] { LoadCommandLineFile(); }); });
     }
+}
+
+void TfrmMain::LoadCommandLineFile() {
+    LoadFile(Arguments_.front());
+}
+
+bool TfrmMain::Loading() const {
+    return Loader_->Running();
 }
 
 void TfrmMain::FormDropFiles(const std::vector<std::string>& FileNames) {
     Handle([&] {
-        if (FileNames.empty())
+        if (FileNames.empty() || Loading())
             return;
         Ui_->edtFile->SetFileName(FileNames.front());
         LoadFile(FileNames.front());
@@ -167,6 +208,8 @@ void TfrmMain::FormDropFiles(const std::vector<std::string>& FileNames) {
 
 void TfrmMain::btnBrowseClick() {
     Handle([this] {
+        if (Loading())
+            return;
         const QString Typed = Ui_->edtFile->text();
         if (!Typed.isEmpty()) {
             const qsizetype Separator = std::max(
@@ -176,6 +219,7 @@ void TfrmMain::btnBrowseClick() {
         const std::optional<QString> Chosen = Seams_->ChooseFileToOpen(this, dlgOpen);
         if (!Chosen)
             return;
+        dlgOpen.Directory = FolderOf(*Chosen);
         const std::string FileName = FileNameFromQString(*Chosen);
         Ui_->edtFile->SetFileName(FileName);
         LoadFile(FileName);
@@ -184,6 +228,8 @@ void TfrmMain::btnBrowseClick() {
 
 void TfrmMain::btnLoadClick() {
     Handle([this] {
+        if (Loading())
+            return;
         const std::string Typed = Ui_->edtFile->FileName();
         const std::string FileName(TrimBlanks(Typed));
         if (FileName.empty()) {
@@ -195,39 +241,49 @@ void TfrmMain::btnLoadClick() {
 }
 
 void TfrmMain::LoadFile(const std::string& FileName) {
-    // The list the detail rows are read from is about to be replaced; they stay on their page.
-    DetailModel_->KeepOwnCopy();
-    // The last result's texts view that list too; the grid shows copies of its rows.
-    FSummary.clear();
-    std::string ErrMsg;
-    bool Loaded = false;
+    if (Loading())
+        return; // one load at a time; the controls that start one are disabled meanwhile
+    TLoadOutcome Outcome;
     {
-        const TBusyCursor Busy;
-        try {
-            Loaded =
-                Seams_->LoadErrors(FileName, FErrors, ErrMsg,
-                                   [this](std::uint64_t BytesRead, std::uint64_t FileSize,
-                                          std::size_t) { ShowLoadProgress(BytesRead, FileSize); });
-        } catch (const std::exception& Error) {
-            // A read error part-way (or no memory for the file): no records of it can be
-            // trusted, so the window ends with no file loaded rather than an empty one.
-            FErrors.clear();
-            Loaded = false;
-            ErrMsg = LoadFailureText(FileName, Error);
-        }
+        // Everything that acts on the records waits for the new ones; the rest of the window
+        // stays in use.
+        const TControlsLock Locked({Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop,
+                                    Ui_->cbShowAll, Ui_->cbNonRec, Ui_->btnSaveReport,
+                                    Ui_->btnShowDetail});
+        const TBusyCursor Busy(Qt::BusyCursor);
+        Outcome = Loader_->Run(FileName);
+    }
+    // A cancelled load leaves the window as it was: the earlier file, its result, both grids.
+    if (Outcome.End == TLoadOutcome::TEnd::Cancelled)
+        return;
+    bool Loaded = Outcome.End == TLoadOutcome::TEnd::Loaded;
+    std::string ErrMsg = std::move(Outcome.ErrMsg);
+    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed) {
+        // A read error part-way (or no memory for the file): no records of it can be trusted, so
+        // the window ends with no file loaded rather than an empty one.
+        ErrMsg = LoadFailureText(FileName, std::runtime_error(Outcome.ReadError));
+    }
+    if (Loaded && Outcome.Errors.empty()) {
+        Loaded = false;
+        ErrMsg = "No error records found in file: " + FileName;
     }
     if (!Loaded) {
         FLoadedFile.clear();
         ClearAnalysis();
         DetailModel_->Clear();
+        FErrors.clear();
         SetStatusText(ToQString(LoadFailedText));
         ShowErrorReport(ToQString(ErrMsg));
         return;
     }
+    // The rows on the Details page and the last result's texts view the list about to be
+    // replaced; the detail rows stay on their page.
+    DetailModel_->KeepOwnCopy();
     FLoadedFile = FileName;
     // The last analysis was of another file (or of this one as it was); it must never stand
     // under this name, also when the analysis below stops early.
     ClearAnalysis();
+    FErrors = std::move(Outcome.Errors);
     {
         const TUpdatingScope Updating(FUpdating);
         TCalendarDate Date;
@@ -281,7 +337,7 @@ void TfrmMain::DateRangeChange() {
 
 void TfrmMain::btnAnalyzeClick() {
     Handle([this] {
-        if (!EnsureLoaded())
+        if (Loading() || !EnsureLoaded())
             return;
         TDateRange Range;
         if (!GetDateRange(Range))
@@ -300,6 +356,7 @@ void TfrmMain::btnAnalyzeClick() {
         FTotal = Total;
         FFirstDate = std::move(FirstDate);
         FLastDate = std::move(LastDate);
+        FAnalysed = true;
         ShowSummary();
         Ui_->pcMain->setCurrentWidget(Ui_->tsSummary);
     });
@@ -323,14 +380,15 @@ void TfrmMain::ShowSummary() {
 
 void TfrmMain::SummaryOptionChange() {
     Handle([this] {
-        if (!FLoadedFile.empty())
+        // Without a result (none yet for this file) there is nothing to redraw.
+        if (!FLoadedFile.empty() && FAnalysed && !Loading())
             ShowSummary();
     });
 }
 
 void TfrmMain::btnShowDetailClick() {
     Handle([this] {
-        if (!EnsureLoaded())
+        if (Loading() || !EnsureLoaded())
             return;
         TDateRange Range;
         if (!GetDateRange(Range))
@@ -358,7 +416,7 @@ void TfrmMain::DetailEditKeyPress() {
 void TfrmMain::grdSummaryDblClick() {
     Handle([this] {
         const QModelIndex Current = Ui_->grdSummary->currentIndex();
-        if (!Current.isValid() || Current.row() >= SummaryModel_->rowCount())
+        if (Loading() || !Current.isValid() || Current.row() >= SummaryModel_->rowCount())
             return;
         const TReportRow& Row = SummaryModel_->Rows()[static_cast<std::size_t>(Current.row())];
         Ui_->edtCode->setText(ToQString(Row.CodeText));
@@ -369,14 +427,20 @@ void TfrmMain::grdSummaryDblClick() {
 
 void TfrmMain::btnSaveReportClick() {
     Handle([this] {
+        if (Loading())
+            return;
         if (FLoadedFile.empty() || SummaryModel_->rowCount() == 0) {
             ShowMessage(TMessageKind::Information, ToQString(NothingToSaveText));
             return;
         }
         dlgSave.FileName = ToQString(DefaultReportName);
+        // Where the last report went in this run; before the first one, beside the log.
+        if (dlgSave.Directory.isEmpty())
+            dlgSave.Directory = FolderOf(FileNameToQString(FLoadedFile));
         const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, dlgSave);
         if (!Chosen)
             return;
+        dlgSave.Directory = FolderOf(*Chosen);
         const std::string Target = FileNameFromQString(*Chosen);
         const std::string Text = ReportText(GatherReportInput(
             FLoadedFile,
@@ -411,18 +475,12 @@ void TfrmMain::FitLastColumn(QTableView* Grid) {
 }
 
 void TfrmMain::ClearAnalysis() {
+    FAnalysed = false;
     FSummary.clear();
     FTotal = 0;
     FFirstDate.clear();
     FLastDate.clear();
     SummaryModel_->Clear();
-}
-
-void TfrmMain::ShowLoadProgress(std::uint64_t BytesRead, std::uint64_t FileSize) {
-    SetStatusText(LoadProgressText(BytesRead, FileSize));
-    // Only the status bar is drawn: running the event loop here would let other handlers run
-    // inside this load.
-    Ui_->sbMain->repaint();
 }
 
 void TfrmMain::SetStatusText(const QString& Text) {

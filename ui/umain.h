@@ -26,6 +26,8 @@ class TfrmMain;
 namespace vok {
 
 class TDetailTableModel;
+class TLoadProgressPanel;
+class TLoadWorker;
 class TSummaryTableModel;
 
 class TfrmMain : public QMainWindow {
@@ -61,8 +63,9 @@ private:
     void ShowSummary();
     void FitLastColumn(QTableView* Grid);
 
+    void LoadCommandLineFile();
+    bool Loading() const;
     void ClearAnalysis();
-    void ShowLoadProgress(std::uint64_t BytesRead, std::uint64_t FileSize);
     void SetStatusText(const QString& Text);
     void ShowMessage(TMessageKind Kind, const QString& Text);
     void ShowErrorReport(const QString& Text);
@@ -75,6 +78,9 @@ private:
     std::string FFirstDate;
     std::string FLastDate;
     bool FUpdating = false;
+    // A result of an analysis stands in FSummary and its figures (none after a load, until the
+    // analysis that ends it has run through).
+    bool FAnalysed = false;
 
     TFileDialogSettings dlgOpen;
     TFileDialogSettings dlgSave;
@@ -85,6 +91,8 @@ private:
     std::unique_ptr<TWindowSeams> Seams_;
     TSummaryTableModel* SummaryModel_ = nullptr;
     TDetailTableModel* DetailModel_ = nullptr;
+    TLoadWorker* Loader_ = nullptr;
+    TLoadProgressPanel* LoadPanel_ = nullptr;
 };
 
 } // namespace vok

@@ -65,8 +65,8 @@ public:
     std::string ReportTimestamp() override { return ReportTimestampNow(); }
 
     bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress) override {
-        return LoadErrorsFile(FileName, Errors, ErrMsg, Progress);
+                    const TLoadProgress& Progress, const std::atomic<bool>* Stop) override {
+        return LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,9 +47,10 @@ public:
     virtual TCalendarDate Today() = 0;
     // The report's "Generated:" time stamp for now.
     virtual std::string ReportTimestamp() = 0;
-    // Reads a log as LoadErrorsFile does.
+    // Reads a log as LoadErrorsFile does, stopping when Stop is set. Called on the thread that
+    // loads, not on the window's.
     virtual bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                            const TLoadProgress& Progress) = 0;
+                            const TLoadProgress& Progress, const std::atomic<bool>* Stop) = 0;
 };
 
 // Real dialogs, message boxes, clock and files.

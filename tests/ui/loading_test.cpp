@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -385,21 +386,37 @@ void LoadingTest::progressIsShownWhileLoading() {
     const QTemporaryDir Dir;
     QByteArray Big;
     const QByteArray Description(200, 'x');
-    while (Big.size() < 3 * 1024 * 1024)
+    int Records = 0;
+    while (Big.size() < 3 * 1024 * 1024) {
         Big += ErrorsLine("2024-02-10 08:00:00", "17", "S", Description);
+        ++Records;
+    }
     const QString Log = WriteFile(Dir, "ERRORS.txt", Big);
     const TWindowUnderTest W = MakeWindow();
+    auto* Bar = W.Get<QProgressBar>("pbLoad");
+    auto* Panel = W.Get<QWidget>("pnlLoadProgress");
+    QVERIFY(!Panel->isVisible());
+    QStringList Progress;
+    QList<bool> Shown;
+    QObject::connect(Bar, &QProgressBar::valueChanged, Bar, [&] {
+        Progress << Bar->text();
+        Shown << Panel->isVisible();
+    });
+    const QString Before = W.Status();
     QSignalSpy Texts(W.Get<vok::TStatusLine>("sbMain"), &vok::TStatusLine::textChanged);
     W.Load(Log);
 
-    QStringList Progress;
-    for (const QList<QVariant>& Signal : Texts)
-        if (Signal.front().toString().startsWith(QLatin1String("Loading...")))
-            Progress << Signal.front().toString();
     // How often the loader reports is its own affair; the last report is the whole file.
     QVERIFY(!Progress.isEmpty());
-    QCOMPARE(Progress.back(),
-             QStringLiteral("Loading... 100% (%1 of %1 KB)").arg((Big.size() + 512) / 1024));
+    QCOMPARE(Progress.back(), QStringLiteral("Loading... 100% (%1 of %1 KB), %2 records")
+                                  .arg((Big.size() + 512) / 1024)
+                                  .arg(Records));
+    QVERIFY(!Shown.contains(false));
+    QVERIFY(!Panel->isVisible());
+    // The status text moves on only when the load has ended.
+    QVERIFY(Texts.size() >= 1);
+    QVERIFY(Texts.front().front().toString().startsWith(QLatin1String("Loaded ")));
+    QVERIFY(Before != W.Status());
     QVERIFY(W.Status().startsWith(QLatin1String("Num of errors: ")));
 }
 

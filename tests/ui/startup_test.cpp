@@ -263,7 +263,8 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
 void StartupTest::noButtonIsTheDefault() {
     const TWindowUnderTest W = MakeWindow({}, false);
     const QList<QPushButton*> Buttons = W.Window->findChildren<QPushButton*>();
-    QCOMPARE(Buttons.size(), 5);
+    // The five of the layout and the Cancel of a running load.
+    QCOMPARE(Buttons.size(), 6);
     for (const QPushButton* Button : Buttons) {
         QVERIFY2(!Button->isDefault(), qPrintable(Button->objectName()));
         QVERIFY2(!Button->autoDefault(), qPrintable(Button->objectName()));

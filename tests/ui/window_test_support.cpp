@@ -36,9 +36,9 @@ std::string TFakeSeams::ReportTimestamp() {
 }
 
 bool TFakeSeams::LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                            const TLoadProgress& Progress) {
+                            const TLoadProgress& Progress, const std::atomic<bool>* Stop) {
     ++Loads;
-    const bool Loaded = LoadErrorsFile(FileName, Errors, ErrMsg, Progress);
+    const bool Loaded = LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop);
     if (FailReading)
         throw TReadError("Input/output error");
     return Loaded;

@@ -35,7 +35,7 @@ public:
     TCalendarDate Today() override;
     std::string ReportTimestamp() override;
     bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress) override;
+                    const TLoadProgress& Progress, const std::atomic<bool>* Stop) override;
 
     std::vector<TMessage> Messages;
     std::vector<TFileDialogSettings> OpenDialogs;

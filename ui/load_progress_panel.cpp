@@ -1,0 +1,74 @@
+#include "load_progress_panel.h"
+
+#include "load_progress.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace vok {
+
+namespace {
+
+// The bar counts in steps of a thousandth: a file of several GiB does not fit its int range.
+constexpr int BarSteps = 1000;
+
+} // namespace
+
+TLoadProgressPanel::TLoadProgressPanel(QWidget* Window, QWidget* Parent)
+    : QWidget(Parent), Bar_(new QProgressBar(this)),
+      Cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      Escape_(new QShortcut(QKeySequence(Qt::Key_Escape), Window)) {
+    setObjectName(QStringLiteral("pnlLoadProgress"));
+    Bar_->setObjectName(QStringLiteral("pbLoad"));
+    Cancel_->setObjectName(QStringLiteral("btnCancelLoad"));
+    Bar_->setRange(0, BarSteps);
+    Bar_->setTextVisible(true);
+    Bar_->setMinimumWidth(320);
+    Cancel_->setAutoDefault(false);
+    auto* Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(4);
+    Layout->addWidget(Bar_);
+    Layout->addWidget(Cancel_);
+    connect(Cancel_, &QPushButton::clicked, this, &TLoadProgressPanel::cancelRequested);
+    Escape_->setContext(Qt::WindowShortcut);
+    Escape_->setEnabled(false);
+    connect(Escape_, &QShortcut::activated, this, &TLoadProgressPanel::cancelRequested);
+    Window->installEventFilter(this);
+    hide();
+}
+
+bool TLoadProgressPanel::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Close && Escape_->isEnabled())
+        emit cancelRequested();
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TLoadProgressPanel::Begin() {
+    Bar_->setValue(0);
+    Bar_->setFormat(QStringLiteral("Loading..."));
+    Escape_->setEnabled(true);
+    show();
+}
+
+void TLoadProgressPanel::End() {
+    Escape_->setEnabled(false);
+    hide();
+}
+
+void TLoadProgressPanel::SetProgress(std::uint64_t BytesRead, std::uint64_t FileSize,
+                                     std::size_t Records) {
+    // A file that grew while it was read gives more bytes than its size at opening.
+    const std::uint64_t Size = std::max(FileSize, BytesRead);
+    const double Done = Size == 0 ? 1.0 : static_cast<double>(BytesRead) / static_cast<double>(Size);
+    Bar_->setValue(static_cast<int>(Done * BarSteps));
+    Bar_->setFormat(LoadProgressText(BytesRead, FileSize) +
+                    QStringLiteral(", %1 records").arg(Records));
+}
+
+} // namespace vok

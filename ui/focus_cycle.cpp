@@ -43,10 +43,9 @@ bool TFocusCycle::eventFilter(QObject* Watched, QEvent* Event) {
     if (!Forward && !Backward)
         return QObject::eventFilter(Watched, Event);
 
-    const bool FromPageLast = std::any_of(PageLasts_.begin(), PageLasts_.end(),
-                                          [Watched](const QPointer<QWidget>& Last) {
-                                              return Last.data() == Watched;
-                                          });
+    const bool FromPageLast =
+        std::any_of(PageLasts_.begin(), PageLasts_.end(),
+                    [Watched](const QPointer<QWidget>& Last) { return Last.data() == Watched; });
     QWidget* Next = nullptr;
     if (Forward && FromPageLast)
         Next = Usable(Extra_) ? Extra_.data() : First_.data();

@@ -50,10 +50,10 @@ bool TLoadProgressPanel::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TLoadProgressPanel::Begin() {
-    Bar_->setValue(0);
-    Bar_->setFormat(QStringLiteral("Loading..."));
     Escape_->setEnabled(true);
     show();
+    Bar_->setFormat(QStringLiteral("Loading..."));
+    Bar_->setValue(0);
 }
 
 void TLoadProgressPanel::End() {
@@ -65,10 +65,11 @@ void TLoadProgressPanel::SetProgress(std::uint64_t BytesRead, std::uint64_t File
                                      std::size_t Records) {
     // A file that grew while it was read gives more bytes than its size at opening.
     const std::uint64_t Size = std::max(FileSize, BytesRead);
-    const double Done = Size == 0 ? 1.0 : static_cast<double>(BytesRead) / static_cast<double>(Size);
-    Bar_->setValue(static_cast<int>(Done * BarSteps));
+    const double Done =
+        Size == 0 ? 1.0 : static_cast<double>(BytesRead) / static_cast<double>(Size);
     Bar_->setFormat(LoadProgressText(BytesRead, FileSize) +
                     QStringLiteral(", %1 records").arg(Records));
+    Bar_->setValue(static_cast<int>(Done * BarSteps));
 }
 
 } // namespace vok

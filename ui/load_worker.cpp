@@ -40,8 +40,7 @@ TLoadOutcome TLoadWorker::Run(const std::string& FileName) {
     };
     const std::unique_ptr<QThread> Thread(QThread::create([&] {
         try {
-            const bool Loaded =
-                Loader_(FileName, Outcome.Errors, Outcome.ErrMsg, Progress, &Stop_);
+            const bool Loaded = Loader_(FileName, Outcome.Errors, Outcome.ErrMsg, Progress, &Stop_);
             Outcome.End = Loaded ? TLoadOutcome::TEnd::Loaded : TLoadOutcome::TEnd::Refused;
         } catch (const TLoadCancelled&) {
             Outcome.End = TLoadOutcome::TEnd::Cancelled;

@@ -110,9 +110,8 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     dlgSave.DefaultSuffix = QStringLiteral("txt");
 
     Loader_ = new TLoadWorker(
-        [Seams = Seams_.get()](const std::string& FileName, TErrorList& Errors,
-                               std::string& ErrMsg, const TLoadProgress& Progress,
-                               const std::atomic<bool>* Stop) {
+        [Seams = Seams_.get()](const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
+                               const TLoadProgress& Progress, const std::atomic<bool>* Stop) {
             return Seams->LoadErrors(FileName, Errors, ErrMsg, Progress, Stop);
         },
         this);

@@ -408,9 +408,10 @@ void LoadingTest::progressIsShownWhileLoading() {
 
     // How often the loader reports is its own affair; the last report is the whole file.
     QVERIFY(!Progress.isEmpty());
-    QCOMPARE(Progress.back(), QStringLiteral("Loading... 100% (%1 of %1 KB), %2 records")
-                                  .arg((Big.size() + 512) / 1024)
-                                  .arg(Records));
+    QVERIFY(Progress.front().startsWith(QLatin1String("Loading...")));
+    QCOMPARE(Bar->text(), QStringLiteral("Loading... 100% (%1 of %1 KB), %2 records")
+                              .arg((Big.size() + 512) / 1024)
+                              .arg(Records));
     QVERIFY(!Shown.contains(false));
     QVERIFY(!Panel->isVisible());
     // The status text moves on only when the load has ended.

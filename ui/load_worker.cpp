@@ -27,6 +27,7 @@ TLoadOutcome TLoadWorker::Run(const std::string& FileName) {
     Stop_ = false;
     Running_ = true;
     TLoadOutcome Outcome;
+    emit started();
     const TLoadProgress Progress = [this](std::uint64_t BytesRead, std::uint64_t FileSize,
                                           std::size_t Records) {
         // Handed to the window's thread; a report that arrives after the load ended is dropped.
@@ -38,7 +39,7 @@ TLoadOutcome TLoadWorker::Run(const std::string& FileName) {
             },
             Qt::QueuedConnection);
     };
-    const std::unique_ptr<QThread> Thread(QThread::create([&] {
+    RunOnThread([&] {
         try {
             const bool Loaded = Loader_(FileName, Outcome.Errors, Outcome.ErrMsg, Progress, &Stop_);
             Outcome.End = Loaded ? TLoadOutcome::TEnd::Loaded : TLoadOutcome::TEnd::Refused;
@@ -54,16 +55,7 @@ TLoadOutcome TLoadWorker::Run(const std::string& FileName) {
         }
         if (Outcome.End != TLoadOutcome::TEnd::Loaded)
             Outcome.Errors.clear(); // the memory of a load that did not work goes back at once
-    }));
-    QEventLoop Loop;
-    connect(Thread.get(), &QThread::finished, &Loop, &QEventLoop::quit);
-    Thread->start();
-    emit started();
-    Loop.exec();
-    // The loop also ends when the application quits: the load is then stopped, not waited out.
-    if (!Thread->isFinished())
-        Stop_ = true;
-    Thread->wait();
+    });
     if (Stop_) {
         // Cancelled also when the reading had just ended: the person asked to keep what they had.
         Outcome.Errors.clear();
@@ -72,6 +64,33 @@ TLoadOutcome TLoadWorker::Run(const std::string& FileName) {
     Running_ = false;
     emit finished();
     return Outcome;
+}
+
+void TLoadWorker::RunAside(const std::function<void()>& Work) {
+    Running_ = true;
+    std::exception_ptr Error;
+    RunOnThread([&] {
+        try {
+            Work();
+        } catch (...) {
+            Error = std::current_exception();
+        }
+    });
+    Running_ = false;
+    if (Error)
+        std::rethrow_exception(Error);
+}
+
+void TLoadWorker::RunOnThread(const std::function<void()>& Body) {
+    const std::unique_ptr<QThread> Thread(QThread::create(Body));
+    QEventLoop Loop;
+    connect(Thread.get(), &QThread::finished, &Loop, &QEventLoop::quit);
+    Thread->start();
+    Loop.exec();
+    // The loop also ends when the application quits: a load is then stopped, not waited out.
+    if (!Thread->isFinished())
+        Stop_ = true;
+    Thread->wait();
 }
 
 } // namespace vok

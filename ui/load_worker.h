@@ -1,9 +1,11 @@
 #pragma once
-// A load of an ERRORS file on a thread of its own, so that the window keeps serving its events
-// (repaints, resizes, a Cancel) while a big file is read.
+// A load of an ERRORS file, and the long passes over its records (the analysis, the search), on a
+// thread of their own, so that the window keeps serving its events (repaints, resizes, a Cancel)
+// while a big file is worked on.
 //
 // Run() starts the load and serves the event loop until the load has ended; the window's steps
 // after a load therefore stay in the order they always had, while nothing but the load waits.
+// The window's handlers that need the records do nothing while Running().
 // The records go into a list of the load's own, which the caller takes only from a load that
 // worked: a failed or cancelled load leaves the caller's list, and all it feeds, untouched.
 
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,8 +47,12 @@ public:
     TLoadWorker& operator=(const TLoadWorker&) = delete;
 
     // Loads FileName on the worker thread and returns when it has ended, having served the
-    // event loop meanwhile. Not to be called while a load runs.
+    // event loop meanwhile. Not to be called while Running().
     TLoadOutcome Run(const std::string& FileName);
+    // Runs Work (a pass over the records that takes long on a big file) on the worker thread in
+    // the same way, without a Cancel; what Work throws is thrown here. Not while Running().
+    void RunAside(const std::function<void()>& Work);
+    // A load or other work is on the worker thread.
     bool Running() const { return Running_; }
 
 public slots:
@@ -59,6 +66,9 @@ signals:
     void finished();
 
 private:
+    // Runs Body on a thread of its own, serving the event loop until it has ended.
+    void RunOnThread(const std::function<void()>& Body);
+
     TLoaderFunction Loader_;
     std::atomic<bool> Stop_{false};
     bool Running_ = false;

@@ -192,13 +192,14 @@ void TfrmMain::LoadCommandLineFile() {
     LoadFile(Arguments_.front());
 }
 
-bool TfrmMain::Loading() const {
+// A load, or a pass over the records, runs on the worker: whatever needs the records waits.
+bool TfrmMain::Busy() const {
     return Loader_->Running();
 }
 
 void TfrmMain::FormDropFiles(const std::vector<std::string>& FileNames) {
     Handle([&] {
-        if (FileNames.empty() || Loading())
+        if (FileNames.empty() || Busy())
             return;
         Ui_->edtFile->SetFileName(FileNames.front());
         LoadFile(FileNames.front());
@@ -207,7 +208,7 @@ void TfrmMain::FormDropFiles(const std::vector<std::string>& FileNames) {
 
 void TfrmMain::btnBrowseClick() {
     Handle([this] {
-        if (Loading())
+        if (Busy())
             return;
         const QString Typed = Ui_->edtFile->text();
         if (!Typed.isEmpty()) {
@@ -227,7 +228,7 @@ void TfrmMain::btnBrowseClick() {
 
 void TfrmMain::btnLoadClick() {
     Handle([this] {
-        if (Loading())
+        if (Busy())
             return;
         const std::string Typed = Ui_->edtFile->FileName();
         const std::string FileName(TrimBlanks(Typed));
@@ -240,7 +241,7 @@ void TfrmMain::btnLoadClick() {
 }
 
 void TfrmMain::LoadFile(const std::string& FileName) {
-    if (Loading())
+    if (Busy())
         return; // one load at a time; the controls that start one are disabled meanwhile
     TLoadOutcome Outcome;
     {
@@ -336,7 +337,7 @@ void TfrmMain::DateRangeChange() {
 
 void TfrmMain::btnAnalyzeClick() {
     Handle([this] {
-        if (Loading() || !EnsureLoaded())
+        if (Busy() || !EnsureLoaded())
             return;
         TDateRange Range;
         if (!GetDateRange(Range))
@@ -349,7 +350,11 @@ void TfrmMain::btnAnalyzeClick() {
         std::string LastDate;
         {
             const TBusyCursor Busy;
-            BuildSummary(FErrors, Range.FromDay, Range.ToDay, Summary, Total, FirstDate, LastDate);
+            // A million codes take a good part of a second: the window goes on meanwhile.
+            Loader_->RunAside([&] {
+                BuildSummary(FErrors, Range.FromDay, Range.ToDay, Summary, Total, FirstDate,
+                             LastDate);
+            });
         }
         FSummary = std::move(Summary);
         FTotal = Total;
@@ -380,14 +385,14 @@ void TfrmMain::ShowSummary() {
 void TfrmMain::SummaryOptionChange() {
     Handle([this] {
         // Without a result (none yet for this file) there is nothing to redraw.
-        if (!FLoadedFile.empty() && FAnalysed && !Loading())
+        if (!FLoadedFile.empty() && FAnalysed && !Busy())
             ShowSummary();
     });
 }
 
 void TfrmMain::btnShowDetailClick() {
     Handle([this] {
-        if (Loading() || !EnsureLoaded())
+        if (Busy() || !EnsureLoaded())
             return;
         TDateRange Range;
         if (!GetDateRange(Range))
@@ -399,7 +404,9 @@ void TfrmMain::btnShowDetailClick() {
         std::string Status;
         {
             const TBusyCursor Busy;
-            TDetailResult Result = SearchDetails(FErrors, Range, Code, Keyword, MaxDetailRows);
+            TDetailResult Result;
+            Loader_->RunAside(
+                [&] { Result = SearchDetails(FErrors, Range, Code, Keyword, MaxDetailRows); });
             Status = DetailStatusText(Result, FilterDescription(Code, Keyword), MaxDetailRows);
             DetailModel_->ShowMatches(FErrors, std::move(Result.Shown));
         }
@@ -415,7 +422,7 @@ void TfrmMain::DetailEditKeyPress() {
 void TfrmMain::grdSummaryDblClick() {
     Handle([this] {
         const QModelIndex Current = Ui_->grdSummary->currentIndex();
-        if (Loading() || !Current.isValid() || Current.row() >= SummaryModel_->rowCount())
+        if (Busy() || !Current.isValid() || Current.row() >= SummaryModel_->rowCount())
             return;
         const TReportRow& Row = SummaryModel_->Rows()[static_cast<std::size_t>(Current.row())];
         Ui_->edtCode->setText(ToQString(Row.CodeText));
@@ -426,7 +433,7 @@ void TfrmMain::grdSummaryDblClick() {
 
 void TfrmMain::btnSaveReportClick() {
     Handle([this] {
-        if (Loading())
+        if (Busy())
             return;
         if (FLoadedFile.empty() || SummaryModel_->rowCount() == 0) {
             ShowMessage(TMessageKind::Information, ToQString(NothingToSaveText));

@@ -64,7 +64,7 @@ private:
     void FitLastColumn(QTableView* Grid);
 
     void LoadCommandLineFile();
-    bool Loading() const;
+    bool Busy() const;
     void ClearAnalysis();
     void SetStatusText(const QString& Text);
     void ShowMessage(TMessageKind Kind, const QString& Text);

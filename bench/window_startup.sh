@@ -21,7 +21,8 @@ if [[ -z ${DISPLAY:-} ]]; then
     export DISPLAY=":$Display"
     break
   done
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  for _ in $(seq 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not come up on $DISPLAY" >&2; exit 1; }
 fi
 
 Times=()
@@ -31,6 +32,7 @@ for Run in $(seq "$Runs"); do
   Pid=$!
   Mapped=
   for _ in $(seq 3000); do
+    kill -0 "$Pid" 2>/dev/null || break
     if xdotool search --onlyvisible --pid "$Pid" --name "$Title" >/dev/null 2>&1; then
       Mapped=$(date +%s%N)
       break
@@ -48,7 +50,7 @@ for Run in $(seq "$Runs"); do
   kill "$Pid" 2>/dev/null || true
   wait "$Pid" 2>/dev/null || true
   if [[ -z $Mapped ]]; then
-    echo "run $Run: no window within 15 s"
+    echo "run $Run: no window seen (the program ended, or took over 15 s)"
     continue
   fi
   Ms=$(((Mapped - Start) / 1000000))

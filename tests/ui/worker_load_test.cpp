@@ -119,6 +119,7 @@ private slots:
     void controlsWaitForTheLoad_data();
     void controlsWaitForTheLoad();
     void recordActionsDuringALoadDoNothing();
+    void closingTheWindowStopsTheLoad();
     void optionsDoNothingWithoutAResult();
 
 private:
@@ -305,6 +306,18 @@ void WorkerLoadTest::recordActionsDuringALoadDoNothing() {
     QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), Big_);
     QVERIFY(!W.Get<QCheckBox>("cbNonRec")->isChecked());
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 20);
+}
+
+void WorkerLoadTest::closingTheWindowStopsTheLoad() {
+    const TWindowUnderTest W = MakeWindow();
+    AtProgress(W, 1, [&] { W.Window->close(); });
+    W.Load(Big_);
+    QVERIFY(!W.Window->isVisible());
+    QVERIFY(!W.Get<QWidget>("pnlLoadProgress")->isVisible());
+    QCOMPARE(W.Seams->Loads, 1);
+    QVERIFY(W.Seams->Messages.empty());
+    QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
+    QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 0);
 }
 
 void WorkerLoadTest::optionsDoNothingWithoutAResult() {

@@ -120,6 +120,7 @@ private slots:
     void controlsWaitForTheLoad();
     void recordActionsDuringALoadDoNothing();
     void closingTheWindowStopsTheLoad();
+    void tabReachesCancelDuringALoad();
     void optionsDoNothingWithoutAResult();
 
 private:
@@ -318,6 +319,31 @@ void WorkerLoadTest::closingTheWindowStopsTheLoad() {
     QVERIFY(W.Seams->Messages.empty());
     QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 0);
+}
+
+void WorkerLoadTest::tabReachesCancelDuringALoad() {
+    const TWindowUnderTest W = MakeWindow();
+    QApplication::setActiveWindow(W.Window.get());
+    QVERIFY(QTest::qWaitForWindowActive(W.Window.get()));
+    QStringList Visited;
+    AtProgress(W, 1, [&] {
+        auto* Grid = W.Get<QTableView>("grdSummary");
+        Grid->setFocus();
+        QTest::keyClick(Grid, Qt::Key_Tab);
+        Visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        Visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        Visited << QApplication::focusWidget()->objectName();
+    });
+    W.Load(Big_);
+    QCOMPARE(Visited, QStringList({"btnCancelLoad", "edtFile", "btnCancelLoad", "grdSummary"}));
+    // With the load over, the grid leads back to the path edit again.
+    W.Get<QTableView>("grdSummary")->setFocus();
+    QTest::keyClick(W.Get<QTableView>("grdSummary"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("edtFile"));
 }
 
 void WorkerLoadTest::optionsDoNothingWithoutAResult() {

@@ -45,13 +45,10 @@ TLoadOutcome TLoadWorker::Run(const std::string& FileName) {
             Outcome.End = Loaded ? TLoadOutcome::TEnd::Loaded : TLoadOutcome::TEnd::Refused;
         } catch (const TLoadCancelled&) {
             Outcome.End = TLoadOutcome::TEnd::Cancelled;
-        } catch (const std::exception& Error) {
-            // A read error part-way, or no memory for the file.
-            Outcome.End = TLoadOutcome::TEnd::ReadFailed;
-            Outcome.ReadError = Error.what();
         } catch (...) {
+            // A read error part-way, or no memory for the file: the window words it.
             Outcome.End = TLoadOutcome::TEnd::ReadFailed;
-            Outcome.ReadError = "Unknown error.";
+            Outcome.Failure = std::current_exception();
         }
         if (Outcome.End != TLoadOutcome::TEnd::Loaded)
             Outcome.Errors.clear(); // the memory of a load that did not work goes back at once

@@ -32,9 +32,9 @@ using TLoaderFunction =
 struct TLoadOutcome {
     enum class TEnd { Loaded, Refused, ReadFailed, Cancelled };
     TEnd End = TEnd::Cancelled;
-    TErrorList Errors;     // the records, when End is Loaded
-    std::string ErrMsg;    // the loader's message, when End is Refused
-    std::string ReadError; // the system's text of what broke off the reading, when ReadFailed
+    TErrorList Errors;          // the records, when End is Loaded
+    std::string ErrMsg;         // the loader's message, when End is Refused
+    std::exception_ptr Failure; // what broke off the reading (or found no memory), when ReadFailed
 };
 
 class TLoadWorker : public QObject {

@@ -261,7 +261,13 @@ void TfrmMain::LoadFile(const std::string& FileName) {
     if (Outcome.End == TLoadOutcome::TEnd::ReadFailed) {
         // A read error part-way (or no memory for the file): no records of it can be trusted, so
         // the window ends with no file loaded rather than an empty one.
-        ErrMsg = LoadFailureText(FileName, std::runtime_error(Outcome.ReadError));
+        try {
+            std::rethrow_exception(Outcome.Failure);
+        } catch (const std::exception& Error) {
+            ErrMsg = LoadFailureText(FileName, Error);
+        } catch (...) {
+            ErrMsg = LoadFailureText(FileName, std::runtime_error("Unknown error."));
+        }
     }
     if (Loaded && Outcome.Errors.empty()) {
         Loaded = false;

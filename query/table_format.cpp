@@ -1,0 +1,230 @@
+#include "table_format.h"
+
+#include <utility>
+
+namespace vok {
+
+std::optional<TTableFormat> TableFormatNamed(std::string_view Name) noexcept {
+    if (Name == "tsv")
+        return TTableFormat::Tsv;
+    if (Name == "csv")
+        return TTableFormat::Csv;
+    if (Name == "jsonl")
+        return TTableFormat::Jsonl;
+    return std::nullopt;
+}
+
+void AppendCsvField(std::string& Out, std::string_view Text) {
+    if (Text.find_first_of(std::string_view(",\"\r\n", 4)) == std::string_view::npos) {
+        Out += Text;
+        return;
+    }
+    Out += '"';
+    for (const char C : Text) {
+        if (C == '"')
+            Out += '"';
+        Out += C;
+    }
+    Out += '"';
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of Bytes, or 0.
+std::size_t Utf8SequenceLength(const unsigned char* Bytes, std::size_t Size) noexcept {
+    const unsigned char Lead = Bytes[0];
+    std::size_t Length = 0;
+    unsigned char Low = 0x80;
+    unsigned char High = 0xBF;
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Length = 2;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        if (Lead == 0xE0)
+            Low = 0xA0; // no overlong forms
+        if (Lead == 0xED)
+            High = 0x9F; // no surrogates
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        if (Lead == 0xF0)
+            Low = 0x90;
+        if (Lead == 0xF4)
+            High = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (Size < Length || Bytes[1] < Low || Bytes[1] > High)
+        return 0;
+    for (std::size_t K = 2; K < Length; ++K) {
+        if (Bytes[K] < 0x80 || Bytes[K] > 0xBF)
+            return 0;
+    }
+    return Length;
+}
+
+// How many bytes of an invalid sequence one U+FFFD stands for: the lead byte and the
+// continuation bytes that could still have followed it.
+std::size_t InvalidRunLength(const unsigned char* Bytes, std::size_t Size) noexcept {
+    std::size_t Length = 1;
+    const unsigned char Lead = Bytes[0];
+    std::size_t Expected = 0;
+    unsigned char Low = 0x80;
+    unsigned char High = 0xBF;
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Expected = 2;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Expected = 3;
+        Low = Lead == 0xE0 ? 0xA0 : 0x80;
+        High = Lead == 0xED ? 0x9F : 0xBF;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Expected = 4;
+        Low = Lead == 0xF0 ? 0x90 : 0x80;
+        High = Lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    while (Length < Expected && Length < Size) {
+        const unsigned char Next = Bytes[Length];
+        const bool Fits = Length == 1 ? (Next >= Low && Next <= High) : (Next >= 0x80 && Next <= 0xBF);
+        if (!Fits)
+            break;
+        ++Length;
+    }
+    return Length;
+}
+
+} // namespace
+
+void AppendJsonString(std::string& Out, std::string_view Text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    Out += '"';
+    const auto* Bytes = reinterpret_cast<const unsigned char*>(Text.data());
+    std::size_t I = 0;
+    while (I < Text.size()) {
+        const unsigned char C = Bytes[I];
+        if (C < 0x80) {
+            switch (C) {
+            case '"':
+                Out += "\\\"";
+                break;
+            case '\\':
+                Out += "\\\\";
+                break;
+            case '\n':
+                Out += "\\n";
+                break;
+            case '\r':
+                Out += "\\r";
+                break;
+            case '\t':
+                Out += "\\t";
+                break;
+            default:
+                if (C < 0x20 || C == 0x7F) {
+                    Out += "\\u00";
+                    Out += Hex[C >> 4];
+                    Out += Hex[C & 15];
+                } else {
+                    Out += static_cast<char>(C);
+                }
+            }
+            ++I;
+            continue;
+        }
+        const std::size_t Length = Utf8SequenceLength(Bytes + I, Text.size() - I);
+        if (Length > 0) {
+            Out.append(Text.data() + I, Length);
+            I += Length;
+        } else {
+            Out += "\xEF\xBF\xBD";
+            I += InvalidRunLength(Bytes + I, Text.size() - I);
+        }
+    }
+    Out += '"';
+}
+
+TTableWriter::TTableWriter(TTableFormat Format, std::vector<std::string> Names, bool TsvHeader)
+    : Format_(Format), Names_(std::move(Names)), TsvHeader_(TsvHeader) {}
+
+std::string TTableWriter::Header() const {
+    std::string Line;
+    if (Format_ == TTableFormat::Jsonl || (Format_ == TTableFormat::Tsv && !TsvHeader_))
+        return Line;
+    for (std::size_t K = 0; K < Names_.size(); ++K) {
+        std::string_view Name = Names_[K];
+        if (const std::size_t Slash = Name.find('/'); Slash != std::string_view::npos)
+            Name.remove_prefix(Slash + 1);
+        if (K > 0)
+            Line += Format_ == TTableFormat::Csv ? ',' : '\t';
+        if (Format_ == TTableFormat::Csv)
+            AppendCsvField(Line, Name);
+        else
+            Line += Name;
+    }
+    Line += Format_ == TTableFormat::Csv ? "\r\n" : "\n";
+    return Line;
+}
+
+void TTableWriter::AppendRow(std::string& Out, const std::vector<TCell>& Cells) const {
+    switch (Format_) {
+    case TTableFormat::Tsv:
+        for (std::size_t K = 0; K < Cells.size(); ++K) {
+            if (K > 0)
+                Out += '\t';
+            Out += Cells[K].Text;
+        }
+        Out += '\n';
+        return;
+    case TTableFormat::Csv:
+        for (std::size_t K = 0; K < Cells.size(); ++K) {
+            if (K > 0)
+                Out += ',';
+            AppendCsvField(Out, Cells[K].Text);
+        }
+        Out += "\r\n";
+        return;
+    case TTableFormat::Jsonl:
+        break;
+    }
+    Out += '{';
+    std::string_view OpenGroup;
+    bool FirstField = true;   // of the row's object
+    bool FirstInGroup = true; // of the nested object now open
+    for (std::size_t K = 0; K < Cells.size() && K < Names_.size(); ++K) {
+        std::string_view Name = Names_[K];
+        std::string_view Group;
+        if (const std::size_t Slash = Name.find('/'); Slash != std::string_view::npos) {
+            Group = Name.substr(0, Slash);
+            Name.remove_prefix(Slash + 1);
+        }
+        if (Group != OpenGroup) {
+            if (!OpenGroup.empty())
+                Out += '}';
+            if (!Group.empty()) {
+                if (!FirstField)
+                    Out += ',';
+                FirstField = false;
+                AppendJsonString(Out, Group);
+                Out += ":{";
+                FirstInGroup = true;
+            }
+            OpenGroup = Group;
+        }
+        bool& First = Group.empty() ? FirstField : FirstInGroup;
+        if (!First)
+            Out += ',';
+        First = false;
+        AppendJsonString(Out, Name);
+        Out += ':';
+        const TCell& Cell = Cells[K];
+        if (!Cell.Number)
+            AppendJsonString(Out, Cell.Text);
+        else if (Cell.Text.empty())
+            Out += "null";
+        else
+            Out += Cell.Text;
+    }
+    if (!OpenGroup.empty())
+        Out += '}';
+    Out += "}\n";
+}
+
+} // namespace vok

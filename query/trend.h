@@ -1,0 +1,123 @@
+#pragma once
+// How the codes of a period spread over its days: records counted per day, week or month for a
+// few code groups, and for every group the first and last day seen and the count of the period
+// of equal length just before.
+
+#include "log/error_list.h"
+#include "log/summary.h"
+#include "period.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vok {
+
+enum class TBucketSize { Auto, Day, Week, Month };
+
+// The period as it was chosen: the records it takes (exactly those the summary counts) and its
+// own first and last day where it has them. "Past N days" has both, today - N and today (records
+// dated after today are in it too, and the buckets reach them); a From..To range has both; a side
+// left open has none, and the first or last record date of the period stands in for it.
+struct TTrendPeriod {
+    TDateRange Range;
+    std::optional<std::int32_t> FirstDay;
+    std::optional<std::int32_t> LastDay;
+};
+
+TTrendPeriod PastDaysTrendPeriod(std::int32_t TodayDay, std::int32_t Days) noexcept;
+// A side at NoLowerBound, or at NoUpperBound or 9999-12-31 (an empty date edit), is open.
+TTrendPeriod RangeTrendPeriod(const TDateRange& Range) noexcept;
+
+// Auto: days up to 120 days, weeks up to two years (731 days), months beyond.
+inline constexpr std::int64_t AutoDaysUpTo = 120;
+inline constexpr std::int64_t AutoWeeksUpTo = 731;
+// More buckets than this are refused for a chosen size (months never reach it: 11000 years of
+// dates hold 132000 of them).
+inline constexpr std::size_t MaxBuckets = 150000;
+
+TBucketSize AutoBucketSize(std::int64_t Days) noexcept;
+// The first day of the day, week (its Monday) or month that holds Day; Auto counts as Day.
+std::int32_t BucketStartOf(std::int32_t Day, TBucketSize Size) noexcept;
+// The first day of the bucket after the one that starts on Start.
+std::int32_t NextBucketStart(std::int32_t Start, TBucketSize Size) noexcept;
+// "auto", "day", "week", "month".
+const char* BucketSizeName(TBucketSize Size) noexcept;
+
+// Which groups get a column: Own in this order, then "Other", which counts every group not in
+// Own, or, when OtherGroups is given, only those of its groups that are not in Own. The records
+// of the remaining groups are in no column but still in the bucket's total.
+struct TTrendColumns {
+    std::vector<std::uint32_t> Own;
+    std::optional<std::vector<std::uint32_t>> OtherGroups;
+};
+
+// What one group did in the period, and in the period before it.
+struct TGroupTrend {
+    std::int32_t Count = 0;    // records in the period
+    std::int32_t FirstDay = 0; // earliest and latest day of them; meaningless when Count is 0
+    std::int32_t LastDay = 0;
+    std::int32_t Previous = 0; // records in the previous period (0 without one)
+};
+
+struct TTrend {
+    TBucketSize Size = TBucketSize::Day; // never Auto
+    // The days the buckets cover: the period's first and last day (or the record dates standing
+    // in for open sides). No bucket at all when FirstDay > LastDay (an open side and no record).
+    std::int32_t FirstDay = 0;
+    std::int32_t LastDay = -1;
+    // The calendar first day of each bucket, in order, without gaps; the first and last bucket
+    // may begin before FirstDay or end after LastDay (a week or month cut by the period).
+    std::vector<std::int32_t> Starts;
+    std::size_t OwnColumns = 0;
+    // Starts.size() rows of OwnColumns + 1 counts: the own columns, then "Other".
+    std::vector<std::int32_t> Counts;
+    std::vector<std::int32_t> Totals; // every record of the period in each bucket
+    std::int64_t Total = 0;
+    std::optional<TDateRange> Previous; // the previous period, when the period has both sides
+    std::vector<TGroupTrend> Groups;    // by group number of the list
+    bool TooManyBuckets = false;        // a chosen size would need more than MaxBuckets: nothing counted
+
+    std::size_t BucketCount() const noexcept { return Starts.size(); }
+    std::int32_t CountAt(std::size_t Bucket, std::size_t Column) const noexcept {
+        return Counts[Bucket * (OwnColumns + 1) + Column];
+    }
+    // The days of a bucket that lie in the covered days.
+    TDateRange BucketDays(std::size_t Bucket) const noexcept;
+};
+
+// One pass over the records (and, when a side is open or records may lie after the period's last
+// day, one over their days first). Size Auto picks by the number of covered days.
+TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketSize Size,
+                  const TTrendColumns& Columns);
+
+// The group of each of the given summary rows (a row names its group by a code text that equals
+// the group's but for ASCII letter case).
+std::vector<std::uint32_t> GroupsOfRows(const TErrorList& Errors, const TSummaryList& Summary,
+                                        std::span<const std::size_t> Rows);
+
+// The context of one code, as texts: share of the period's records in percent with one decimal,
+// first and last day seen, the previous period's count and the change against it ("+n", "-n",
+// "0" and a percentage with one decimal and a sign, or "new" when the code was absent before).
+// Previous, Change and ChangePercent are empty when the period has no previous period.
+inline constexpr const char* NewCodeText = "new";
+struct TCodeContext {
+    std::string Share;
+    std::string FirstSeen;
+    std::string LastSeen;
+    std::string Previous;
+    std::string Change;
+    std::string ChangePercent; // "+42.9", "-50.0", "0.0"; "new" when Previous is 0
+};
+TCodeContext CodeContextOf(const TTrend& Trend, std::uint32_t Group);
+
+// "+3 (+42.9%)", "new", or empty: the change as one text.
+std::string ChangeText(const TCodeContext& Context);
+
+// Value with one decimal, rounded half away from zero, in any locale: 12.5, 0.0, 100.0.
+std::string OneDecimal(double Value);
+
+} // namespace vok

@@ -18,10 +18,11 @@ struct TCommandName {
     TCommand Command;
 };
 
-constexpr std::array<TCommandName, 3> CommandNames = {{
+constexpr std::array<TCommandName, 4> CommandNames = {{
     {"summary", TCommand::Summary},
     {"search", TCommand::Search},
     {"report", TCommand::Report},
+    {"trend", TCommand::Trend},
 }};
 
 // The parser stores every value as text; whether it was given is read off the option afterwards,
@@ -64,6 +65,14 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
     Texts.Add(*Sub, "--to", "DATE", Raw.To);
     Sub->add_flag("--all-dates", Raw.AllDates);
     Texts.Add(*Sub, "--today", "DATE", Raw.Today);
+    if (Name.Command != TCommand::Report)
+        Texts.Add(*Sub, "--format", "tsv|csv|jsonl", Raw.Format);
+    if (Name.Command == TCommand::Trend) {
+        Sub->add_option("--code", Raw.Codes)->type_name("CODE");
+        Texts.Add(*Sub, "--by", "auto|day|week|month", Raw.By);
+        Texts.Add(*Sub, "--top", "N", Raw.Top);
+        return Sub;
+    }
     if (Name.Command == TCommand::Search) {
         Texts.Add(*Sub, "--code", "CODE", Raw.Code);
         Texts.Add(*Sub, "--keyword", "TEXT", Raw.Keyword);
@@ -75,6 +84,8 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
     Sub->add_flag("--non-recoverable", Raw.NonRecoverable);
     if (Name.Command == TCommand::Report)
         Texts.Add(*Sub, "-o,--output", "PATH", Raw.Output);
+    if (Name.Command == TCommand::Summary)
+        Sub->add_flag("--context", Raw.Context);
     return Sub;
 }
 
@@ -101,7 +112,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     const std::string& First = Args.front();
     if (!First.empty() && First.front() != '-' && !IsCommandName(First))
         return UsageError("unknown command \"" + First +
-                          "\" (the commands are summary, search and report)");
+                          "\" (the commands are summary, search, report and trend)");
 
     TRawArguments Raw;
     TTextOptions Texts;

@@ -10,6 +10,7 @@
 #include "query/period.h"
 #include "query/streamed_search.h"
 #include "query/summary_rows.h"
+#include "query/trend.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,9 @@ std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSumm
 // command, or nullopt.
 std::optional<TRunResult> SearchForPeriod(const TRequest& Request, TDetailResult& Found,
                                           const TShowRows& Show);
+// The period of Request with its own first and last day, for trends and context: past N days end
+// today, --from and --to are its sides, a side left out is open. Range is what LoadForPeriod gave.
+TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range);
 
 // Flushes Out and ends the run: Done with Status when everything reached the reader, quietly when
 // the reader went away, Failed with the system's reason otherwise.

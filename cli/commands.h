@@ -1,5 +1,5 @@
 #pragma once
-// The three commands of `vok`. Each reads its request, writes its answer to Out and returns how it
+// The commands of `vok`. Each reads its request, writes its answer to Out and returns how it
 // ended; none prints to standard error itself.
 
 #include "command_line.h"
@@ -12,6 +12,7 @@ namespace vok::cli {
 TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out);
 TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out);
 TRunResult RunReport(const TRequest& Request, TStandardOutput& Out);
+TRunResult RunTrend(const TRequest& Request, TStandardOutput& Out);
 
 // Help, version, a usage error or one of the commands, with every failure caught into the result.
 TRunResult Run(const TCommandLine& CommandLine, TStandardOutput& Out);

@@ -12,9 +12,12 @@ namespace {
 
 constexpr std::string_view Synopsis =
     R"(Usage:
-  vok summary FILE [RANGE] [--top N | --all] [--non-recoverable]
-  vok search  FILE [RANGE] [--code CODE] [--keyword TEXT] [--limit N]
+  vok summary FILE [RANGE] [--top N | --all] [--non-recoverable] [--context]
+              [--format F]
+  vok search  FILE [RANGE] [--code CODE] [--keyword TEXT] [--limit N] [--format F]
   vok report  FILE [RANGE] [--top N | --all] [--non-recoverable] [-o PATH]
+  vok trend   FILE [RANGE] [--code CODE]... [--by auto|day|week|month] [--top N]
+              [--format F]
   vok --help | --version
 RANGE, given at most one way (the default is --days 90):
   --days N [--today DATE]  |  [--from DATE] [--to DATE]  |  --all-dates
@@ -41,6 +44,12 @@ Commands:
            standard error.
   report   Saves the table of "summary" as a text report with a short header
            (UTF-8, Windows line ends), the same report the window saves.
+  trend    Counts the records of the period per day, week or month: a header
+           line, then one line a bucket: its first day (a week's Monday, a
+           month's 1st), one count for each code column, "Other" (every other
+           code) and the total. Buckets run without gaps from the period's
+           first day to its last; an open side of the period takes the date
+           of its first or last record. The counts add up to the summary's.
 
 The period (RANGE), given at most one way. A record's date is the date at the
 start of its timestamp.
@@ -61,6 +70,14 @@ Options of summary and report:
   --non-recoverable Show only the codes above 1000; --top then counts only
                     those.
 
+  --context         Add to each code its share of the period's records (%),
+                    the first and last day it was seen in the period, its
+                    count in the previous period (as many days, directly
+                    before) and the change against it: +n or -n and the
+                    percentage, or "new" when it was absent before. Without a
+                    start and an end (past N days, or --from with --to) there
+                    is no previous period and those columns stay empty.
+
 Options of search:
   --code CODE       Only records whose code is written exactly CODE, as in the
                     file: 042 does not match 42. Blanks around CODE are ignored.
@@ -70,6 +87,25 @@ Options of search:
                     With both, a record must match both.
   --limit N         List at most N records (default 100000; 0 lists all). The
                     counts still cover every match.
+
+Options of trend:
+  --code CODE       A code column; give it again for more (at most 100), in
+                    the order wanted. Without it the columns are the most
+                    frequent codes of the period.
+  --top N           How many of the most frequent codes get a column, N from
+                    1 to 100 (default 10).
+  --by SIZE         auto (default: days up to 120 days, weeks up to two
+                    years, months beyond), day, week (Monday to Sunday) or
+                    month.
+
+Output format of summary, search and trend:
+  --format tsv      Tab-separated lines, as above (the default).
+  --format csv      CSV as RFC 4180 has it: a header line, fields that hold a
+                    comma, a quote, CR or LF in quotes, CR LF line ends.
+  --format jsonl    One JSON object a line with named fields (trend puts its
+                    code columns under "counts"). Text that is not valid UTF-8
+                    is written with U+FFFD in its place, in JSON only: tsv and
+                    csv keep the file's bytes as they are.
 
 Options of report:
   -o, --output PATH Where to save the report (default VOK_Report.txt in the
@@ -90,6 +126,8 @@ Examples:
   vok summary ERRORS.txt --days 7 --non-recoverable
   vok search ERRORS.txt --from 2024-03-01 --to 2024-03-31 --code 1001
   vok report ERRORS.txt --all-dates --all -o weekly-report.txt
+  vok trend ERRORS.txt --days 30 --code 1001 --code 205 --by day
+  vok summary ERRORS.txt --context --format csv > codes.csv
 
 Exit status: 0 when the command did its work, also when nothing matched;
 1 when the file cannot be read, --from lies after --to, there is nothing to

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vok::cli {
 
@@ -26,6 +27,10 @@ struct TRawArguments {
     std::optional<std::string> Keyword;
     std::optional<std::string> Limit;
     std::optional<std::string> Output;
+    std::optional<std::string> Format;
+    bool Context = false;
+    std::vector<std::string> Codes; // trend: every --code, in order
+    std::optional<std::string> By;
 };
 
 // Checks every value and turns the arguments into a request (or help, version, or a usage error).

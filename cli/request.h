@@ -6,15 +6,22 @@
 #include "query/period.h"
 #include "query/report.h"
 #include "query/summary_rows.h"
+#include "query/table_format.h"
+#include "query/trend.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vok::cli {
 
-enum class TCommand { Summary, Search, Report };
+enum class TCommand { Summary, Search, Report, Trend };
+
+// The code columns of `vok trend`: the period's top codes by default, or the codes named.
+inline constexpr std::int32_t DefaultTrendColumns = 10;
+inline constexpr std::int32_t MaxTrendColumns = 100;
 
 // The period as given: resolved into day bounds only when the command runs, because "past N days"
 // counts back from the local date of that moment.
@@ -36,6 +43,11 @@ struct TRequest {
     std::string Keyword;                        // search; trimmed, empty for no filter
     std::size_t Limit = MaxDetailRows;          // search; 0 for no limit
     std::string OutputPath = DefaultReportName; // report; "-" for standard output
+    TTableFormat Format = TTableFormat::Tsv;    // summary, search and trend
+    bool Context = false;                       // summary: share, first and last seen, change
+    std::vector<std::string> TrendCodes;        // trend: the columns named; none: the top codes
+    std::int32_t TrendTop = DefaultTrendColumns; // trend
+    TBucketSize By = TBucketSize::Auto;         // trend
 };
 
 inline constexpr const char* StandardOutputPath = "-";

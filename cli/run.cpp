@@ -18,6 +18,8 @@ TRunResult RunCommand(const TRequest& Request, TStandardOutput& Out) {
         return RunSearch(Request, Out);
     case TCommand::Report:
         return RunReport(Request, Out);
+    case TCommand::Trend:
+        return RunTrend(Request, Out);
     }
     return TRunResult::Failed("unknown command");
 }

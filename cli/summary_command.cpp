@@ -2,25 +2,66 @@
 #include "commands.h"
 
 #include "query/decimal.h"
+#include "query/table_format.h"
+#include "query/trend.h"
 
 namespace vok::cli {
 
-TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
-    TShownSummary Table;
-    if (std::optional<TRunResult> Failure = SummariseForPeriod(Request, Table))
-        return std::move(*Failure);
+namespace {
 
+std::vector<std::string> ColumnNames(bool Context) {
+    std::vector<std::string> Names = {"code", "count", "source", "description"};
+    if (Context) {
+        for (const char* Name :
+             {"share_percent", "first_seen", "last_seen", "previous", "change", "change_percent"})
+            Names.emplace_back(Name);
+    }
+    return Names;
+}
+
+} // namespace
+
+TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
+    // The plain table streams the file in constant memory. The context needs every group's days
+    // and the previous period, which a pass over the loaded list gives: one more pass, by months
+    // (the fewest buckets), with no code in a column of its own.
+    TErrorList Errors;
+    TShownSummary Table;
+    std::optional<TTrend> Trend;
+    std::vector<std::uint32_t> Groups;
+    if (Request.Context) {
+        TDateRange Range;
+        if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+            return std::move(*Failure);
+        Table = BuildShownSummary(Errors, Range, Request.Rows);
+        Trend = BuildTrend(Errors, TrendPeriodOf(Request, Range), TBucketSize::Month, {});
+        Groups = GroupsOfRows(Errors, Table.Summary, Table.Shown);
+    } else if (std::optional<TRunResult> Failure = SummariseForPeriod(Request, Table)) {
+        return std::move(*Failure);
+    }
+
+    const TTableWriter Writer(Request.Format, ColumnNames(Request.Context));
+    Out.Write(Writer.Header());
     std::string Line;
-    for (const std::size_t Index : Table.Shown) {
-        const TSummaryRec& Row = Table.Summary[Index];
-        Line.assign(Row.CodeText);
-        Line += '\t';
-        AppendDecimal(Line, Row.Count);
-        Line += '\t';
-        Line += Row.Source;
-        Line += '\t';
-        Line += Row.Description;
-        Line += '\n';
+    std::string Count;
+    std::vector<TCell> Cells;
+    for (std::size_t K = 0; K < Table.Shown.size(); ++K) {
+        const TSummaryRec& Row = Table.Summary[Table.Shown[K]];
+        Count = DecimalText(Row.Count);
+        Cells = {TCell::Of(Row.CodeText), TCell::Num(Count), TCell::Of(Row.Source),
+                 TCell::Of(Row.Description)};
+        TCodeContext Context;
+        if (Trend) {
+            Context = CodeContextOf(*Trend, Groups[K]);
+            const bool New = Context.ChangePercent == NewCodeText;
+            Cells.insert(Cells.end(), {TCell::Num(Context.Share), TCell::Of(Context.FirstSeen),
+                                       TCell::Of(Context.LastSeen), TCell::Num(Context.Previous),
+                                       TCell::Num(Context.Change),
+                                       New ? TCell::Of(Context.ChangePercent)
+                                           : TCell::Num(Context.ChangePercent)});
+        }
+        Line.clear();
+        Writer.AppendRow(Line, Cells);
         Out.Write(Line);
     }
     return FinishOutput(Out,

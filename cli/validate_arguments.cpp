@@ -80,6 +80,43 @@ TSummaryOptions RowsOf(const TRawArguments& Raw) {
     return Rows;
 }
 
+TTableFormat FormatOf(const TRawArguments& Raw) {
+    if (!Raw.Format)
+        return TTableFormat::Tsv;
+    if (const std::optional<TTableFormat> Format = TableFormatNamed(*Raw.Format))
+        return *Format;
+    throw TBadValue{"--format takes tsv, csv or jsonl, not \"" + *Raw.Format + "\""};
+}
+
+TBucketSize BucketSizeOf(const TRawArguments& Raw) {
+    if (!Raw.By)
+        return TBucketSize::Auto;
+    for (const TBucketSize Size :
+         {TBucketSize::Auto, TBucketSize::Day, TBucketSize::Week, TBucketSize::Month}) {
+        if (*Raw.By == BucketSizeName(Size))
+            return Size;
+    }
+    throw TBadValue{"--by takes auto, day, week or month, not \"" + *Raw.By + "\""};
+}
+
+void ReadTrendOptions(const TRawArguments& Raw, TRequest& Request) {
+    if (Raw.Top && !Raw.Codes.empty())
+        throw TBadValue{"--top and --code cannot be given together"};
+    if (Raw.Top)
+        Request.TrendTop = static_cast<std::int32_t>(
+            NumberOption("--top", *Raw.Top, 1, MaxTrendColumns));
+    if (Raw.Codes.size() > static_cast<std::size_t>(MaxTrendColumns))
+        throw TBadValue{"--code can be given at most " + std::to_string(MaxTrendColumns) +
+                        " times"};
+    for (const std::string& Code : Raw.Codes) {
+        const std::string_view Trimmed = TrimBlanks(Code);
+        if (Trimmed.empty())
+            throw TBadValue{"--code takes an error code, not an empty text"};
+        Request.TrendCodes.emplace_back(Trimmed);
+    }
+    Request.By = BucketSizeOf(Raw);
+}
+
 TRequest RequestOf(const TRawArguments& Raw) {
     TRequest Request;
     Request.Command = *Raw.Command;
@@ -87,7 +124,12 @@ TRequest RequestOf(const TRawArguments& Raw) {
         throw TBadValue{"name the ERRORS file to read (FILE is missing)"};
     Request.File = *Raw.File;
     Request.Period = PeriodOf(Raw);
+    Request.Format = FormatOf(Raw);
+    Request.Context = Raw.Context;
     switch (Request.Command) {
+    case TCommand::Trend:
+        ReadTrendOptions(Raw, Request);
+        break;
     case TCommand::Search:
         // Trimmed as the window trims its filter edits.
         Request.Code = std::string(TrimBlanks(Raw.Code.value_or("")));

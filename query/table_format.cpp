@@ -220,7 +220,7 @@ void TTableWriter::AppendRow(std::string& Out, const std::vector<TCell>& Cells) 
         else if (Cell.Text.empty())
             Out += "null";
         else
-            Out += Cell.Text;
+            Out += Cell.Text.front() == '+' ? Cell.Text.substr(1) : Cell.Text; // JSON has no '+'
     }
     if (!OpenGroup.empty())
         Out += '}';

@@ -15,7 +15,7 @@ enum class TTableFormat { Tsv, Csv, Jsonl };
 std::optional<TTableFormat> TableFormatNamed(std::string_view Name) noexcept;
 
 // One cell: text, or a number that JSON writes bare (an empty number is JSON's null, and an
-// empty cell in the other formats).
+// empty cell in the other formats; a leading '+' is left out in JSON only).
 struct TCell {
     std::string_view Text;
     bool Number = false;

@@ -18,12 +18,15 @@
 #include "query/report_writer.h"
 #include "query/summary_rows.h"
 #include "query/text.h"
+#include "query/calendar.h"
 #include "summary_model.h"
+#include "trends_page.h"
 #include "ui_umain.h"
 #include "window_texts.h"
 
 #include <QFileInfo>
 #include <QScreen>
+#include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTimer>
 
@@ -102,6 +105,7 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     DetailModel_ = new TDetailTableModel(this);
     Ui_->grdSummary->UseModel(SummaryModel_, TSummaryTableModel::Columns);
     Ui_->grdDetail->UseModel(DetailModel_, TDetailTableModel::Columns);
+    Ui_->tsTrends->SetSeams(Seams_.get());
 
     dlgOpen.Title = QStringLiteral("Select ERRORS log file");
     dlgOpen.Filters = {QStringLiteral("ERRORS log (ERRORS*)"), QStringLiteral("All files (*)")};
@@ -167,6 +171,12 @@ void TfrmMain::ConnectEvents() {
 
     connect(Ui_->btnShowDetail, &QPushButton::clicked, this, &TfrmMain::btnShowDetailClick);
     connect(Ui_->grdDetail, &TGridView::resized, this, &TfrmMain::grdDetailResize);
+
+    connect(Ui_->grdSummary->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Handle([this] { ShowTrends(); }); });
+    connect(Ui_->tsTrends, &TTrendsPage::bucketSizeChanged, this,
+            [this] { Handle([this] { ShowTrends(); }); });
+    connect(Ui_->tsTrends, &TTrendsPage::detailsRequested, this, &TfrmMain::TrendBarDblClick);
 }
 
 void TfrmMain::FormCreate() {
@@ -367,6 +377,10 @@ void TfrmMain::btnAnalyzeClick() {
         FFirstDate = std::move(FirstDate);
         FLastDate = std::move(LastDate);
         FAnalysed = true;
+        FTrendPeriod = Ui_->rbPastDays->isChecked()
+                           ? PastDaysTrendPeriod(Range.FromDay + Ui_->sePastDays->value(),
+                                                 Ui_->sePastDays->value())
+                           : RangeTrendPeriod(Range);
         ShowSummary();
         Ui_->pcMain->setCurrentWidget(Ui_->tsSummary);
     });
@@ -376,6 +390,7 @@ void TfrmMain::ShowSummary() {
     if (FTotal == 0) {
         SummaryModel_->Clear();
         SetStatusText(ToQString(NoErrorsInRangeText));
+        ShowTrends();
         return;
     }
     TSummaryOptions Options;
@@ -386,6 +401,37 @@ void TfrmMain::ShowSummary() {
     SummaryModel_->SetRows(FSummary, Shown);
     SetStatusText(
         ToQString(SummaryStatusText(FTotal, FSummary.size(), Shown.size(), FFirstDate, FLastDate)));
+    ShowTrends();
+}
+
+void TfrmMain::ShowTrends() {
+    if (FLoadedFile.empty() || FSummary.empty()) {
+        Ui_->tsTrends->Clear(FLoadedFile.empty() ? QString() : ToQString(NoErrorsInRangeText));
+        return;
+    }
+    TSummaryOptions Options;
+    Options.Top = Ui_->seTop->value();
+    Options.ShowAll = Ui_->cbShowAll->isChecked();
+    Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
+    std::vector<std::size_t> Selected;
+    for (const QModelIndex& Row : Ui_->grdSummary->selectionModel()->selectedRows())
+        Selected.push_back(static_cast<std::size_t>(Row.row()));
+    const TBusyCursor Busy;
+    Ui_->tsTrends->ShowAnalysis(FErrors, FTrendPeriod, FSummary,
+                                ShownSummaryRows(FSummary, Options), Selected);
+}
+
+void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {
+    Handle([&] {
+        // The bucket's days become the period, as a person would type them, so that the Details
+        // page says which days it lists.
+        Ui_->edtCode->setText(Code);
+        Ui_->edtKeyword->clear();
+        Ui_->deFrom->SetDate(CalendarDateOf(FromDay));
+        Ui_->deTo->SetDate(CalendarDateOf(ToDay));
+        Ui_->rbRange->setChecked(true);
+        btnShowDetailClick();
+    });
 }
 
 void TfrmMain::SummaryOptionChange() {
@@ -493,6 +539,7 @@ void TfrmMain::ClearAnalysis() {
     FFirstDate.clear();
     FLastDate.clear();
     SummaryModel_->Clear();
+    Ui_->tsTrends->Clear();
 }
 
 void TfrmMain::SetStatusText(const QString& Text) {

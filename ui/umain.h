@@ -8,6 +8,7 @@
 #include "log/error_list.h"
 #include "log/summary.h"
 #include "query/period.h"
+#include "query/trend.h"
 #include "ui/window_seams.h"
 
 #include <QMainWindow>
@@ -53,6 +54,7 @@ private slots:
     void DetailEditKeyPress();
     void btnShowDetailClick();
     void grdDetailResize();
+    void TrendBarDblClick(const QString& Code, int FromDay, int ToDay);
 
 private:
     void ConnectEvents();
@@ -61,6 +63,7 @@ private:
     bool EnsureLoaded();
     bool GetDateRange(TDateRange& Range);
     void ShowSummary();
+    void ShowTrends();
     void FitLastColumn(QTableView* Grid);
 
     void LoadCommandLineFile();
@@ -77,6 +80,7 @@ private:
     std::int32_t FTotal = 0;
     std::string FFirstDate;
     std::string FLastDate;
+    TTrendPeriod FTrendPeriod; // the period of the last analysis, for the Trends page
     bool FUpdating = false;
     // A result of an analysis stands in FSummary and its figures (none after a load, until the
     // analysis that ends it has run through).

@@ -1,0 +1,94 @@
+#pragma once
+// The Trends page: how the codes of the last analysis spread over its period, as stacked bars
+// per day, week or month, and a table of each shown code's context (share, first and last day
+// seen, the previous period and the change).
+//
+// The page keeps no view into the loaded records: the window hands them over for each drawing,
+// so a new load can never leave the page reading a list that has gone.
+
+#include "log/error_list.h"
+#include "log/summary.h"
+#include "query/trend.h"
+
+#include <QWidget>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class QChart;
+class QChartView;
+class QStackedBarSeries;
+
+namespace vok {
+
+class TGridView;
+class TTrendContextModel;
+class TWindowSeams;
+
+class TTrendsPage : public QWidget {
+    Q_OBJECT
+public:
+    // At most this many codes get a series of their own; the rest are "Other".
+    static constexpr std::size_t MaxOwnSeries = 10;
+    // Above this many buckets the chart stays empty and says why (the table still fills).
+    static constexpr std::size_t MaxChartBuckets = 1500;
+
+    explicit TTrendsPage(QWidget* Parent = nullptr);
+    ~TTrendsPage() override;
+
+    // Where the page asks for a file name and shows a failure; the window's.
+    void SetSeams(TWindowSeams* Seams) { Seams_ = Seams; }
+
+    // Draws the period of the last analysis. Shown: the summary rows the grid shows, in its
+    // order; Selected: positions in Shown of the rows selected there (none: all shown codes).
+    void ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Period,
+                      const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
+                      const std::vector<std::size_t>& Selected);
+    void Clear(const QString& Note = {});
+
+    // The bucket size the combo box asks for.
+    TBucketSize ChosenSize() const;
+    // What the chart shows: the last trend counted (empty before any), and the code of each own
+    // series in order ("Other" is the series after them, when there is one).
+    const TTrend& Trend() const { return Trend_; }
+    const std::vector<std::string>& SeriesCodes() const { return SeriesCodes_; }
+    bool HasOtherSeries() const { return HasOther_; }
+    QChart* Chart() const;
+    // The text a bar shows under the mouse: bucket, code, count.
+    QString BarText(int Series, int Bucket) const;
+
+signals:
+    // The bucket size changed: the window draws the page again.
+    void bucketSizeChanged();
+    // A bar of a code was double-clicked: its code and its bucket's days in the period.
+    void detailsRequested(const QString& Code, int FromDay, int ToDay);
+
+private:
+    void BuildChart();
+    void BarHovered(bool Status, int Bucket, int Series);
+    void BarDoubleClicked(int Bucket, int Series);
+    void btnSaveChartClick();
+    bool WriteChart(const QString& FileName, QString& Reason) const;
+    QString BucketLabel(std::size_t Bucket) const;
+
+    QComboBox* cbBucket = nullptr;
+    QLabel* lblTrend = nullptr;
+    QPushButton* btnSaveChart = nullptr;
+    QChartView* chvTrend = nullptr;
+    TGridView* grdContext = nullptr;
+    TTrendContextModel* ContextModel_ = nullptr;
+    TWindowSeams* Seams_ = nullptr;
+
+    TTrend Trend_;
+    std::vector<std::string> SeriesCodes_;
+    bool HasOther_ = false;
+    bool Drawn_ = false; // the chart holds bars
+};
+
+} // namespace vok

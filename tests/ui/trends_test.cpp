@@ -1,0 +1,310 @@
+// The Trends page: the chart's series against the log's own counts, the summary options and
+// selection it follows, the context table of a small log worked out by hand, the double-click
+// into the Details page, the hover text and the saved chart.
+
+#include "query/calendar.h"
+#include "ui/date_edit.h"
+#include "ui/trends_page.h"
+#include "window_test_support.h"
+
+#include <QBarSet>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QMap>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedBarSeries>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace vok::test;
+using vok::TMessageKind;
+using vok::TTrendsPage;
+
+namespace {
+
+QStackedBarSeries* BarsOf(const TWindowUnderTest& W) {
+    const QList<QAbstractSeries*> Series = W.Get<TTrendsPage>("tsTrends")->Chart()->series();
+    return Series.size() == 1 ? qobject_cast<QStackedBarSeries*>(Series.front()) : nullptr;
+}
+
+QStringList SetTitles(const QStackedBarSeries* Bars) {
+    QStringList Titles;
+    for (const QBarSet* Set : Bars->barSets())
+        Titles << Set->label();
+    return Titles;
+}
+
+// Records per code and day of the log's own lines, read straight from its bytes.
+QMap<QString, QMap<QDate, int>> CountsOfLog(const QByteArray& Log) {
+    QMap<QString, QMap<QDate, int>> Counts;
+    for (const QByteArray& Line : Log.split('\n')) {
+        const QList<QByteArray> Cells = Line.split('\t');
+        if (Cells.size() < 3)
+            continue;
+        const QDate Day = QDate::fromString(QString::fromLatin1(Cells[1].left(10)), Qt::ISODate);
+        ++Counts[QString::fromLatin1(Cells[2])][Day];
+    }
+    return Counts;
+}
+
+QDate DateOf(std::int32_t Day) {
+    const vok::TCalendarDate Date = vok::CalendarDateOf(Day);
+    return QDate(Date.Year, Date.Month, Date.Day);
+}
+
+void TypeDate(const TWindowUnderTest& W, const char* Edit, const QString& Text) {
+    QLineEdit* Editor = W.Get<vok::TDateEdit>(Edit)->Editor();
+    Editor->clear();
+    QTest::keyClicks(Editor, Text);
+}
+
+void SelectSummaryRows(const TWindowUnderTest& W, const QList<int>& Rows) {
+    QTableView* Grid = W.Get<QTableView>("grdSummary");
+    Grid->setSelectionMode(QAbstractItemView::MultiSelection);
+    Grid->clearSelection();
+    for (const int Row : Rows)
+        Grid->selectRow(Row);
+}
+
+} // namespace
+
+class TrendsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void seriesAreTheLogsCountsPerBucket_data();
+    void seriesAreTheLogsCountsPerBucket();
+    void selectedRowsAreTheOnlySeries();
+    void contextTableWorkedOutByHand();
+    void doubleClickOnABarListsItsRecords();
+    void hoverTextNamesBucketCodeAndCount();
+    void chartIsSavedAsPngOrSvg_data();
+    void chartIsSavedAsPngOrSvg();
+    void nothingToSaveBeforeAnAnalysis();
+    void failedLoadEmptiesThePage();
+
+private:
+    QTemporaryDir Dir_;
+};
+
+void TrendsTest::seriesAreTheLogsCountsPerBucket_data() {
+    QTest::addColumn<int>("Size"); // index in the combo box: Auto, Day, Week, Month
+    QTest::addColumn<bool>("NonRecoverable");
+    QTest::addColumn<int>("Top");
+    QTest::addColumn<QStringList>("Titles");
+    const QStringList TopTen = {"17", "1001", "5", "1000", "2002", "42", "7", "3001", "8", "9"};
+    QTest::newRow("auto: days") << 0 << false << 20 << (TopTen + QStringList{"Other"});
+    QTest::newRow("weeks") << 2 << false << 20 << (TopTen + QStringList{"Other"});
+    QTest::newRow("months") << 3 << false << 20 << (TopTen + QStringList{"Other"});
+    QTest::newRow("top 3: the rest is Other") << 1 << false << 3
+                                             << QStringList{"17", "1001", "5", "Other"};
+    QTest::newRow("non-recoverable only") << 2 << true << 20
+                                          << QStringList{"1001", "2002", "3001", "Other"};
+}
+
+// Every bar equals the records of its code in its bucket, counted from the log's lines; every
+// bucket's bars add up to the bucket's records, and each series to the code's Freq.
+void TrendsTest::seriesAreTheLogsCountsPerBucket() {
+    QFETCH(int, Size);
+    QFETCH(bool, NonRecoverable);
+    QFETCH(int, Top);
+    QFETCH(QStringList, Titles);
+    const QByteArray Log = TwelveCodesLog();
+    const TWindowUnderTest W = MakeWindow();
+    W.Get<QSpinBox>("seTop")->setValue(Top);
+    W.Get<QCheckBox>("cbNonRec")->setChecked(NonRecoverable);
+    W.Load(WriteFile(Dir_, "twelve.txt", Log));
+    W.Get<QComboBox>("cbBucket")->setCurrentIndex(Size);
+
+    const TTrendsPage* Page = W.Get<TTrendsPage>("tsTrends");
+    const vok::TTrend& Trend = Page->Trend();
+    QStackedBarSeries* Bars = BarsOf(W);
+    QVERIFY(Bars);
+    QCOMPARE(SetTitles(Bars), Titles);
+    // Past 90 days from 2024-03-01: 2023-12-02 to 2024-03-01, 91 days.
+    QCOMPARE(DateOf(Trend.FirstDay), QDate(2023, 12, 2));
+    QCOMPARE(DateOf(Trend.LastDay), QDate(2024, 3, 1));
+    const int Buckets = Size == 0 || Size == 1 ? 91 : Size == 2 ? 14 : 4;
+    QCOMPARE(static_cast<int>(Trend.BucketCount()), Buckets);
+
+    const auto Counts = CountsOfLog(Log);
+    QList<int> FreqOfSeries;
+    for (int S = 0; S < Titles.size() - 1; ++S)
+        FreqOfSeries << W.Get<QTableView>("grdSummary")->model()->index(S, 1).data().toInt();
+    for (int S = 0; S < Titles.size(); ++S) {
+        const QBarSet* Set = Bars->barSets()[S];
+        QCOMPARE(Set->count(), Buckets);
+        double SetSum = 0;
+        for (int B = 0; B < Buckets; ++B) {
+            const vok::TDateRange Days = Trend.BucketDays(static_cast<std::size_t>(B));
+            int Want = 0;
+            for (auto Code = Counts.begin(); Code != Counts.end(); ++Code) {
+                const bool Own = Code.key() == Titles[S];
+                const bool InOther = S == Titles.size() - 1 && !Titles.contains(Code.key());
+                if (!Own && !InOther)
+                    continue;
+                for (auto Day = Code->begin(); Day != Code->end(); ++Day)
+                    if (Day.key() >= DateOf(Days.FromDay) && Day.key() <= DateOf(Days.ToDay))
+                        Want += Day.value();
+            }
+            QCOMPARE(Set->at(B), double(Want));
+            SetSum += Set->at(B);
+        }
+        if (S < Titles.size() - 1)
+            QCOMPARE(SetSum, double(FreqOfSeries[S]));
+    }
+    // All series together: every record of the period, as the summary's total says.
+    double All = 0;
+    for (const QBarSet* Set : Bars->barSets())
+        All += Set->sum();
+    QCOMPARE(All, double(TwelveCodesTotal));
+    QVERIFY(W.Status().startsWith(QStringLiteral("Num of errors: 78 ")));
+}
+
+void TrendsTest::selectedRowsAreTheOnlySeries() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    SelectSummaryRows(W, {1, 3});
+    QStackedBarSeries* Bars = BarsOf(W);
+    QVERIFY(Bars);
+    QCOMPARE(SetTitles(Bars), (QStringList{"1001", "1000"}));
+    QCOMPARE(Bars->barSets()[0]->sum(), 11.0);
+    QCOMPARE(Bars->barSets()[1]->sum(), 9.0);
+    // The table still holds every shown code.
+    QCOMPARE(RowCount(W.Get<QTableView>("grdContext")), 12);
+    W.Get<QTableView>("grdSummary")->clearSelection();
+    QCOMPARE(BarsOf(W)->barSets().size(), 11);
+}
+
+// Period 2024-03-04 to 2024-03-10 (7 days); the previous period 2024-02-26 to 2024-03-03.
+//   1001: 03-04, 03-05, 03-10 in the period; 02-27 before.      3 of 6 = 50.0 %, +2 (+200.0%)
+//   205:  03-06, 03-06 in the period; 02-26, 03-01, 03-03 before. 2 of 6 = 33.3 %, -1 (-33.3%)
+//   77:   03-08 in the period; nothing before.                  1 of 6 = 16.7 %, new
+//   999:  02-25 only, before the previous period: in no table.
+void TrendsTest::contextTableWorkedOutByHand() {
+    const QByteArray Log =
+        ErrorsLine("2024-02-25 10:00:00", "999") + ErrorsLine("2024-02-26 10:00:00", "205") +
+        ErrorsLine("2024-02-27 10:00:00", "1001") + ErrorsLine("2024-03-01 10:00:00", "205") +
+        ErrorsLine("2024-03-03 10:00:00", "205") + ErrorsLine("2024-03-04 10:00:00", "1001") +
+        ErrorsLine("2024-03-05 10:00:00", "1001") + ErrorsLine("2024-03-06 10:00:00", "205") +
+        ErrorsLine("2024-03-06 11:00:00", "205") + ErrorsLine("2024-03-08 10:00:00", "77") +
+        ErrorsLine("2024-03-10 10:00:00", "1001");
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "context.txt", Log));
+    TypeDate(W, "deFrom", QStringLiteral("2024-03-04"));
+    TypeDate(W, "deTo", QStringLiteral("2024-03-10"));
+    W.Click("btnAnalyze");
+    const QTableView* Table = W.Get<QTableView>("grdContext");
+    QCOMPARE(RowCount(Table), 3);
+    QCOMPARE(RowTexts(Table, 0), (QStringList{"1001", "3", "50.0", "2024-03-04", "2024-03-10", "1",
+                                              "+2 (+200.0%)"}));
+    QCOMPARE(RowTexts(Table, 1), (QStringList{"205", "2", "33.3", "2024-03-06", "2024-03-06", "3",
+                                              "-1 (-33.3%)"}));
+    QCOMPARE(RowTexts(Table, 2),
+             (QStringList{"77", "1", "16.7", "2024-03-08", "2024-03-08", "0", "new"}));
+    // Without an end there is no previous period.
+    W.Get<vok::TDateEdit>("deTo")->Editor()->clear();
+    W.Click("btnAnalyze");
+    QCOMPARE(RowTexts(Table, 0),
+             (QStringList{"1001", "3", "50.0", "2024-03-04", "2024-03-10", "", ""}));
+}
+
+void TrendsTest::doubleClickOnABarListsItsRecords() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    W.Get<QComboBox>("cbBucket")->setCurrentIndex(2); // weeks
+    const TTrendsPage* Page = W.Get<TTrendsPage>("tsTrends");
+    QStackedBarSeries* Bars = BarsOf(W);
+    QVERIFY(Bars);
+    // The week of Monday 2024-02-12, series 1001.
+    int Bucket = -1;
+    for (std::size_t B = 0; B < Page->Trend().BucketCount(); ++B)
+        if (DateOf(Page->Trend().Starts[B]) == QDate(2024, 2, 12))
+            Bucket = static_cast<int>(B);
+    QVERIFY(Bucket >= 0);
+    const int Want = static_cast<int>(Bars->barSets()[1]->at(Bucket));
+    QVERIFY(Want > 0);
+    emit Bars->doubleClicked(Bucket, Bars->barSets()[1]);
+    QCOMPARE(W.Get<QTabWidget>("pcMain")->currentWidget(), W.Get<QWidget>("tsDetails"));
+    QCOMPARE(W.Get<QLineEdit>("edtCode")->text(), QStringLiteral("1001"));
+    QCOMPARE(W.Get<vok::TDateEdit>("deFrom")->Text(), QStringLiteral("2024-02-12"));
+    QCOMPARE(W.Get<vok::TDateEdit>("deTo")->Text(), QStringLiteral("2024-02-18"));
+    QVERIFY(W.Get<QRadioButton>("rbRange")->isChecked());
+    QCOMPARE(RowCount(W.Get<QTableView>("grdDetail")), Want);
+    QCOMPARE(W.Status(), QStringLiteral("Out of %1 errors, %2 match error code 1001")
+                             .arg(Page->Trend().Totals[static_cast<std::size_t>(Bucket)])
+                             .arg(Want));
+    // "Other" stands for many codes: nothing happens.
+    W.Get<QTabWidget>("pcMain")->setCurrentWidget(W.Get<QWidget>("tsTrends"));
+    emit BarsOf(W)->doubleClicked(Bucket, BarsOf(W)->barSets().back());
+    QCOMPARE(W.Get<QTabWidget>("pcMain")->currentWidget(), W.Get<QWidget>("tsTrends"));
+}
+
+void TrendsTest::hoverTextNamesBucketCodeAndCount() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    W.Get<QComboBox>("cbBucket")->setCurrentIndex(3); // months
+    const TTrendsPage* Page = W.Get<TTrendsPage>("tsTrends");
+    // Months cut by the period: December from its 2nd, March up to its 1st.
+    QCOMPARE(Page->BarText(0, 2), QStringLiteral("2024-02-01 to 2024-02-29\nErr# 17: 12"));
+    QCOMPARE(Page->BarText(0, 0), QStringLiteral("2023-12-02 to 2023-12-31\nErr# 17: 0"));
+    QCOMPARE(Page->BarText(10, 3), QStringLiteral("2024-03-01\nOther: 0"));
+    QCOMPARE(Page->BarText(10, 2), QStringLiteral("2024-02-01 to 2024-02-29\nOther: 3"));
+}
+
+void TrendsTest::chartIsSavedAsPngOrSvg_data() {
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QByteArray>("Start");
+    QTest::newRow("png") << "chart.png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("svg") << "chart.SVG" << QByteArray("<?xml");
+}
+
+void TrendsTest::chartIsSavedAsPngOrSvg() {
+    QFETCH(QString, Name);
+    QFETCH(QByteArray, Start);
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    const QString Path = Dir_.filePath(Name);
+    W.Seams->SaveAnswer = Path;
+    W.Click("btnSaveChart");
+    QCOMPARE(W.Seams->SaveDialogs.size(), std::size_t{1});
+    QCOMPARE(W.Seams->SaveDialogs.back().Filters,
+             (QStringList{"PNG image (*.png)", "SVG image (*.svg)"}));
+    QVERIFY(W.Seams->Messages.empty());
+    const QByteArray Bytes = ReadFile(Path);
+    QVERIFY(Bytes.startsWith(Start));
+    if (Start == "<?xml")
+        QVERIFY(Bytes.contains("<svg") && Bytes.trimmed().endsWith("</svg>"));
+    // A folder that does not exist: an error that names the file, and no file.
+    const QString Nowhere = Dir_.filePath(QStringLiteral("missing/") + Name);
+    W.Seams->SaveAnswer = Nowhere;
+    W.Click("btnSaveChart");
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    QCOMPARE(W.Seams->Messages.back().Kind, TMessageKind::Error);
+    QVERIFY(W.Seams->Messages.back().Text.contains(Nowhere));
+    QVERIFY(!QFile::exists(Nowhere));
+}
+
+void TrendsTest::nothingToSaveBeforeAnAnalysis() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Click("btnSaveChart");
+    QCOMPARE(W.Seams->SaveDialogs.size(), std::size_t{0});
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    QCOMPARE(W.Seams->Messages.back().Kind, TMessageKind::Information);
+}
+
+void TrendsTest::failedLoadEmptiesThePage() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    QVERIFY(BarsOf(W));
+    W.Load(WriteFile(Dir_, "bad.txt", "not an ERRORS line\n"));
+    QVERIFY(W.Get<TTrendsPage>("tsTrends")->Chart()->series().isEmpty());
+    QCOMPARE(RowCount(W.Get<QTableView>("grdContext")), 0);
+}
+
+QTEST_MAIN(TrendsTest)
+#include "trends_test.moc"

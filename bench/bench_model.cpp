@@ -15,6 +15,8 @@
 #include "log/summary.h"
 #include "query/detail_search.h"
 #include "query/period.h"
+#include "query/summary_rows.h"
+#include "query/trend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -251,6 +253,54 @@ void BM_BuildSummary_MillionCodes(benchmark::State& State) {
     RunSummary(State, DistinctFile(), vok::AllDatesRange());
 }
 
+// The Trends page's pass as the window runs it after an analysis: the ten most frequent codes of
+// the period in series of their own, "Other" for the rest, every code's first and last day and its
+// count in the previous period. The summary is built once, outside the timing.
+void RunTrend(benchmark::State& State, const TLoaded& File, const vok::TTrendPeriod& Period,
+              vok::TBucketSize Size) {
+    vok::TSummaryList Summary;
+    std::int32_t Total = 0;
+    std::string FirstDate;
+    std::string LastDate;
+    vok::BuildSummary(File.Errors, Period.Range.FromDay, Period.Range.ToDay, Summary, Total,
+                      FirstDate, LastDate);
+    vok::TSummaryOptions Options;
+    Options.Top = 10;
+    const std::vector<std::size_t> Shown = vok::ShownSummaryRows(Summary, Options);
+    vok::TTrend Trend;
+    for (auto _ : State) {
+        vok::TTrendColumns Columns;
+        Columns.Own = vok::GroupsOfRows(File.Errors, Summary, Shown);
+        Trend = vok::BuildTrend(File.Errors, Period, Size, Columns);
+        benchmark::DoNotOptimize(Trend.Counts.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetItemsProcessed(static_cast<std::int64_t>(File.Errors.size()) * State.iterations());
+    State.counters["buckets"] = static_cast<double>(Trend.BucketCount());
+    State.counters["in_range"] = static_cast<double>(Trend.Total);
+    if (Trend.Total != Total)
+        State.SkipWithError("the buckets do not add up to the summary's total");
+}
+
+void BM_BuildTrend_AllDates(benchmark::State& State) {
+    RunTrend(State, MainFile(), vok::RangeTrendPeriod(vok::AllDatesRange()),
+             vok::TBucketSize::Auto);
+}
+
+void BM_BuildTrend_AllDatesByDay(benchmark::State& State) {
+    RunTrend(State, MainFile(), vok::RangeTrendPeriod(vok::AllDatesRange()), vok::TBucketSize::Day);
+}
+
+void BM_BuildTrend_Past90Days(benchmark::State& State) {
+    const std::int32_t LastDay = MainFile().Errors.DayNumberAt(MainFile().Errors.size() - 1);
+    RunTrend(State, MainFile(), vok::PastDaysTrendPeriod(LastDay, 90), vok::TBucketSize::Auto);
+}
+
+void BM_BuildTrend_MillionCodes(benchmark::State& State) {
+    RunTrend(State, DistinctFile(), vok::RangeTrendPeriod(vok::AllDatesRange()),
+             vok::TBucketSize::Auto);
+}
+
 // A search as the Details page runs it: both counts, then the rows it shows, each of whose texts
 // is touched as the grid would read them.
 void RunSearch(benchmark::State& State, const vok::TDateRange& Range, const std::string& Code,
@@ -376,6 +426,10 @@ void PrintTable(const TCollector& Collector) {
         {"BM_BuildSummary_AllDates", 50},
         {"BM_BuildSummary_Past90Days", 50},
         {"BM_BuildSummary_MillionCodes", 1000},
+        {"BM_BuildTrend_AllDates", 50},
+        {"BM_BuildTrend_AllDatesByDay", 50},
+        {"BM_BuildTrend_Past90Days", 50},
+        {"BM_BuildTrend_MillionCodes", 0},
         {"BM_Search_FrequentCode", 50},
         {"BM_Search_RareCode", 50},
         {"BM_Search_Keyword_timeout", 300},
@@ -439,6 +493,10 @@ BENCHMARK(BM_ParseInMemory_2Threads)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_AllDates)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_Past90Days)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_MillionCodes)->Apply(Configure);
+BENCHMARK(BM_BuildTrend_AllDates)->Apply(Configure);
+BENCHMARK(BM_BuildTrend_AllDatesByDay)->Apply(Configure);
+BENCHMARK(BM_BuildTrend_Past90Days)->Apply(Configure);
+BENCHMARK(BM_BuildTrend_MillionCodes)->Apply(Configure);
 BENCHMARK(BM_Search_FrequentCode)->Apply(Configure);
 BENCHMARK(BM_Search_RareCode)->Apply(Configure);
 BENCHMARK(BM_Search_Keyword_timeout)->Apply(Configure);

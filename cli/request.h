@@ -43,11 +43,12 @@ struct TRequest {
     std::string Keyword;                        // search; trimmed, empty for no filter
     std::size_t Limit = MaxDetailRows;          // search; 0 for no limit
     std::string OutputPath = DefaultReportName; // report; "-" for standard output
-    TTableFormat Format = TTableFormat::Tsv;    // summary, search and trend
-    bool Context = false;                       // summary: share, first and last seen, change
-    std::vector<std::string> TrendCodes;        // trend: the columns named; none: the top codes
+
+    TTableFormat Format = TTableFormat::Tsv;     // summary, search and trend
+    bool Context = false;                        // summary: share, first and last seen, change
+    std::vector<std::string> TrendCodes;         // trend: the columns named; none: the top codes
     std::int32_t TrendTop = DefaultTrendColumns; // trend
-    TBucketSize By = TBucketSize::Auto;         // trend
+    TBucketSize By = TBucketSize::Auto;          // trend
 };
 
 inline constexpr const char* StandardOutputPath = "-";

@@ -103,8 +103,8 @@ void ReadTrendOptions(const TRawArguments& Raw, TRequest& Request) {
     if (Raw.Top && !Raw.Codes.empty())
         throw TBadValue{"--top and --code cannot be given together"};
     if (Raw.Top)
-        Request.TrendTop = static_cast<std::int32_t>(
-            NumberOption("--top", *Raw.Top, 1, MaxTrendColumns));
+        Request.TrendTop =
+            static_cast<std::int32_t>(NumberOption("--top", *Raw.Top, 1, MaxTrendColumns));
     if (Raw.Codes.size() > static_cast<std::size_t>(MaxTrendColumns))
         throw TBadValue{"--code can be given at most " + std::to_string(MaxTrendColumns) +
                         " times"};

@@ -53,7 +53,8 @@ std::int32_t MonthStart(std::int32_t Day) noexcept {
 
 std::int32_t NextMonthStart(std::int32_t Day) noexcept {
     const TCalendarDate Date = CalendarDateOf(Day);
-    return Date.Month == 12 ? DayNumber(Date.Year + 1, 1, 1) : DayNumber(Date.Year, Date.Month + 1, 1);
+    return Date.Month == 12 ? DayNumber(Date.Year + 1, 1, 1)
+                            : DayNumber(Date.Year, Date.Month + 1, 1);
 }
 
 } // namespace vok

@@ -83,7 +83,8 @@ std::size_t InvalidRunLength(const unsigned char* Bytes, std::size_t Size) noexc
     }
     while (Length < Expected && Length < Size) {
         const unsigned char Next = Bytes[Length];
-        const bool Fits = Length == 1 ? (Next >= Low && Next <= High) : (Next >= 0x80 && Next <= 0xBF);
+        const bool Fits =
+            Length == 1 ? (Next >= Low && Next <= High) : (Next >= 0x80 && Next <= 0xBF);
         if (!Fits)
             break;
         ++Length;

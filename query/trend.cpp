@@ -313,8 +313,8 @@ std::string OneDecimal(double Value) {
 TCodeContext CodeContextOf(const TTrend& Trend, std::uint32_t Group) {
     TCodeContext Context;
     const TGroupTrend G = Group < Trend.Groups.size() ? Trend.Groups[Group] : TGroupTrend{};
-    Context.Share = OneDecimal(Trend.Total > 0 ? 100.0 * G.Count / static_cast<double>(Trend.Total)
-                                               : 0.0);
+    Context.Share =
+        OneDecimal(Trend.Total > 0 ? 100.0 * G.Count / static_cast<double>(Trend.Total) : 0.0);
     if (G.Count > 0) {
         Context.FirstSeen = DayText(G.FirstDay);
         Context.LastSeen = DayText(G.LastDay);

@@ -79,7 +79,7 @@ struct TTrend {
     std::int64_t Total = 0;
     std::optional<TDateRange> Previous; // the previous period, when the period has both sides
     std::vector<TGroupTrend> Groups;    // by group number of the list
-    bool TooManyBuckets = false;        // a chosen size would need more than MaxBuckets: nothing counted
+    bool TooManyBuckets = false; // a chosen size would need more than MaxBuckets: nothing counted
 
     std::size_t BucketCount() const noexcept { return Starts.size(); }
     std::int32_t CountAt(std::size_t Bucket, std::size_t Column) const noexcept {

@@ -24,8 +24,8 @@
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -220,7 +220,8 @@ void TTrendsPage::BuildChart() {
     const std::size_t SetCount = SeriesCodes_.size() + (HasOther_ ? 1 : 0);
     for (std::size_t S = 0; S < SetCount; ++S) {
         const bool Other = S == SeriesCodes_.size();
-        auto* Set = new QBarSet(Other ? QString::fromLatin1(OtherTitle) : ToQString(SeriesCodes_[S]));
+        auto* Set =
+            new QBarSet(Other ? QString::fromLatin1(OtherTitle) : ToQString(SeriesCodes_[S]));
         QList<qreal> Values;
         Values.reserve(static_cast<qsizetype>(Buckets));
         for (std::size_t B = 0; B < Buckets; ++B)
@@ -264,9 +265,10 @@ void TTrendsPage::BuildChart() {
             [this, Series](bool Status, int Index, QBarSet* Set) {
                 BarHovered(Status, Index, static_cast<int>(Series->barSets().indexOf(Set)));
             });
-    connect(Series, &QStackedBarSeries::doubleClicked, this, [this, Series](int Index, QBarSet* Set) {
-        BarDoubleClicked(Index, static_cast<int>(Series->barSets().indexOf(Set)));
-    });
+    connect(Series, &QStackedBarSeries::doubleClicked, this,
+            [this, Series](int Index, QBarSet* Set) {
+                BarDoubleClicked(Index, static_cast<int>(Series->barSets().indexOf(Set)));
+            });
     Drawn_ = true;
 }
 
@@ -324,8 +326,9 @@ void TTrendsPage::btnSaveChartClick() {
         return;
     QString Reason;
     if (!WriteChart(*Chosen, Reason))
-        Seams_->ShowMessage(this, TMessageKind::Error,
-                            QStringLiteral("Unable to create file \"%1\": %2").arg(*Chosen, Reason));
+        Seams_->ShowMessage(
+            this, TMessageKind::Error,
+            QStringLiteral("Unable to create file \"%1\": %2").arg(*Chosen, Reason));
 }
 
 bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {

@@ -10,6 +10,7 @@
 #include "load_progress_panel.h"
 #include "load_worker.h"
 #include "qt_text.h"
+#include "query/calendar.h"
 #include "query/detail_search.h"
 #include "query/file_messages.h"
 #include "query/iso_date.h"
@@ -18,15 +19,14 @@
 #include "query/report_writer.h"
 #include "query/summary_rows.h"
 #include "query/text.h"
-#include "query/calendar.h"
 #include "summary_model.h"
 #include "trends_page.h"
 #include "ui_umain.h"
 #include "window_texts.h"
 
 #include <QFileInfo>
-#include <QScreen>
 #include <QItemSelectionModel>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 

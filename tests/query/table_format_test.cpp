@@ -28,9 +28,14 @@ TEST(TableFormat, CsvQuotesOnlyWhatNeedsIt) {
         std::string In;
         std::string Out;
     } Cases[] = {
-        {"plain", "plain"},        {"tab\there", "tab\there"}, {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"cr\rx", "\"cr\rx\""}, {"lf\nx", "\"lf\nx\""},
-        {"", ""},                  {" spaced ", " spaced "},
+        {"plain", "plain"},
+        {"tab\there", "tab\there"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"cr\rx", "\"cr\rx\""},
+        {"lf\nx", "\"lf\nx\""},
+        {"", ""},
+        {" spaced ", " spaced "},
     };
     for (const auto& Case : Cases) {
         std::string Out;
@@ -50,10 +55,16 @@ TEST(TableFormat, JsonEscapesAndReplacesBytesThatAreNotUtf8) {
         {"nul\0x"s, "\"nul\\u0000x\""},
         {"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
-        {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
-        {"\xC3", "\"\xEF\xBF\xBD\""},                      // cut short
-        {"\xE2\x82" "x", "\"\xEF\xBF\xBD" "x\""},          // one U+FFFD for the run
-        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},      // overlong: two
+        {"a\xFF"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\""},
+        {"\xC3", "\"\xEF\xBF\xBD\""}, // cut short
+        {"\xE2\x82"
+         "x",
+         "\"\xEF\xBF\xBD"
+         "x\""},                                                      // one U+FFFD for the run
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                 // overlong: two
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}, // a surrogate
         {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
     };
@@ -80,14 +91,26 @@ TEST(TableFormat, RowsInEachFormat) {
     std::string Json;
     TTableWriter(TTableFormat::Jsonl, Names).AppendRow(Json, Row);
     EXPECT_EQ(TTableWriter(TTableFormat::Jsonl, Names).Header(), "");
-    EXPECT_EQ(Json, "{\"bucket\":\"2024-03-04\",\"counts\":{\"101\":3,\"0x1F\":null},\"other\":7}\n");
+    EXPECT_EQ(Json,
+              "{\"bucket\":\"2024-03-04\",\"counts\":{\"101\":3,\"0x1F\":null},\"other\":7}\n");
 }
 
 // The awkward fields, each in a row of its own between two plain cells.
 std::vector<std::string> AwkwardFields() {
-    return {"tab\there",   "comma,here", "quote\"here\"", "cr\rhere",      "lf\nhere",
-            "crlf\r\nend", "nul\0here"s, "bad\xFF\xFE utf8", "cut \xE2\x82", "caf\xC3\xA9 ok",
-            "",            "\"",          ",",            " lead and trail "};
+    return {"tab\there",
+            "comma,here",
+            "quote\"here\"",
+            "cr\rhere",
+            "lf\nhere",
+            "crlf\r\nend",
+            "nul\0here"s,
+            "bad\xFF\xFE utf8",
+            "cut \xE2\x82",
+            "caf\xC3\xA9 ok",
+            "",
+            "\"",
+            ",",
+            " lead and trail "};
 }
 
 std::string Hex(std::string_view Bytes) {
@@ -135,8 +158,9 @@ protected:
         if (std::system("python3 -c \"import csv, json\" >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "python3 is not available";
         Dir_ = std::filesystem::temp_directory_path() /
-               ("vok-table-format-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+               ("vok-table-format-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(Dir_);
         std::ofstream(Dir_ / "reader.py", std::ios::binary) << Reader;
     }

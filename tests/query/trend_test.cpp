@@ -23,7 +23,8 @@ using test::TLine;
 constexpr std::int32_t UnixEpochDay = 2440588; // 1970-01-01
 
 std::chrono::year_month_day YmdOf(std::int32_t Day) {
-    return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{Day - UnixEpochDay}}};
+    return std::chrono::year_month_day{
+        std::chrono::sys_days{std::chrono::days{Day - UnixEpochDay}}};
 }
 std::int32_t DayOf(const std::chrono::year_month_day& Date) {
     return static_cast<std::int32_t>(std::chrono::sys_days{Date}.time_since_epoch().count()) +
@@ -87,8 +88,8 @@ TExpected Reference(const TErrorList& Errors, const TTrendPeriod& Period) {
         Max = std::max(Max, Day);
     }
     E.FirstDay = Period.FirstDay ? std::min(*Period.FirstDay, Min) : Min;
-    E.LastDay = Period.LastDay ? (Max >= Min ? std::max(*Period.LastDay, Max) : *Period.LastDay)
-                               : Max;
+    E.LastDay =
+        Period.LastDay ? (Max >= Min ? std::max(*Period.LastDay, Max) : *Period.LastDay) : Max;
     if (E.FirstDay > E.LastDay) {
         E.FirstDay = 0;
         E.LastDay = -1;
@@ -124,13 +125,13 @@ std::vector<TCase> Cases() {
     std::vector<TCase> List;
     for (const TBucketSize Size :
          {TBucketSize::Day, TBucketSize::Week, TBucketSize::Month, TBucketSize::Auto}) {
-        List.push_back({"past 90 days from 2021-01-02", PastDaysTrendPeriod(DayOf(2021, 1, 2), 90),
-                        Size});
+        List.push_back(
+            {"past 90 days from 2021-01-02", PastDaysTrendPeriod(DayOf(2021, 1, 2), 90), Size});
         List.push_back({"past 1 day on the leap day", PastDaysTrendPeriod(Leap, 1), Size});
         List.push_back({"one day, the leap day", RangeTrendPeriod({Leap, Leap}), Size});
         List.push_back({"one day, year end", RangeTrendPeriod({YearEnd, YearEnd}), Size});
-        List.push_back({"over week 53", RangeTrendPeriod({DayOf(2020, 12, 23), DayOf(2021, 1, 6)}),
-                        Size});
+        List.push_back(
+            {"over week 53", RangeTrendPeriod({DayOf(2020, 12, 23), DayOf(2021, 1, 6)}), Size});
         List.push_back({"a year over two month ends",
                         RangeTrendPeriod({DayOf(2020, 1, 31), DayOf(2021, 1, 30)}), Size});
         List.push_back({"open start", RangeTrendPeriod({NoLowerBound, DayOf(2020, 3, 1)}), Size});
@@ -140,8 +141,8 @@ std::vector<TCase> Cases() {
         List.push_back({"all dates", RangeTrendPeriod(AllDatesRange()), Size});
         List.push_back({"no record, both sides",
                         RangeTrendPeriod({DayOf(2030, 1, 1), DayOf(2030, 2, 10)}), Size});
-        List.push_back({"no record, open end", RangeTrendPeriod({DayOf(2030, 1, 1), NoUpperBound}),
-                        Size});
+        List.push_back(
+            {"no record, open end", RangeTrendPeriod({DayOf(2030, 1, 1), NoUpperBound}), Size});
     }
     return List;
 }
@@ -154,10 +155,10 @@ TErrorList GeneratedLog(unsigned Seed, std::size_t Records) {
     const std::int32_t Last = DayOf(2021, 1, 20);
     std::uniform_int_distribution<std::int32_t> AnyDay(First, Last);
     const std::vector<std::int32_t> Crowded = {DayOf(2020, 2, 29), DayOf(2020, 12, 31),
-                                               DayOf(2021, 1, 1), DayOf(2020, 12, 28),
+                                               DayOf(2021, 1, 1),  DayOf(2020, 12, 28),
                                                DayOf(2020, 1, 31), DayOf(2020, 3, 1)};
-    const std::vector<std::string> Codes = {"1001", "205", "77", "0x1f", "0X1F", "12",
-                                            "012", "3001", "5", "2002", "-4", "999"};
+    const std::vector<std::string> Codes = {"1001", "205",  "77", "0x1f", "0X1F", "12",
+                                            "012",  "3001", "5",  "2002", "-4",   "999"};
     std::discrete_distribution<std::size_t> Code({30, 20, 15, 5, 3, 6, 4, 5, 5, 3, 2, 2});
     std::vector<TLine> Lines;
     for (std::size_t K = 0; K < Records; ++K) {
@@ -222,9 +223,9 @@ void CheckAgainstReference(const TErrorList& Errors, const TCase& Case,
         for (const auto& [G, N] : InBucket) {
             if (Own.count(G))
                 continue;
-            const bool Counted = !Columns.OtherGroups ||
-                                 std::count(Columns.OtherGroups->begin(),
-                                            Columns.OtherGroups->end(), G) > 0;
+            const bool Counted =
+                !Columns.OtherGroups ||
+                std::count(Columns.OtherGroups->begin(), Columns.OtherGroups->end(), G) > 0;
             Other += Counted ? N : 0;
         }
         for (std::size_t K = 0; K < Columns.Own.size(); ++K)
@@ -270,8 +271,8 @@ TEST(BuildTrend, BucketsAddUpToTheSummary) {
             std::int32_t Total = 0;
             std::string FirstDate;
             std::string LastDate;
-            BuildSummary(Errors, Case.Period.Range.FromDay, Case.Period.Range.ToDay, Summary,
-                         Total, FirstDate, LastDate);
+            BuildSummary(Errors, Case.Period.Range.FromDay, Case.Period.Range.ToDay, Summary, Total,
+                         FirstDate, LastDate);
             std::vector<std::size_t> Rows(Summary.size());
             for (std::size_t K = 0; K < Rows.size(); ++K)
                 Rows[K] = K;
@@ -322,8 +323,9 @@ TEST(GroupsOfRows, FindsTheGroupWhateverTheCaseItsRowWasWrittenIn) {
 }
 
 // Worked by hand. Period 2024-02-26 (Monday) to 2024-03-10 (Sunday), 14 days; the previous
-// period 2024-02-12 to 2024-02-25. Records: A (101) on 02-12 (previous), 02-26, 02-29, 03-04, 03-10;
-// B (202) on 02-20, 02-21 (previous), 03-01; C (303) on 03-05; D (404) on 02-11 (before both periods).
+// period 2024-02-12 to 2024-02-25. Records: A (101) on 02-12 (previous), 02-26, 02-29, 03-04,
+// 03-10; B (202) on 02-20, 02-21 (previous), 03-01; C (303) on 03-05; D (404) on 02-11 (before both
+// periods).
 TEST(BuildTrend, SmallCaseWorkedByHand) {
     const TErrorList Errors = LoadLines({{"2024-02-11", "404"},
                                          {"2024-02-12", "101"},

@@ -100,10 +100,10 @@ void TrendsTest::seriesAreTheLogsCountsPerBucket_data() {
     QTest::newRow("auto: days") << 0 << false << 20 << (TopTen + QStringList{"Other"});
     QTest::newRow("weeks") << 2 << false << 20 << (TopTen + QStringList{"Other"});
     QTest::newRow("months") << 3 << false << 20 << (TopTen + QStringList{"Other"});
-    QTest::newRow("top 3: the rest is Other") << 1 << false << 3
-                                             << QStringList{"17", "1001", "5", "Other"};
-    QTest::newRow("non-recoverable only") << 2 << true << 20
-                                          << QStringList{"1001", "2002", "3001", "Other"};
+    QTest::newRow("top 3: the rest is Other")
+        << 1 << false << 3 << QStringList{"17", "1001", "5", "Other"};
+    QTest::newRow("non-recoverable only")
+        << 2 << true << 20 << QStringList{"1001", "2002", "3001", "Other"};
 }
 
 // Every bar equals the records of its code in its bucket, counted from the log's lines; every
@@ -200,10 +200,10 @@ void TrendsTest::contextTableWorkedOutByHand() {
     W.Click("btnAnalyze");
     const QTableView* Table = W.Get<QTableView>("grdContext");
     QCOMPARE(RowCount(Table), 3);
-    QCOMPARE(RowTexts(Table, 0), (QStringList{"1001", "3", "50.0", "2024-03-04", "2024-03-10", "1",
-                                              "+2 (+200.0%)"}));
-    QCOMPARE(RowTexts(Table, 1), (QStringList{"205", "2", "33.3", "2024-03-06", "2024-03-06", "3",
-                                              "-1 (-33.3%)"}));
+    QCOMPARE(RowTexts(Table, 0),
+             (QStringList{"1001", "3", "50.0", "2024-03-04", "2024-03-10", "1", "+2 (+200.0%)"}));
+    QCOMPARE(RowTexts(Table, 1),
+             (QStringList{"205", "2", "33.3", "2024-03-06", "2024-03-06", "3", "-1 (-33.3%)"}));
     QCOMPARE(RowTexts(Table, 2),
              (QStringList{"77", "1", "16.7", "2024-03-08", "2024-03-08", "0", "new"}));
     // Without an end there is no previous period.

@@ -93,6 +93,29 @@ void CountRecords(const TErrorList& Errors, const TDayWindow& Window, const TDay
     }
 }
 
+// Records per day and group, from Lo on, for every group: one increment a record, and the
+// buckets, the groups' days and the previous period read off the table afterwards. Used when the
+// table is small (days times groups), which it is for any log of a few thousand codes.
+constexpr std::size_t MaxDayTableCells = std::size_t{1} << 22;
+
+std::vector<std::int32_t> CountPerDay(const TErrorList& Errors, std::int32_t Lo, std::int32_t Hi) {
+    const std::size_t GroupCount = Errors.GroupCount();
+    std::vector<std::int32_t> Table(
+        (static_cast<std::size_t>(std::int64_t{Hi} - Lo) + 1) * GroupCount, 0);
+    const TDayWindow Window(TDateRange{Lo, Hi});
+    std::int32_t* const Cells = Table.data();
+    for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
+        const std::span<const std::int32_t> Days = Errors.DayChunk(C);
+        const std::span<const std::uint32_t> GroupOf = Errors.GroupChunk(C);
+        for (std::size_t I = 0; I < Days.size(); ++I) {
+            const std::uint32_t Offset = static_cast<std::uint32_t>(Days[I]) - Window.From;
+            if (Offset <= Window.Width)
+                ++Cells[Offset * GroupCount + GroupOf[I]];
+        }
+    }
+    return Table;
+}
+
 std::int32_t Clamp32(std::int64_t Value) noexcept {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         Value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
@@ -248,12 +271,41 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
         G.FirstDay = std::numeric_limits<std::int32_t>::max();
         G.LastDay = std::numeric_limits<std::int32_t>::min();
     }
-    if (Trend.Previous)
+    // Every record of the period lies in [FirstDay, LastDay], and the previous period ends the day
+    // before FirstDay.
+    const std::int32_t Lo = Trend.Previous ? Trend.Previous->FromDay : Trend.FirstDay;
+    const std::uint64_t TableCells =
+        (static_cast<std::uint64_t>(std::int64_t{Trend.LastDay} - Lo) + 1) * GroupCount;
+    if (!Trend.Starts.empty() && TableCells <= MaxDayTableCells) {
+        const std::vector<std::int32_t> PerDay = CountPerDay(Errors, Lo, Trend.LastDay);
+        for (std::int32_t Day = Lo; Day <= Trend.LastDay; ++Day) {
+            const std::int32_t* Row =
+                PerDay.data() + static_cast<std::size_t>(Day - Lo) * GroupCount;
+            const bool Before = Day < Trend.FirstDay;
+            const std::uint32_t Bucket =
+                Before ? 0 : RowOf[static_cast<std::size_t>(Day - Trend.FirstDay)];
+            for (std::size_t G = 0; G < GroupCount; ++G) {
+                const std::int32_t N = Row[G];
+                if (N == 0)
+                    continue;
+                TGroupTrend& T = Trend.Groups[G];
+                if (Before) {
+                    T.Previous += N;
+                    continue;
+                }
+                T.Count += N;
+                T.FirstDay = std::min(T.FirstDay, Day);
+                T.LastDay = std::max(T.LastDay, Day);
+                Cells[Bucket + ColumnOf[G]] += N;
+            }
+        }
+    } else if (Trend.Previous) {
         CountRecords<true>(Errors, Window, TDayWindow(*Trend.Previous), Trend.FirstDay,
                            RowOf.data(), ColumnOf.data(), Cells.data(), Trend.Groups.data());
-    else
+    } else {
         CountRecords<false>(Errors, Window, Window, Trend.FirstDay, RowOf.data(), ColumnOf.data(),
                             Cells.data(), Trend.Groups.data());
+    }
     for (TGroupTrend& G : Trend.Groups) {
         if (G.Count == 0) {
             G.FirstDay = 0;

@@ -149,7 +149,7 @@ std::vector<TCase> Cases() {
 
 // Random records from 2019-12-15 to 2021-01-20 (leap day, week 53, month and year ends), some
 // days crowded, codes that differ only in letter case or in a leading zero.
-TErrorList GeneratedLog(unsigned Seed, std::size_t Records) {
+TErrorList GeneratedLog(unsigned Seed, std::size_t Records, std::size_t ExtraCodes = 0) {
     std::mt19937 Random(Seed);
     const std::int32_t First = DayOf(2019, 12, 15);
     const std::int32_t Last = DayOf(2021, 1, 20);
@@ -166,6 +166,12 @@ TErrorList GeneratedLog(unsigned Seed, std::size_t Records) {
             Random() % 4 == 0 ? Crowded[Random() % Crowded.size()] : AnyDay(Random);
         Lines.push_back(TLine{Text(Day), Codes[Code(Random)]});
     }
+    // Many more codes, and a record years earlier, make the table of days by codes too large to
+    // hold, so that the records are counted one by one instead.
+    for (std::size_t K = 0; K < ExtraCodes; ++K)
+        Lines.push_back(TLine{Text(AnyDay(Random)), std::to_string(5000 + K)});
+    if (ExtraCodes > 0)
+        Lines.push_back(TLine{"2014-06-01", "5000"});
     return LoadLines(Lines);
 }
 
@@ -258,6 +264,23 @@ TEST(BuildTrend, MatchesTheSlowReference) {
         CheckAgainstReference(Errors, Case, TTrendColumns{{0, 1, 3}, std::nullopt});
         CheckAgainstReference(Errors, Case, TTrendColumns{{2}, std::vector<std::uint32_t>{4, 5}});
         CheckAgainstReference(Errors, Case, TTrendColumns{});
+    }
+}
+
+TEST(BuildTrend, MatchesTheSlowReferenceWhenCountingRecordByRecord) {
+    const TErrorList Errors = GeneratedLog(7, 2000, 3000);
+    const std::int32_t End = DayOf(2021, 1, 20);
+    const std::vector<TCase> Long = {
+        {"all dates", RangeTrendPeriod(AllDatesRange()), TBucketSize::Auto},
+        {"all dates by day", RangeTrendPeriod(AllDatesRange()), TBucketSize::Day},
+        {"six years and the six before", RangeTrendPeriod({DayOf(2014, 12, 1), End}),
+         TBucketSize::Week},
+        {"past 2500 days", PastDaysTrendPeriod(End, 2500), TBucketSize::Month},
+    };
+    for (const TCase& Case : Long) {
+        CheckAgainstReference(Errors, Case, TTrendColumns{{0, 1, 3, 2500}, std::nullopt});
+        CheckAgainstReference(Errors, Case,
+                              TTrendColumns{{2}, std::vector<std::uint32_t>{4, 5, 9}});
     }
 }
 

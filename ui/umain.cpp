@@ -106,6 +106,8 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     Ui_->grdSummary->UseModel(SummaryModel_, TSummaryTableModel::Columns);
     Ui_->grdDetail->UseModel(DetailModel_, TDetailTableModel::Columns);
     Ui_->tsTrends->SetSeams(Seams_.get());
+    // Several codes can be chosen for the Trends page's chart (Ctrl and Shift with the mouse).
+    Ui_->grdSummary->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     dlgOpen.Title = QStringLiteral("Select ERRORS log file");
     dlgOpen.Filters = {QStringLiteral("ERRORS log (ERRORS*)"), QStringLiteral("All files (*)")};

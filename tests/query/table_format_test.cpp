@@ -155,6 +155,9 @@ sys.stdout.write('\n'.join(out) + '\n')
 class PythonReadsTheTables : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the reader is started through a POSIX shell";
+#endif
         if (std::system("python3 -c \"import csv, json\" >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "python3 is not available";
         Dir_ = std::filesystem::temp_directory_path() /

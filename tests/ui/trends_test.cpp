@@ -65,10 +65,13 @@ void TypeDate(const TWindowUnderTest& W, const char* Edit, const QString& Text) 
 
 void SelectSummaryRows(const TWindowUnderTest& W, const QList<int>& Rows) {
     QTableView* Grid = W.Get<QTableView>("grdSummary");
-    Grid->setSelectionMode(QAbstractItemView::MultiSelection);
     Grid->clearSelection();
-    for (const int Row : Rows)
-        Grid->selectRow(Row);
+    // A click on the first row, Ctrl+click on the others, as a person chooses several.
+    for (qsizetype K = 0; K < Rows.size(); ++K) {
+        const QRect Cell = Grid->visualRect(Grid->model()->index(Rows[K], 0));
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton,
+                          K == 0 ? Qt::NoModifier : Qt::ControlModifier, Cell.center());
+    }
 }
 
 } // namespace

@@ -189,8 +189,10 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
                         .arg(ToQString(DayText(Trend_.Previous->FromDay)),
                              ToQString(DayText(Trend_.Previous->ToDay)));
     }
-    if (Wanted == TBucketSize::Auto)
-        cbBucket->setItemText(0, QStringLiteral("Auto (%1)").arg(SizeTitle(Trend_.Size)));
+    // "Auto" says what it stands for this time.
+    cbBucket->setItemText(0, Wanted == TBucketSize::Auto
+                                 ? QStringLiteral("Auto (%1)").arg(SizeTitle(Trend_.Size))
+                                 : QString::fromLatin1(SizeChoices[0].Title));
     BuildChart();
     if (!Drawn_ && Trend_.BucketCount() > MaxChartBuckets)
         Note += QStringLiteral("   %1 buckets: too many to draw, choose larger buckets")

@@ -131,9 +131,10 @@ void StartupTest::stateAtStart() {
     QVERIFY(!W.Get<QCheckBox>("cbShowAll")->isChecked());
     QVERIFY(!W.Get<QCheckBox>("cbNonRec")->isChecked());
     auto* Pages = W.Get<QTabWidget>("pcMain");
-    QCOMPARE(Pages->count(), 2);
+    QCOMPARE(Pages->count(), 3);
     QCOMPARE(Pages->tabText(0), QStringLiteral("Summary"));
     QCOMPARE(Pages->tabText(1), QStringLiteral("Details"));
+    QCOMPARE(Pages->tabText(2), QStringLiteral("Trends"));
     QCOMPARE(Pages->currentWidget(), W.Get<QWidget>("tsSummary"));
     QCOMPARE(Pages->widget(1), W.Get<QWidget>("tsDetails"));
     QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
@@ -173,7 +174,9 @@ void StartupTest::gridsAtStart() {
         QVERIFY(!Grid->verticalHeader()->isVisible());
         QVERIFY(!Grid->horizontalHeader()->isHidden());
         QCOMPARE(Grid->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(Grid->selectionMode(), QAbstractItemView::SingleSelection);
+        // Several summary rows can be chosen, for the Trends chart.
+        QCOMPARE(Grid->selectionMode(), Grid == Summary ? QAbstractItemView::ExtendedSelection
+                                                        : QAbstractItemView::SingleSelection);
         QCOMPARE(Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(Grid->showGrid());
         QVERIFY(!Grid->horizontalHeader()->sectionsMovable());
@@ -263,8 +266,8 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
 void StartupTest::noButtonIsTheDefault() {
     const TWindowUnderTest W = MakeWindow({}, false);
     const QList<QPushButton*> Buttons = W.Window->findChildren<QPushButton*>();
-    // The five of the layout and the Cancel of a running load.
-    QCOMPARE(Buttons.size(), 6);
+    // The five of the layout, the Cancel of a running load and the Trends page's "Save Chart...".
+    QCOMPARE(Buttons.size(), 7);
     for (const QPushButton* Button : Buttons) {
         QVERIFY2(!Button->isDefault(), qPrintable(Button->objectName()));
         QVERIFY2(!Button->autoDefault(), qPrintable(Button->objectName()));

@@ -117,8 +117,10 @@ void TTrendsPage::Clear(const QString& Note) {
     ContextModel_->Clear();
     QChart* Chart = chvTrend->chart();
     Chart->removeAllSeries();
-    for (QAbstractAxis* Axis : Chart->axes())
-        Chart->removeAxis(Axis);
+    for (QAbstractAxis* Axis : Chart->axes()) {
+        Chart->removeAxis(Axis); // which hands the axis back to us
+        delete Axis;
+    }
     Chart->setTitle({});
     lblTrend->setText(Note);
 }
@@ -210,8 +212,10 @@ QString TTrendsPage::BucketLabel(std::size_t Bucket) const {
 void TTrendsPage::BuildChart() {
     QChart* Chart = chvTrend->chart();
     Chart->removeAllSeries();
-    for (QAbstractAxis* Axis : Chart->axes())
-        Chart->removeAxis(Axis);
+    for (QAbstractAxis* Axis : Chart->axes()) {
+        Chart->removeAxis(Axis); // which hands the axis back to us
+        delete Axis;
+    }
     Drawn_ = false;
     const std::size_t Buckets = Trend_.BucketCount();
     if (Buckets == 0 || Buckets > MaxChartBuckets)

@@ -86,23 +86,25 @@ std::optional<TRunResult> SearchForPeriod(const TRequest& Request, TDetailResult
         return TRunResult::Failed(LoadFailureText(Request.File, Error));
     }
     return std::nullopt;
-    TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range) {
-        if (Request.Period.Way == TPeriodChoice::TWay::PastDays)
-            return PastDaysTrendPeriod(Range.FromDay + Request.Period.Days, Request.Period.Days);
-        return RangeTrendPeriod(Range);
-    }
+}
 
-    TRunResult FinishOutput(TStandardOutput & Out, std::string Status) {
-        Out.Flush();
-        switch (Out.State()) {
-        case TStandardOutput::TState::Open:
-            break;
-        case TStandardOutput::TState::Closed:
-            return TRunResult::OutputClosed();
-        case TStandardOutput::TState::Failed:
-            return TRunResult::Failed("Unable to write to standard output: " + Out.Reason());
-        }
-        return TRunResult::Done(std::move(Status));
+TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range) {
+    if (Request.Period.Way == TPeriodChoice::TWay::PastDays)
+        return PastDaysTrendPeriod(Range.FromDay + Request.Period.Days, Request.Period.Days);
+    return RangeTrendPeriod(Range);
+}
+
+TRunResult FinishOutput(TStandardOutput& Out, std::string Status) {
+    Out.Flush();
+    switch (Out.State()) {
+    case TStandardOutput::TState::Open:
+        break;
+    case TStandardOutput::TState::Closed:
+        return TRunResult::OutputClosed();
+    case TStandardOutput::TState::Failed:
+        return TRunResult::Failed("Unable to write to standard output: " + Out.Reason());
     }
+    return TRunResult::Done(std::move(Status));
+}
 
 } // namespace vok::cli

@@ -1,4 +1,5 @@
-// Speed of the model and the query layer on a large ERRORS file: load, summary, detail search.
+// Speed of the model and the query layer on a large ERRORS file: load, summary, detail search
+// (by code, keyword and pattern, on all cores and on one), and PCRE2 against std::regex.
 //
 // Environment:
 //   VOK_BENCH_FILE           the ERRORS file (default: a 1 GiB file generated on first use)
@@ -14,6 +15,7 @@
 #include "log/loader.h"
 #include "log/summary.h"
 #include "query/detail_search.h"
+#include "query/pattern_matcher.h"
 #include "query/period.h"
 #include "query/summary_rows.h"
 #include "query/trend.h"
@@ -30,6 +32,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -300,15 +304,20 @@ void BM_BuildTrend_MillionCodes(benchmark::State& State) {
     RunTrend(State, DistinctFile(), vok::RangeTrendPeriod(vok::AllDatesRange()),
              vok::TBucketSize::Auto);
 }
+// One thread only: the figure each search on all cores is compared with, in the same run.
+const vok::TSearchThreads OneThread{1};
 
 // A search as the Details page runs it: both counts, then the rows it shows, each of whose texts
 // is touched as the grid would read them.
-void RunSearch(benchmark::State& State, const vok::TDateRange& Range, const std::string& Code,
-               const std::string& Keyword) {
+template <typename TSearch> void RunSearchWith(benchmark::State& State, TSearch&& Search) {
     const vok::TErrorList& Errors = MainFile().Errors;
     vok::TDetailResult Result;
     for (auto _ : State) {
-        Result = vok::SearchDetails(Errors, Range, Code, Keyword);
+        Result = Search(Errors);
+        if (Result.TooComplexAt) {
+            State.SkipWithError("the pattern is too complex");
+            break;
+        }
         std::size_t Touched = 0;
         for (const std::size_t Index : Result.Shown) {
             const vok::TErrorRec Rec = Errors[Index];
@@ -324,6 +333,31 @@ void RunSearch(benchmark::State& State, const vok::TDateRange& Range, const std:
     State.counters["shown"] = static_cast<double>(Result.Shown.size());
 }
 
+void RunSearch(benchmark::State& State, const vok::TDateRange& Range, const std::string& Code,
+               const std::string& Keyword, const vok::TSearchThreads& Threads = {}) {
+    RunSearchWith(State, [&](const vok::TErrorList& Errors) {
+        return vok::SearchDetails(Errors, Range, Code, Keyword, vok::MaxDetailRows, Threads);
+    });
+}
+
+vok::TPatternMatcher CompilePattern(const std::string& Pattern) {
+    vok::TPatternError Error;
+    std::optional<vok::TPatternMatcher> Matcher =
+        vok::TPatternMatcher::Compile(Pattern, false, Error);
+    if (!Matcher)
+        throw std::runtime_error("pattern " + Pattern + ": " + Error.Reason);
+    return std::move(*Matcher);
+}
+
+void RunPatternSearch(benchmark::State& State, const std::string& Pattern,
+                      const vok::TSearchThreads& Threads = {}) {
+    const vok::TPatternMatcher Matcher = CompilePattern(Pattern);
+    RunSearchWith(State, [&](const vok::TErrorList& Errors) {
+        return vok::SearchDetails(Errors, vok::AllDatesRange(), "", Matcher, vok::MaxDetailRows,
+                                  Threads);
+    });
+}
+
 void BM_Search_FrequentCode(benchmark::State& State) {
     RunSearch(State, vok::AllDatesRange(), MainCodes().Frequent, "");
 }
@@ -336,12 +370,29 @@ void BM_Search_Keyword_timeout(benchmark::State& State) {
     RunSearch(State, vok::AllDatesRange(), "", "timeout");
 }
 
+void BM_Search_Keyword_timeout_OneThread(benchmark::State& State) {
+    RunSearch(State, vok::AllDatesRange(), "", "timeout", OneThread);
+}
+
 void BM_Search_Keyword_SAFEOP(benchmark::State& State) {
     RunSearch(State, vok::AllDatesRange(), "", "SAFEOP");
 }
 
+void BM_Search_Keyword_SAFEOP_OneThread(benchmark::State& State) {
+    RunSearch(State, vok::AllDatesRange(), "", "SAFEOP", OneThread);
+}
+
+// The last 90 days of the file's two years: the period's records are an eighth of the file.
+void BM_Search_Keyword_Past90Days(benchmark::State& State) {
+    RunSearch(State, PastDaysOfFile(MainFile(), 90), "", "timeout");
+}
+
 void BM_Search_CodeAndKeyword(benchmark::State& State) {
     RunSearch(State, vok::AllDatesRange(), MainCodes().Frequent, "axis");
+}
+
+void BM_Search_CodeAndKeyword_OneThread(benchmark::State& State) {
+    RunSearch(State, vok::AllDatesRange(), MainCodes().Frequent, "axis", OneThread);
 }
 
 // About half of the records match: the keyword "axis" is in half the descriptions.
@@ -349,9 +400,76 @@ void BM_Search_HalfMatch_Keyword(benchmark::State& State) {
     RunSearch(State, vok::AllDatesRange(), "", "axis");
 }
 
+void BM_Search_HalfMatch_Keyword_OneThread(benchmark::State& State) {
+    RunSearch(State, vok::AllDatesRange(), "", "axis", OneThread);
+}
+
 // About half of the records match: no filter over the last of the file's two years.
 void BM_Search_HalfMatch_NoFilter(benchmark::State& State) {
     RunSearch(State, PastDaysOfFile(MainFile(), 365), "", "");
+}
+
+// A pattern with texts every match holds ("axis ", "error"): the search looks for those first.
+const std::string AxisErrorPattern = "axis [0-9]+ .*error";
+
+void BM_Search_Regex_AxisError(benchmark::State& State) {
+    RunPatternSearch(State, AxisErrorPattern);
+}
+
+void BM_Search_Regex_AxisError_OneThread(benchmark::State& State) {
+    RunPatternSearch(State, AxisErrorPattern, OneThread);
+}
+
+// Patterns without such a text: the pattern runs on every description.
+void BM_Search_Regex_Alternation(benchmark::State& State) {
+    RunPatternSearch(State, "timeout|overload");
+}
+
+void BM_Search_Regex_Alternation_OneThread(benchmark::State& State) {
+    RunPatternSearch(State, "timeout|overload", OneThread);
+}
+
+void BM_Search_Regex_Slave1x(benchmark::State& State) {
+    RunPatternSearch(State, "slave 1[0-9] ");
+}
+
+// The two regular expression engines side by side, with nothing in front of them: PCRE2 (as the
+// search runs it, compiled to machine code) and std::regex, one thread, on the descriptions of
+// the first million records.
+constexpr std::size_t EngineRecords = 1'000'000;
+
+void BM_RegexEngine_PCRE2(benchmark::State& State) {
+    const vok::TErrorList& Errors = MainFile().Errors;
+    const vok::TPatternMatcher Matcher = CompilePattern(AxisErrorPattern);
+    vok::TPatternScratch Scratch(Matcher);
+    const std::size_t Records = std::min(EngineRecords, Errors.size());
+    std::size_t Matches = 0;
+    for (auto _ : State) {
+        Matches = 0;
+        for (std::size_t I = 0; I < Records; ++I)
+            Matches += Matcher.Match(Errors.DescriptionAt(I), Scratch) == vok::TMatchOutcome::Match;
+        benchmark::DoNotOptimize(Matches);
+    }
+    State.SetItemsProcessed(static_cast<std::int64_t>(Records) * State.iterations());
+    State.counters["matches"] = static_cast<double>(Matches);
+}
+
+void BM_RegexEngine_StdRegex(benchmark::State& State) {
+    const vok::TErrorList& Errors = MainFile().Errors;
+    const std::regex Pattern(AxisErrorPattern,
+                             std::regex::ECMAScript | std::regex::icase | std::regex::optimize);
+    const std::size_t Records = std::min(EngineRecords, Errors.size());
+    std::size_t Matches = 0;
+    for (auto _ : State) {
+        Matches = 0;
+        for (std::size_t I = 0; I < Records; ++I) {
+            const std::string_view Text = Errors.DescriptionAt(I);
+            Matches += std::regex_search(Text.begin(), Text.end(), Pattern);
+        }
+        benchmark::DoNotOptimize(Matches);
+    }
+    State.SetItemsProcessed(static_cast<std::int64_t>(Records) * State.iterations());
+    State.counters["matches"] = static_cast<double>(Matches);
 }
 
 double Minimum(const std::vector<double>& Values) {
@@ -413,7 +531,7 @@ void PrintTable(const TCollector& Collector) {
     // Wall time decides the goals; the processor time of the process (all its threads) shows
     // how many cores the work kept busy, or how much of the wall time went to other processes on
     // a busy machine.
-    std::printf("\n%-32s %10s %10s %10s %10s   %s\n", "benchmark", "min ms", "median ms", "cpu min",
+    std::printf("\n%-40s %10s %10s %10s %10s   %s\n", "benchmark", "min ms", "median ms", "cpu min",
                 "cpu median", "goal (median wall time)");
     const struct {
         const char* Name;
@@ -432,15 +550,27 @@ void PrintTable(const TCollector& Collector) {
         {"BM_BuildTrend_MillionCodes", 0},
         {"BM_Search_FrequentCode", 50},
         {"BM_Search_RareCode", 50},
-        {"BM_Search_Keyword_timeout", 300},
-        {"BM_Search_Keyword_SAFEOP", 300},
+        {"BM_Search_Keyword_timeout", 100},
+        {"BM_Search_Keyword_timeout_OneThread", 0},
+        {"BM_Search_Keyword_SAFEOP", 60},
+        {"BM_Search_Keyword_SAFEOP_OneThread", 0},
+        {"BM_Search_Keyword_Past90Days", 0},
         {"BM_Search_CodeAndKeyword", 300},
+        {"BM_Search_CodeAndKeyword_OneThread", 0},
         {"BM_Search_HalfMatch_Keyword", 500},
+        {"BM_Search_HalfMatch_Keyword_OneThread", 0},
         {"BM_Search_HalfMatch_NoFilter", 500},
+        {"BM_Search_Regex_AxisError", 200},
+        {"BM_Search_Regex_AxisError_OneThread", 0},
+        {"BM_Search_Regex_Alternation", 0},
+        {"BM_Search_Regex_Alternation_OneThread", 0},
+        {"BM_Search_Regex_Slave1x", 0},
+        {"BM_RegexEngine_PCRE2", 0},
+        {"BM_RegexEngine_StdRegex", 0},
     };
     for (const auto& Goal : Goals) {
         if (const auto* Figure = Find(Goal.Name)) {
-            std::printf("%-32s %10.1f %10.1f %10.1f %10.1f   ", Goal.Name, Figure->MinMs,
+            std::printf("%-40s %10.1f %10.1f %10.1f %10.1f   ", Goal.Name, Figure->MinMs,
                         Figure->MedianMs, Figure->MinCpuMs, Figure->MedianCpuMs);
             if (Goal.GoalMs > 0) {
                 std::printf("<= %.0f ms: %s\n", Goal.GoalMs,
@@ -500,10 +630,22 @@ BENCHMARK(BM_BuildTrend_MillionCodes)->Apply(Configure);
 BENCHMARK(BM_Search_FrequentCode)->Apply(Configure);
 BENCHMARK(BM_Search_RareCode)->Apply(Configure);
 BENCHMARK(BM_Search_Keyword_timeout)->Apply(Configure);
+BENCHMARK(BM_Search_Keyword_timeout_OneThread)->Apply(Configure);
 BENCHMARK(BM_Search_Keyword_SAFEOP)->Apply(Configure);
+BENCHMARK(BM_Search_Keyword_SAFEOP_OneThread)->Apply(Configure);
+BENCHMARK(BM_Search_Keyword_Past90Days)->Apply(Configure);
 BENCHMARK(BM_Search_CodeAndKeyword)->Apply(Configure);
+BENCHMARK(BM_Search_CodeAndKeyword_OneThread)->Apply(Configure);
 BENCHMARK(BM_Search_HalfMatch_Keyword)->Apply(Configure);
+BENCHMARK(BM_Search_HalfMatch_Keyword_OneThread)->Apply(Configure);
 BENCHMARK(BM_Search_HalfMatch_NoFilter)->Apply(Configure);
+BENCHMARK(BM_Search_Regex_AxisError)->Apply(Configure);
+BENCHMARK(BM_Search_Regex_AxisError_OneThread)->Apply(Configure);
+BENCHMARK(BM_Search_Regex_Alternation)->Apply(Configure);
+BENCHMARK(BM_Search_Regex_Alternation_OneThread)->Apply(Configure);
+BENCHMARK(BM_Search_Regex_Slave1x)->Apply(Configure);
+BENCHMARK(BM_RegexEngine_PCRE2)->Apply(Configure);
+BENCHMARK(BM_RegexEngine_StdRegex)->Apply(Configure);
 
 int main(int Argc, char** Argv) {
     benchmark::Initialize(&Argc, Argv);

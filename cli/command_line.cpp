@@ -76,6 +76,8 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
     if (Name.Command == TCommand::Search) {
         Texts.Add(*Sub, "--code", "CODE", Raw.Code);
         Texts.Add(*Sub, "--keyword", "TEXT", Raw.Keyword);
+        Texts.Add(*Sub, "--regex", "PATTERN", Raw.Regex);
+        Sub->add_flag("--case-sensitive", Raw.CaseSensitive);
         Texts.Add(*Sub, "--limit", "N", Raw.Limit);
         return Sub;
     }

@@ -14,7 +14,8 @@ constexpr std::string_view Synopsis =
     R"(Usage:
   vok summary FILE [RANGE] [--top N | --all] [--non-recoverable] [--context]
               [--format F]
-  vok search  FILE [RANGE] [--code CODE] [--keyword TEXT] [--limit N] [--format F]
+  vok search  FILE [RANGE] [--code CODE] [--keyword TEXT | --regex PATTERN
+              [--case-sensitive]] [--limit N] [--format F]
   vok report  FILE [RANGE] [--top N | --all] [--non-recoverable] [-o PATH]
   vok trend   FILE [RANGE] [--code CODE]... [--by auto|day|week|month] [--top N]
               [--format F]
@@ -30,7 +31,7 @@ constexpr std::string_view Explanation =
     R"(
 vok reads an ERRORS log written by WMX and tells which error codes occurred
 most often in a period and which records of that period match an error code
-or a keyword. It gives the same answers as the VOK window.
+or a keyword or pattern. It gives the same answers as the VOK window.
 
 Commands:
   summary  Lists the error codes of the period, most frequent first, one line
@@ -38,10 +39,10 @@ Commands:
            and description are those of the code's latest record. The totals
            (records, distinct codes, codes shown, first and last date) are
            written to standard error.
-  search   Lists the records of the period that match --code and --keyword,
-           in file order, one line a record: date, time, code, source,
-           description, separated by tabs. The counts are written to
-           standard error.
+  search   Lists the records of the period that match --code and --keyword
+           (or --regex), in file order, one line a record: date, time,
+           code, source, description, separated by tabs. The counts are
+           written to standard error.
   report   Saves the table of "summary" as a text report with a short header
            (UTF-8, Windows line ends), the same report the window saves.
   trend    Counts the records of the period per day, week or month: a header
@@ -84,7 +85,15 @@ Options of search:
   --keyword TEXT    Only records whose description contains TEXT. The letters
                     a-z match in either case, every other character only
                     itself. Blanks around TEXT are ignored.
-                    With both, a record must match both.
+                    With --code too, a record must match both.
+  --regex PATTERN   Only records whose description matches the regular
+                    expression PATTERN somewhere (Perl syntax, as PCRE2 reads
+                    it). The letters a-z match in either case, every other
+                    character only itself; the bytes of the description are
+                    matched as they are, without UTF-8 decoding. Blanks around
+                    PATTERN are ignored (write [ ] for a blank at an end). Not
+                    together with --keyword; with --code, as --keyword.
+  --case-sensitive  With --regex: letters match only in the case written.
   --limit N         List at most N records (default 100000; 0 lists all). The
                     counts still cover every match.
 
@@ -125,14 +134,16 @@ Other options:
 Examples:
   vok summary ERRORS.txt --days 7 --non-recoverable
   vok search ERRORS.txt --from 2024-03-01 --to 2024-03-31 --code 1001
+  vok search ERRORS.txt --all-dates --regex "axis [0-9]+ .*following error"
   vok report ERRORS.txt --all-dates --all -o weekly-report.txt
   vok trend ERRORS.txt --days 30 --code 1001 --code 205 --by day
   vok summary ERRORS.txt --context --format csv > codes.csv
 
 Exit status: 0 when the command did its work, also when nothing matched;
 1 when the file cannot be read, --from lies after --to, there is nothing to
-report or the report cannot be written (also over the log itself); 2 when the
-command line is wrong.
+report, the report cannot be written (also over the log itself) or a pattern
+needs too much work on a record; 2 when the command line is wrong (a pattern
+that does not compile included).
 )";
 
 } // namespace

@@ -25,6 +25,8 @@ struct TRawArguments {
     bool NonRecoverable = false;
     std::optional<std::string> Code;
     std::optional<std::string> Keyword;
+    std::optional<std::string> Regex;
+    bool CaseSensitive = false;
     std::optional<std::string> Limit;
     std::optional<std::string> Output;
     std::optional<std::string> Format;

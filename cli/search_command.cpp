@@ -1,39 +1,90 @@
 #include "command_support.h"
 #include "commands.h"
 
+#include "query/detail_query.h"
 #include "query/detail_search.h"
 #include "query/table_format.h"
 
 namespace vok::cli {
 
-TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out) {
-    const TTableWriter Writer(Request.Format, {"date", "time", "code", "source", "description"});
-    // Nothing reaches standard output, the header included, before the whole file has proved
-    // valid: the rows come only then.
-    bool HeaderWritten = false;
-    const auto WriteHeader = [&] {
-        if (!HeaderWritten)
-            Out.Write(Writer.Header());
-        HeaderWritten = true;
-    };
-    std::string Line;
-    TDetailResult Found;
-    const auto Print = [&](const TErrorList& Errors, const std::vector<std::size_t>& Shown) {
-        WriteHeader();
+namespace {
+
+// Writes the matches as one table: the header once, before the first row or, with no row, at the
+// end; nothing at all when the command fails before its rows are known.
+class TMatchWriter {
+public:
+    TMatchWriter(const TRequest& Request, TStandardOutput& Out)
+        : Writer_(Request.Format, {"date", "time", "code", "source", "description"}), Out_(Out) {}
+
+    void Rows(const TErrorList& Errors, const std::vector<std::size_t>& Shown) {
+        Header();
         for (const std::size_t Index : Shown) {
-            if (Out.State() != TStandardOutput::TState::Open)
+            if (Out_.State() != TStandardOutput::TState::Open)
                 break;
             const TErrorRec Rec = Errors[Index];
-            Line.clear();
-            Writer.AppendRow(Line, {TCell::Of(Rec.DateText), TCell::Of(Rec.TimeText),
-                                    TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
-                                    TCell::Of(Rec.Description)});
-            Out.Write(Line);
+            Line_.clear();
+            Writer_.AppendRow(Line_, {TCell::Of(Rec.DateText), TCell::Of(Rec.TimeText),
+                                      TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
+                                      TCell::Of(Rec.Description)});
+            Out_.Write(Line_);
         }
+    }
+
+    void Header() {
+        if (!HeaderWritten_)
+            Out_.Write(Writer_.Header());
+        HeaderWritten_ = true;
+    }
+
+private:
+    const TTableWriter Writer_;
+    TStandardOutput& Out_;
+    std::string Line_;
+    bool HeaderWritten_ = false;
+};
+
+// A pattern is matched over the loaded list, on every core.
+TRunResult RunPatternSearch(const TRequest& Request, TStandardOutput& Out) {
+    TErrorList Errors;
+    TDateRange Range;
+    if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+        return std::move(*Failure);
+
+    TDetailQuery Query;
+    Query.Code = Request.Code;
+    Query.Text = *Request.Pattern;
+    Query.IsPattern = true;
+    Query.CaseSensitive = Request.CaseSensitive;
+    Query.Limit = Request.Limit;
+    const TDetailAnswer Answer = RunDetailQuery(Errors, Range, Query);
+    switch (Answer.Outcome) {
+    case TDetailAnswer::TOutcome::Found:
+        break;
+    case TDetailAnswer::TOutcome::BadPattern: // checked with the arguments; kept for safety
+        return TRunResult::BadUsage(Answer.Message);
+    case TDetailAnswer::TOutcome::TooComplex:
+        return TRunResult::Failed(Answer.Message);
+    }
+    TMatchWriter Writer(Request, Out);
+    Writer.Rows(Errors, Answer.Result.Shown);
+    return FinishOutput(Out, Answer.StatusText);
+}
+
+} // namespace
+
+TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out) {
+    if (Request.Pattern)
+        return RunPatternSearch(Request, Out);
+
+    // A code or a keyword streams the file: the rows come only once it has proved valid.
+    TMatchWriter Writer(Request, Out);
+    TDetailResult Found;
+    const auto Print = [&Writer](const TErrorList& Errors, const std::vector<std::size_t>& Shown) {
+        Writer.Rows(Errors, Shown);
     };
     if (std::optional<TRunResult> Failure = SearchForPeriod(Request, Found, Print))
         return std::move(*Failure);
-    WriteHeader();
+    Writer.Header();
     return FinishOutput(
         Out,
         DetailStatusText(Found, FilterDescription(Request.Code, Request.Keyword), Request.Limit));

@@ -2,6 +2,8 @@
 #include "raw_arguments.h"
 
 #include "query/iso_date.h"
+#include "query/pattern_matcher.h"
+#include "query/pattern_texts.h"
 #include "query/text.h"
 
 #include <charconv>
@@ -134,6 +136,18 @@ TRequest RequestOf(const TRawArguments& Raw) {
         // Trimmed as the window trims its filter edits.
         Request.Code = std::string(TrimBlanks(Raw.Code.value_or("")));
         Request.Keyword = std::string(TrimBlanks(Raw.Keyword.value_or("")));
+        if (Raw.Regex && Raw.Keyword)
+            throw TBadValue{"give --keyword or --regex, not both"};
+        if (Raw.CaseSensitive && !Raw.Regex)
+            throw TBadValue{"--case-sensitive goes with --regex"};
+        if (Raw.Regex) {
+            Request.Pattern = std::string(TrimBlanks(*Raw.Regex));
+            Request.CaseSensitive = Raw.CaseSensitive;
+            // A pattern that does not compile ends the run before the file is read.
+            TPatternError Error;
+            if (!TPatternMatcher::Compile(*Request.Pattern, Request.CaseSensitive, Error))
+                throw TBadValue{PatternErrorText(*Request.Pattern, Error)};
+        }
         if (Raw.Limit) {
             Request.Limit = static_cast<std::size_t>(
                 NumberOption("--limit", *Raw.Limit, 0, std::numeric_limits<std::int32_t>::max()));

@@ -68,13 +68,18 @@ public:
     bool empty() const noexcept { return Count_ == 0; }
     void clear() noexcept;
 
-    // The record at Index (< size()), its texts viewing the list's bytes.
+    // The record at Index (< size()), its texts viewing the list's bytes. The records' lines lie
+    // in that one block in file order, so a later record's texts start after an earlier one's.
     TErrorRec operator[](std::size_t Index) const noexcept;
     std::int32_t DayNumberAt(std::size_t Index) const noexcept;
     std::uint32_t GroupAt(std::size_t Index) const noexcept;
     std::string_view CodeTextAt(std::size_t Index) const noexcept;
     std::string_view DateTextAt(std::size_t Index) const noexcept;
     std::string_view DescriptionAt(std::size_t Index) const noexcept;
+    // Where the record's line starts in the list's bytes (its first column).
+    const char* LineStartAt(std::size_t Index) const noexcept {
+        return Bytes_.data() + Packed(Index).Start;
+    }
 
     // Code groups, numbered from 0 in the order their keys first occur in the file.
     std::size_t GroupCount() const noexcept { return Groups_.size(); }

@@ -10,6 +10,14 @@
 #include <emmintrin.h>
 #endif
 
+// Long texts (a whole file's bytes) are scanned 32 places at a time where the processor has AVX2,
+// decided when the program runs: the build itself targets every x86-64.
+#if defined(VOK_KEYWORD_SSE2) && (defined(__GNUC__) || defined(__clang__)) &&                      \
+    (defined(__x86_64__) || defined(__i386__))
+#define VOK_KEYWORD_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace vok {
 
 namespace {
@@ -27,6 +35,45 @@ constexpr std::array<unsigned char, 256> UpperOf = MakeUpperTable();
 constexpr bool IsUpperLetter(unsigned char C) {
     return C >= 'A' && C <= 'Z';
 }
+
+#ifdef VOK_KEYWORD_AVX2
+// Texts shorter than this are not worth the switch.
+constexpr std::size_t Avx2MinPlaces = 128;
+
+bool HasAvx2() noexcept {
+    static const bool Has = __builtin_cpu_supports("avx2") != 0;
+    return Has;
+}
+
+// The block test of TKeywordFinder::Find on 32 places at once, over the blocks that lie wholly
+// within Places; Pos is left on the first place not tested. Returns the first place whose
+// candidate also passes Middle, or NotFound.
+template <typename TMiddle>
+__attribute__((target("avx2"))) std::size_t
+FindAvx2(const unsigned char* Hay, std::size_t Length, std::size_t Places, unsigned char FirstWant,
+         unsigned char FirstFold, unsigned char LastWant, unsigned char LastFold, std::size_t& Pos,
+         TMiddle&& Middle) noexcept {
+    const __m256i FirstWants = _mm256_set1_epi8(static_cast<char>(FirstWant));
+    const __m256i FirstFolds = _mm256_set1_epi8(static_cast<char>(FirstFold));
+    const __m256i LastWants = _mm256_set1_epi8(static_cast<char>(LastWant));
+    const __m256i LastFolds = _mm256_set1_epi8(static_cast<char>(LastFold));
+    for (; Pos + 32 <= Places; Pos += 32) {
+        const __m256i Starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Hay + Pos));
+        const __m256i Ends =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Hay + Pos + Length - 1));
+        const __m256i Both =
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(Starts, FirstFolds), FirstWants),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(Ends, LastFolds), LastWants));
+        for (auto Mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(Both)); Mask != 0;
+             Mask &= Mask - 1) {
+            const std::size_t Place = Pos + static_cast<std::size_t>(std::countr_zero(Mask));
+            if (Middle(Place))
+                return Place;
+        }
+    }
+    return std::string_view::npos;
+}
+#endif
 
 } // namespace
 
@@ -60,26 +107,26 @@ bool TKeywordFinder::MiddleMatches(const unsigned char* At) const noexcept {
     return true;
 }
 
-bool TKeywordFinder::HorspoolFrom(const unsigned char* Hay, std::size_t Size,
-                                  std::size_t Pos) const noexcept {
+std::size_t TKeywordFinder::HorspoolFrom(const unsigned char* Hay, std::size_t Size,
+                                         std::size_t Pos) const noexcept {
     const std::size_t Length = Pattern_.size();
     const auto Last = static_cast<unsigned char>(Pattern_.back());
     const auto First = static_cast<unsigned char>(Pattern_.front());
     while (Pos + Length <= Size) {
         const unsigned char C = Hay[Pos + Length - 1];
         if (UpperOf[C] == Last && UpperOf[Hay[Pos]] == First && MiddleMatches(Hay + Pos))
-            return true;
+            return Pos;
         Pos += Skip_[C];
     }
-    return false;
+    return NotFound;
 }
 
-bool TKeywordFinder::FoundIn(std::string_view Text) const noexcept {
+std::size_t TKeywordFinder::Find(std::string_view Text) const noexcept {
     const std::size_t Length = Pattern_.size();
     if (Length == 0)
-        return true;
+        return 0;
     if (Text.size() < Length)
-        return false;
+        return NotFound;
     const auto* Hay = reinterpret_cast<const unsigned char*>(Text.data());
     std::size_t Pos = 0;
 #ifdef VOK_KEYWORD_SSE2
@@ -87,6 +134,15 @@ bool TKeywordFinder::FoundIn(std::string_view Text) const noexcept {
     // read goes past its end; the places left over are covered by one last block that overlaps
     // the one before, with the places already tested masked off.
     const std::size_t Places = Text.size() - Length + 1;
+#ifdef VOK_KEYWORD_AVX2
+    if (Places >= Avx2MinPlaces && HasAvx2()) {
+        const std::size_t Place =
+            FindAvx2(Hay, Length, Places, FirstWant_[0], FirstFold_[0], LastWant_[0], LastFold_[0],
+                     Pos, [&](std::size_t At) { return MiddleMatches(Hay + At); });
+        if (Place != NotFound)
+            return Place;
+    }
+#endif
     if (Places >= 16) {
         const auto Lane = [](const TLane& Bytes) {
             return _mm_load_si128(reinterpret_cast<const __m128i*>(Bytes.data()));
@@ -104,22 +160,26 @@ bool TKeywordFinder::FoundIn(std::string_view Text) const noexcept {
                               _mm_cmpeq_epi8(_mm_or_si128(Ends, LastFold), LastWant));
             return static_cast<std::uint32_t>(_mm_movemask_epi8(Both));
         };
-        const auto AnyMatches = [&](std::size_t At, std::uint32_t Mask) {
+        // The first candidate place of the block whose middle bytes match too, in place order.
+        const auto FirstMatch = [&](std::size_t At, std::uint32_t Mask) {
             for (; Mask != 0; Mask &= Mask - 1) {
-                if (MiddleMatches(Hay + At + static_cast<std::size_t>(std::countr_zero(Mask))))
-                    return true;
+                const std::size_t Place = At + static_cast<std::size_t>(std::countr_zero(Mask));
+                if (MiddleMatches(Hay + Place))
+                    return Place;
             }
-            return false;
+            return NotFound;
         };
         const std::size_t LastBlock = Places - 16;
         for (; Pos <= LastBlock; Pos += 16) {
-            if (const std::uint32_t Mask = Candidates(Pos); Mask != 0 && AnyMatches(Pos, Mask))
-                return true;
+            if (const std::uint32_t Mask = Candidates(Pos); Mask != 0) {
+                if (const std::size_t Place = FirstMatch(Pos, Mask); Place != NotFound)
+                    return Place;
+            }
         }
         if (Pos == Places)
-            return false;
+            return NotFound;
         const auto Tested = static_cast<std::uint32_t>(Pos - LastBlock);
-        return AnyMatches(LastBlock, Candidates(LastBlock) & (0xFFFFu << Tested) & 0xFFFFu);
+        return FirstMatch(LastBlock, Candidates(LastBlock) & (0xFFFFu << Tested) & 0xFFFFu);
     }
 #endif
     return HorspoolFrom(Hay, Text.size(), Pos);

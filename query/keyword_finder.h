@@ -19,12 +19,19 @@ class TKeywordFinder {
 public:
     explicit TKeywordFinder(std::string_view Keyword);
 
+    static constexpr std::size_t NotFound = std::string_view::npos;
+
     bool empty() const noexcept { return Pattern_.empty(); }
+    std::size_t size() const noexcept { return Pattern_.size(); }
     // True for every text when the keyword is empty.
-    bool FoundIn(std::string_view Text) const noexcept;
+    bool FoundIn(std::string_view Text) const noexcept { return Find(Text) != NotFound; }
+    // Where the first occurrence in Text starts, or NotFound; 0 when the keyword is empty. Reads
+    // no byte outside Text, however long it is.
+    std::size_t Find(std::string_view Text) const noexcept;
 
 private:
-    bool HorspoolFrom(const unsigned char* Hay, std::size_t Size, std::size_t Pos) const noexcept;
+    std::size_t HorspoolFrom(const unsigned char* Hay, std::size_t Size,
+                             std::size_t Pos) const noexcept;
     bool MiddleMatches(const unsigned char* At) const noexcept;
 
     std::string Pattern_; // the keyword upper-cased

@@ -11,6 +11,7 @@
 #include "load_worker.h"
 #include "qt_text.h"
 #include "query/calendar.h"
+#include "query/detail_query.h"
 #include "query/detail_search.h"
 #include "query/file_messages.h"
 #include "query/iso_date.h"
@@ -172,6 +173,8 @@ void TfrmMain::ConnectEvents() {
     connect(PathEnter, &TEnterKeyFilter::enterPressed, this, &TfrmMain::btnLoadClick);
 
     connect(Ui_->btnShowDetail, &QPushButton::clicked, this, &TfrmMain::btnShowDetailClick);
+    // Letter case is the pattern's choice; the keyword always matches either case.
+    connect(Ui_->cbRegex, &QCheckBox::toggled, Ui_->cbCaseSensitive, &QWidget::setEnabled);
     connect(Ui_->grdDetail, &TGridView::resized, this, &TfrmMain::grdDetailResize);
 
     connect(Ui_->grdSummary->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -453,19 +456,25 @@ void TfrmMain::btnShowDetailClick() {
             return;
         const std::string TypedCode = ToUtf8(Ui_->edtCode->text());
         const std::string TypedKeyword = ToUtf8(Ui_->edtKeyword->text());
-        const std::string_view Code = TrimBlanks(TypedCode);
-        const std::string_view Keyword = TrimBlanks(TypedKeyword);
-        std::string Status;
+        TDetailQuery Query;
+        Query.Code = TrimBlanks(TypedCode);
+        Query.Text = TrimBlanks(TypedKeyword); // a keyword, or a pattern
+        Query.IsPattern = Ui_->cbRegex->isChecked();
+        Query.CaseSensitive = Ui_->cbCaseSensitive->isChecked();
+        TDetailAnswer Answer;
         {
             const TBusyCursor Busy;
-            TDetailResult Result;
-            Loader_->RunAside(
-                [&] { Result = SearchDetails(FErrors, Range, Code, Keyword, MaxDetailRows); });
-            Status = DetailStatusText(Result, FilterDescription(Code, Keyword), MaxDetailRows);
-            DetailModel_->ShowMatches(FErrors, std::move(Result.Shown));
+            Loader_->RunAside([&] { Answer = RunDetailQuery(FErrors, Range, Query); });
+            if (Answer.Outcome == TDetailAnswer::TOutcome::Found)
+                DetailModel_->ShowMatches(FErrors, std::move(Answer.Result.Shown));
+        }
+        // A pattern that cannot be used leaves the grid, the page and the status line as they were.
+        if (Answer.Outcome != TDetailAnswer::TOutcome::Found) {
+            ShowMessage(TMessageKind::Warning, ToQString(Answer.Message));
+            return;
         }
         Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
-        SetStatusText(ToQString(Status));
+        SetStatusText(ToQString(Answer.StatusText));
     });
 }
 

@@ -90,9 +90,9 @@ Options of search:
                     expression PATTERN somewhere (Perl syntax, as PCRE2 reads
                     it). The letters a-z match in either case, every other
                     character only itself; the bytes of the description are
-                    matched as they are, without UTF-8 decoding. Blanks around
-                    PATTERN are ignored (write [ ] for a blank at an end). Not
-                    together with --keyword; with --code, as --keyword.
+                    matched as they are, without UTF-8 decoding. PATTERN is
+                    used as given, blanks at its ends included. Not together
+                    with --keyword; with --code, as --keyword.
   --case-sensitive  With --regex: letters match only in the case written.
   --limit N         List at most N records (default 100000; 0 lists all). The
                     counts still cover every match.

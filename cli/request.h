@@ -41,7 +41,7 @@ struct TRequest {
     TSummaryOptions Rows;                       // summary and report
     std::string Code;                           // search; trimmed, empty for no filter
     std::string Keyword;                        // search; trimmed, empty for no filter
-    std::optional<std::string> Pattern;         // search by --regex (then no Keyword); trimmed
+    std::optional<std::string> Pattern;         // search by --regex (then no Keyword); as given
     bool CaseSensitive = false;                 // search; the pattern's letters as written
     std::size_t Limit = MaxDetailRows;          // search; 0 for no limit
     std::string OutputPath = DefaultReportName; // report; "-" for standard output

@@ -141,7 +141,8 @@ TRequest RequestOf(const TRawArguments& Raw) {
         if (Raw.CaseSensitive && !Raw.Regex)
             throw TBadValue{"--case-sensitive goes with --regex"};
         if (Raw.Regex) {
-            Request.Pattern = std::string(TrimBlanks(*Raw.Regex));
+            // Taken as given: a blank in a pattern is a character to match ("slave 1[0-9] ").
+            Request.Pattern = *Raw.Regex;
             Request.CaseSensitive = Raw.CaseSensitive;
             // A pattern that does not compile ends the run before the file is read.
             TPatternError Error;

@@ -12,7 +12,7 @@ namespace vok {
 
 struct TDetailQuery {
     std::string_view Code;      // trimmed; empty for no filter
-    std::string_view Text;      // trimmed keyword or pattern; empty for no filter
+    std::string_view Text;      // trimmed keyword, or pattern as given; empty: no filter
     bool IsPattern = false;     // Text is a regular expression
     bool CaseSensitive = false; // a pattern's letters match only as written
     std::size_t Limit = MaxDetailRows;

@@ -458,8 +458,9 @@ void TfrmMain::btnShowDetailClick() {
         const std::string TypedKeyword = ToUtf8(Ui_->edtKeyword->text());
         TDetailQuery Query;
         Query.Code = TrimBlanks(TypedCode);
-        Query.Text = TrimBlanks(TypedKeyword); // a keyword, or a pattern
         Query.IsPattern = Ui_->cbRegex->isChecked();
+        // A keyword is trimmed; a pattern is taken as typed, its blanks being characters to match.
+        Query.Text = Query.IsPattern ? std::string_view(TypedKeyword) : TrimBlanks(TypedKeyword);
         Query.CaseSensitive = Ui_->cbCaseSensitive->isChecked();
         TDetailAnswer Answer;
         {

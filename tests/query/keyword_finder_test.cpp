@@ -62,5 +62,32 @@ TEST(TKeywordFinder, AgreesWithUpperCasedFindOnRandomTexts) {
     }
 }
 
+// Where the first occurrence starts, in texts long enough for the wide block scan (a whole
+// file's bytes are searched so) and with the keyword at every place near both ends.
+TEST(TKeywordFinder, FindsTheFirstPlaceInLongTexts) {
+    const std::string Alphabet = "aAbBcC \xc3\xa9\t";
+    std::mt19937 Random(17);
+    for (int Round = 0; Round < 3000; ++Round) {
+        std::string Text(std::uniform_int_distribution<std::size_t>(100, 700)(Random), ' ');
+        for (char& C : Text)
+            C = Alphabet[std::uniform_int_distribution<std::size_t>(0,
+                                                                    Alphabet.size() - 1)(Random)];
+        const std::size_t Length = std::uniform_int_distribution<std::size_t>(1, 40)(Random);
+        const std::size_t From =
+            std::uniform_int_distribution<std::size_t>(0, Text.size() - Length)(Random);
+        // Now and then the keyword is taken from the very start or end of the text.
+        const std::size_t At = Round % 3 == 0 ? 0 : (Round % 3 == 1 ? Text.size() - Length : From);
+        std::string Keyword = Text.substr(At, Length);
+        if (Round % 2 == 0)
+            Keyword = AsciiUpper(Keyword);
+        const std::size_t Expected = AsciiUpper(Text).find(AsciiUpper(Keyword));
+        ASSERT_EQ(TKeywordFinder(Keyword).Find(Text), Expected)
+            << '"' << Keyword << "\" in a text of " << Text.size();
+        // With a byte the text never holds added, it is found nowhere.
+        const std::string Missing = Keyword + "\x01";
+        ASSERT_EQ(TKeywordFinder(Missing).Find(Text), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace vok

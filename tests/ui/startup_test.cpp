@@ -245,12 +245,14 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
     const TWindowUnderTest W = MakeWindow();
     QApplication::setActiveWindow(W.Window.get());
     QVERIFY(QTest::qWaitForWindowActive(W.Window.get()));
-    // Show the Details page, so that its controls can take the focus.
+    // Show the Details page, so that its controls can take the focus. "Match case" is disabled
+    // until "Regular expression" is checked.
     W.Get<QTabWidget>("pcMain")->setCurrentIndex(1);
-    const QStringList Names = {
-        "edtFile",       "btnBrowse", "btnLoad",    "rbPastDays", "sePastDays",    "rbRange",
-        "deFrom",        "deTo",      "btnAnalyze", "seTop",      "cbShowAll",     "cbNonRec",
-        "btnSaveReport", "pcMain",    "edtCode",    "edtKeyword", "btnShowDetail", "grdDetail"};
+    const QStringList Names = {"edtFile",       "btnBrowse",     "btnLoad",   "rbPastDays",
+                               "sePastDays",    "rbRange",       "deFrom",    "deTo",
+                               "btnAnalyze",    "seTop",         "cbShowAll", "cbNonRec",
+                               "btnSaveReport", "pcMain",        "edtCode",   "edtKeyword",
+                               "cbRegex",       "btnShowDetail", "grdDetail"};
     W.Get<QWidget>("edtFile")->setFocus();
     QStringList Visited;
     for (qsizetype Step = 0; Step + 1 < Names.size(); ++Step) {

@@ -443,6 +443,32 @@ std::optional<TSearchPlan> PlanTextSearch(const TErrorList& Errors, const TDateR
                        CapOf(Limit), nullptr,           {},   nullptr};
 }
 
+// The literals of a pattern, the one found in the fewest of a sample of descriptions spread over
+// the file first (the longer one when as few), then the others longest first. Looking for the
+// rarest first rules out the most descriptions at the least cost.
+std::vector<std::string> RarestFirst(const TErrorList& Errors,
+                                     const std::vector<std::string>& Literals) {
+    constexpr std::size_t Samples = 2048;
+    std::vector<std::string> Ordered = Literals;
+    if (Ordered.size() < 2 || Errors.empty())
+        return Ordered;
+    std::vector<std::size_t> Found(Ordered.size(), 0);
+    for (std::size_t L = 0; L < Ordered.size(); ++L) {
+        const TKeywordFinder Finder(Ordered[L]);
+        for (std::size_t S = 0; S < Samples; ++S)
+            Found[L] += Finder.FoundIn(Errors.DescriptionAt(S * Errors.size() / Samples)) ? 1 : 0;
+    }
+    std::size_t Best = 0;
+    for (std::size_t L = 1; L < Ordered.size(); ++L) {
+        if (Found[L] < Found[Best] ||
+            (Found[L] == Found[Best] && Ordered[L].size() > Ordered[Best].size()))
+            Best = L;
+    }
+    std::rotate(Ordered.begin(), Ordered.begin() + static_cast<std::ptrdiff_t>(Best),
+                Ordered.begin() + static_cast<std::ptrdiff_t>(Best) + 1);
+    return Ordered;
+}
+
 } // namespace
 
 TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
@@ -468,10 +494,10 @@ TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
     std::optional<TSearchPlan> Plan = PlanTextSearch(Errors, Range, Code, Limit);
     if (!Plan)
         return SearchWithoutText(Errors, Range, Code, Limit);
-    // The longest text every match holds is looked for first, the next ones before the pattern
+    // The rarest text every match holds is looked for first, the next ones before the pattern
     // runs: most descriptions are ruled out without it.
     constexpr std::size_t MostAlsoFound = 2;
-    const std::vector<std::string>& Literals = Pattern.Literals();
+    const std::vector<std::string> Literals = RarestFirst(Errors, Pattern.Literals());
     std::optional<TKeywordFinder> Scan;
     std::vector<TKeywordFinder> AlsoFound;
     for (std::size_t I = 0; I < Literals.size(); ++I) {

@@ -53,6 +53,11 @@ constexpr std::size_t ScanWhenOneIn = 3;
 // Shorter keywords are found in so many places (in the other columns too) that testing the
 // records one by one is faster.
 constexpr std::size_t MinScanLength = 3;
+// Nor is the scan worth it for a text found in more than one description in this many (of a
+// sample spread over the file): each place found costs the walk back to its record, where testing
+// a record costs about the same whether it holds the text or not.
+constexpr std::size_t ScanWhenFoundInAtMostOneIn = 4;
+constexpr std::size_t Samples = 2048;
 
 void Prefetch(const void* At) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
@@ -134,6 +139,7 @@ struct TSearchPlan {
     // The description: Scan must be found in it (nothing when empty), then each of AlsoFound,
     // then the pattern must match (when there is one).
     const TKeywordFinder* Scan = nullptr;
+    bool ScanIsRare = false; // few enough descriptions hold it for a scan of the bytes
     std::span<const TKeywordFinder> AlsoFound;
     const TPatternMatcher* Pattern = nullptr;
 };
@@ -161,7 +167,8 @@ public:
         });
         if (Plan_.CodeGroup) {
             SearchByCode(Part);
-        } else if (Plan_.Scan != nullptr && Plan_.Scan->size() >= MinScanLength &&
+        } else if (Plan_.Scan != nullptr && Plan_.ScanIsRare &&
+                   Plan_.Scan->size() >= MinScanLength &&
                    Found_.InRange * ScanWhenOneIn >= Part.size()) {
             ScanBytes(Part);
         } else {
@@ -439,25 +446,33 @@ std::optional<TSearchPlan> PlanTextSearch(const TErrorList& Errors, const TDateR
     const TCodeLookup Lookup = LookUpCode(Errors, Code);
     if (Lookup.ByCode && !Lookup.Group)
         return std::nullopt;
-    return TSearchPlan{Errors,       TDayWindow(Range), Code, Lookup.Group, Lookup.GroupIsExact,
-                       CapOf(Limit), nullptr,           {},   nullptr};
+    return TSearchPlan{Errors,       TDayWindow(Range), Code,  Lookup.Group, Lookup.GroupIsExact,
+                       CapOf(Limit), nullptr,           false, {},           nullptr};
 }
 
 // The literals of a pattern, the one found in the fewest of a sample of descriptions spread over
 // the file first (the longer one when as few), then the others longest first. Looking for the
 // rarest first rules out the most descriptions at the least cost.
+// In how many of a sample of descriptions spread over the file Finder finds its text.
+std::size_t SampleCount(const TErrorList& Errors, const TKeywordFinder& Finder) {
+    std::size_t Found = 0;
+    for (std::size_t S = 0; S < Samples && !Errors.empty(); ++S)
+        Found += Finder.FoundIn(Errors.DescriptionAt(S * Errors.size() / Samples)) ? 1 : 0;
+    return Found;
+}
+
+bool IsRare(const TErrorList& Errors, const TKeywordFinder& Finder) {
+    return SampleCount(Errors, Finder) * ScanWhenFoundInAtMostOneIn <= Samples;
+}
+
 std::vector<std::string> RarestFirst(const TErrorList& Errors,
                                      const std::vector<std::string>& Literals) {
-    constexpr std::size_t Samples = 2048;
     std::vector<std::string> Ordered = Literals;
     if (Ordered.size() < 2 || Errors.empty())
         return Ordered;
     std::vector<std::size_t> Found(Ordered.size(), 0);
-    for (std::size_t L = 0; L < Ordered.size(); ++L) {
-        const TKeywordFinder Finder(Ordered[L]);
-        for (std::size_t S = 0; S < Samples; ++S)
-            Found[L] += Finder.FoundIn(Errors.DescriptionAt(S * Errors.size() / Samples)) ? 1 : 0;
-    }
+    for (std::size_t L = 0; L < Ordered.size(); ++L)
+        Found[L] = SampleCount(Errors, TKeywordFinder(Ordered[L]));
     std::size_t Best = 0;
     for (std::size_t L = 1; L < Ordered.size(); ++L) {
         if (Found[L] < Found[Best] ||
@@ -483,6 +498,7 @@ TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
         return SearchWithoutText(Errors, Range, Code, Limit);
     const TKeywordFinder Finder(Keyword);
     Plan->Scan = &Finder;
+    Plan->ScanIsRare = IsRare(Errors, Finder);
     return SearchText(*Plan, Threads);
 }
 
@@ -507,6 +523,7 @@ TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
             AlsoFound.emplace_back(Literals[I]);
     }
     Plan->Scan = Scan ? &*Scan : nullptr;
+    Plan->ScanIsRare = Scan && IsRare(Errors, *Scan);
     Plan->AlsoFound = AlsoFound;
     Plan->Pattern = &Pattern;
     return SearchText(*Plan, Threads);

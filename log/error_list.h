@@ -78,7 +78,7 @@ public:
     std::string_view DescriptionAt(std::size_t Index) const noexcept;
     // Where the record's line starts in the list's bytes (its first column).
     const char* LineStartAt(std::size_t Index) const noexcept {
-        return Bytes_.data() + Packed(Index).Start;
+        return Bytes_.data() + (Packed(Index).Place & ((std::uint64_t{1} << PlaceBits) - 1));
     }
 
     // Code groups, numbered from 0 in the order their keys first occur in the file.

@@ -80,7 +80,10 @@ void ReadingTest::tabGoesRoundFromEachPage_data() {
     QTest::newRow("Summary") << 0 << QStringList({"grdSummary"});
     QTest::newRow("Details") << 1
                              << QStringList(
-                                    {"edtCode", "edtKeyword", "btnShowDetail", "grdDetail"});
+                                    // "Match case" is off, and skipped, until "Regular
+                                    // expression" is checked.
+                                    {"edtCode", "edtKeyword", "cbRegex", "btnShowDetail",
+                                     "grdDetail"});
 }
 
 void ReadingTest::tabGoesRoundFromEachPage() {

@@ -1,5 +1,6 @@
 #include "detail_search.h"
 
+#include "day_window.h"
 #include "decimal.h"
 #include "keyword_finder.h"
 #include "pattern_matcher.h"
@@ -17,29 +18,6 @@
 namespace vok {
 
 namespace {
-
-// A day lies in [From, To] exactly when its distance above From, taken without sign, is no larger
-// than the width of the range: one compare a record, and a loop the compiler can vectorise.
-struct TDayWindow {
-    std::uint32_t From = 0;
-    std::uint32_t Width = 0;
-
-    explicit TDayWindow(const TDateRange& Range) noexcept
-        : From(static_cast<std::uint32_t>(Range.FromDay)),
-          Width(static_cast<std::uint32_t>(Range.ToDay) -
-                static_cast<std::uint32_t>(Range.FromDay)) {}
-
-    bool Contains(std::int32_t Day) const noexcept {
-        return static_cast<std::uint32_t>(Day) - From <= Width;
-    }
-
-    std::size_t CountIn(std::span<const std::int32_t> Days) const noexcept {
-        std::size_t Count = 0;
-        for (const std::int32_t Day : Days)
-            Count += Contains(Day) ? 1 : 0;
-        return Count;
-    }
-};
 
 // How many records ahead the texts of a search by code are fetched: enough to cover the wait for
 // memory while the records before them are tested.

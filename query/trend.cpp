@@ -1,6 +1,7 @@
 #include "trend.h"
 
 #include "calendar.h"
+#include "day_window.h"
 #include "decimal.h"
 #include "log/ascii_fold.h"
 
@@ -12,22 +13,6 @@
 namespace vok {
 
 namespace {
-
-// A day lies in [From, From + Width] exactly when its distance above From, taken without sign, is
-// no larger than Width: one compare a record.
-struct TDayWindow {
-    std::uint32_t From = 0;
-    std::uint32_t Width = 0;
-
-    explicit TDayWindow(const TDateRange& Range) noexcept
-        : From(static_cast<std::uint32_t>(Range.FromDay)),
-          Width(static_cast<std::uint32_t>(Range.ToDay) -
-                static_cast<std::uint32_t>(Range.FromDay)) {}
-
-    bool Contains(std::int32_t Day) const noexcept {
-        return static_cast<std::uint32_t>(Day) - From <= Width;
-    }
-};
 
 struct TDaySpan {
     std::int32_t First = std::numeric_limits<std::int32_t>::max();

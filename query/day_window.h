@@ -1,0 +1,27 @@
+#pragma once
+// The test every pass over a period makes of each record's day.
+
+#include "query/period.h"
+
+#include <cstdint>
+
+namespace vok {
+
+// A day lies in [FromDay, ToDay] exactly when its distance above FromDay, taken without sign, is
+// no larger than the width of the range: one compare a record, and a loop the compiler can
+// vectorise.
+struct TDayWindow {
+    std::uint32_t From = 0;
+    std::uint32_t Width = 0;
+
+    explicit TDayWindow(const TDateRange& Range) noexcept
+        : From(static_cast<std::uint32_t>(Range.FromDay)),
+          Width(static_cast<std::uint32_t>(Range.ToDay) -
+                static_cast<std::uint32_t>(Range.FromDay)) {}
+
+    bool Contains(std::int32_t Day) const noexcept {
+        return static_cast<std::uint32_t>(Day) - From <= Width;
+    }
+};
+
+} // namespace vok

@@ -3,7 +3,9 @@
 
 #include "query/period.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vok {
 
@@ -21,6 +23,13 @@ struct TDayWindow {
 
     bool Contains(std::int32_t Day) const noexcept {
         return static_cast<std::uint32_t>(Day) - From <= Width;
+    }
+
+    std::size_t CountIn(std::span<const std::int32_t> Days) const noexcept {
+        std::size_t Count = 0;
+        for (const std::int32_t Day : Days)
+            Count += Contains(Day) ? 1 : 0;
+        return Count;
     }
 };
 

@@ -30,66 +30,55 @@ void AppendCsvField(std::string& Out, std::string_view Text) {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at the start of Bytes, or 0.
-std::size_t Utf8SequenceLength(const unsigned char* Bytes, std::size_t Size) noexcept {
-    const unsigned char Lead = Bytes[0];
+// What a lead byte promises: the length of its sequence (0 for a byte that cannot lead one) and
+// the bounds of the byte after it, which rule out overlong forms, surrogates and code points
+// above U+10FFFF.
+struct TUtf8Lead {
     std::size_t Length = 0;
     unsigned char Low = 0x80;
     unsigned char High = 0xBF;
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-        Length = 2;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-        Length = 3;
-        if (Lead == 0xE0)
-            Low = 0xA0; // no overlong forms
-        if (Lead == 0xED)
-            High = 0x9F; // no surrogates
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-        Length = 4;
-        if (Lead == 0xF0)
-            Low = 0x90;
-        if (Lead == 0xF4)
-            High = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (Size < Length || Bytes[1] < Low || Bytes[1] > High)
-        return 0;
-    for (std::size_t K = 2; K < Length; ++K) {
-        if (Bytes[K] < 0x80 || Bytes[K] > 0xBF)
-            return 0;
-    }
-    return Length;
+};
+
+TUtf8Lead Utf8Lead(unsigned char Lead) noexcept {
+    if (Lead >= 0xC2 && Lead <= 0xDF)
+        return {2, 0x80, 0xBF};
+    if (Lead >= 0xE0 && Lead <= 0xEF)
+        return {3, static_cast<unsigned char>(Lead == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(Lead == 0xED ? 0x9F : 0xBF)};
+    if (Lead >= 0xF0 && Lead <= 0xF4)
+        return {4, static_cast<unsigned char>(Lead == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(Lead == 0xF4 ? 0x8F : 0xBF)};
+    return {};
 }
 
-// How many bytes of an invalid sequence one U+FFFD stands for: the lead byte and the
-// continuation bytes that could still have followed it.
-std::size_t InvalidRunLength(const unsigned char* Bytes, std::size_t Size) noexcept {
+// How many bytes at the start of Bytes continue the sequence their lead byte begins, the lead
+// byte included (1 when the byte after it already does not fit).
+std::size_t FittingPrefix(const unsigned char* Bytes, std::size_t Size,
+                          const TUtf8Lead& Lead) noexcept {
     std::size_t Length = 1;
-    const unsigned char Lead = Bytes[0];
-    std::size_t Expected = 0;
-    unsigned char Low = 0x80;
-    unsigned char High = 0xBF;
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-        Expected = 2;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-        Expected = 3;
-        Low = Lead == 0xE0 ? 0xA0 : 0x80;
-        High = Lead == 0xED ? 0x9F : 0xBF;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-        Expected = 4;
-        Low = Lead == 0xF0 ? 0x90 : 0x80;
-        High = Lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    while (Length < Expected && Length < Size) {
+    while (Length < Lead.Length && Length < Size) {
         const unsigned char Next = Bytes[Length];
         const bool Fits =
-            Length == 1 ? (Next >= Low && Next <= High) : (Next >= 0x80 && Next <= 0xBF);
+            Length == 1 ? (Next >= Lead.Low && Next <= Lead.High) : (Next >= 0x80 && Next <= 0xBF);
         if (!Fits)
             break;
         ++Length;
     }
     return Length;
+}
+
+// The length of the valid UTF-8 sequence at the start of Bytes, or 0.
+std::size_t Utf8SequenceLength(const unsigned char* Bytes, std::size_t Size) noexcept {
+    const TUtf8Lead Lead = Utf8Lead(Bytes[0]);
+    if (Lead.Length == 0)
+        return 0;
+    return FittingPrefix(Bytes, Size, Lead) == Lead.Length ? Lead.Length : 0;
+}
+
+// How many bytes of an invalid sequence one U+FFFD stands for: the lead byte and the
+// continuation bytes that could still have followed it.
+std::size_t InvalidRunLength(const unsigned char* Bytes, std::size_t Size) noexcept {
+    return FittingPrefix(Bytes, Size, Utf8Lead(Bytes[0]));
 }
 
 } // namespace

@@ -25,13 +25,26 @@ inline constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 std::size_t LineStartFrom(const char* Data, std::size_t From, std::size_t Available,
                           bool AtEnd) noexcept;
 
+// The most records a block of Size bytes can hold: what a builder's chunks are cut to.
+std::size_t MaxRecordsIn(std::size_t Size) noexcept;
+
+// Where in the builder's block the lines to parse start: at its first byte for a load; after
+// the lines already in the list when a followed file's new lines are appended.
+struct TBlockSpan {
+    std::size_t From = 0;
+    std::uint64_t LinesBefore = 0; // lines of the file before From, for the numbers in messages
+    bool Appending = false;        // no records at all is no fault, and the list is not trimmed
+};
+
 // Fills the builder's list from its block (FileSize bytes, arriving as Wait says) on Threads
-// threads. True when at least one record was read and every non-blank line parsed; otherwise
-// ErrMsg holds the loader's message and the list is left for the caller to empty. Throws
-// TLoadCancelled when Stop is set, TReadError for a line that cannot be stored.
+// threads. True when every non-blank line parsed and, unless appending, at least one record was
+// read; otherwise ErrMsg holds the loader's message and the list is left for the caller to empty.
+// The list's origin gets the lines counted and whether a Ctrl-Z ended them. Throws
+// TLoadCancelled when Stop is set, TTooLargeError for a line that cannot be stored.
 bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitForBytes& Wait,
                 std::size_t Threads, const std::string& FileName, std::string& ErrMsg,
-                const TLoadProgress& Progress, const std::atomic<bool>* Stop);
+                const TLoadProgress& Progress, const std::atomic<bool>* Stop,
+                const TBlockSpan& Span = {});
 
 // LoadErrorsFile and LoadErrorsBytes on a given number of parsing threads (benchmarks compare one
 // with several).

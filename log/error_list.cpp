@@ -20,26 +20,53 @@ TByteBlock::TByteBlock(std::size_t Capacity) {
     Capacity_ = Capacity;
 }
 
+TByteBlock TByteBlock::WithRoom(std::size_t Size, std::size_t Room) {
+    if (Room > Size) {
+        if (void* Block = detail::ReserveRoom(Room)) {
+            TByteBlock Roomy;
+            Roomy.Data_ = static_cast<char*>(Block);
+            Roomy.Capacity_ = Room;
+            Roomy.Reserved_ = true;
+            if (!detail::CommitRoom(Block, Size))
+                throw std::bad_alloc();
+            return Roomy;
+        }
+    }
+    return TByteBlock(Size);
+}
+
 TByteBlock::TByteBlock(TByteBlock&& Other) noexcept
     : Data_(std::exchange(Other.Data_, nullptr)), Size_(std::exchange(Other.Size_, 0)),
-      Capacity_(std::exchange(Other.Capacity_, 0)) {}
+      Capacity_(std::exchange(Other.Capacity_, 0)),
+      Reserved_(std::exchange(Other.Reserved_, false)) {}
 
 TByteBlock& TByteBlock::operator=(TByteBlock&& Other) noexcept {
     if (this != &Other) {
-        detail::FreeLarge(Data_, Capacity_);
+        Free();
         Data_ = std::exchange(Other.Data_, nullptr);
         Size_ = std::exchange(Other.Size_, 0);
         Capacity_ = std::exchange(Other.Capacity_, 0);
+        Reserved_ = std::exchange(Other.Reserved_, false);
     }
     return *this;
 }
 
 TByteBlock::~TByteBlock() {
-    detail::FreeLarge(Data_, Capacity_);
+    Free();
+}
+
+void TByteBlock::Free() noexcept {
+    if (Reserved_)
+        detail::FreeRoom(Data_, Capacity_);
+    else
+        detail::FreeLarge(Data_, Capacity_);
 }
 
 void TByteBlock::resize(std::size_t NewSize) {
-    if (NewSize > Capacity_) {
+    if (NewSize <= Capacity_) {
+        if (Reserved_ && NewSize > Size_ && !detail::CommitRoom(Data_, NewSize))
+            throw std::bad_alloc();
+    } else {
         TByteBlock Grown(NewSize);
         if (Size_ > 0)
             std::memcpy(Grown.Data_, Data_, Size_);
@@ -55,6 +82,7 @@ void TErrorList::clear() noexcept {
     std::vector<std::unique_ptr<TRecordChunk>>().swap(RecordChunks_);
     Count_ = 0;
     std::vector<TCodeGroup>().swap(Groups_);
+    Origin_ = {};
 }
 
 std::array<std::size_t, 6> TErrorList::TabsOf(const TPackedRec& P) const noexcept {
@@ -142,7 +170,7 @@ std::span<const std::uint32_t> TErrorList::GroupChunk(std::size_t ChunkIndex) co
 }
 
 std::size_t TErrorList::MemoryBytes() const noexcept {
-    std::size_t Bytes = Bytes_.capacity() + Groups_.capacity() * sizeof(TCodeGroup);
+    std::size_t Bytes = Bytes_.size() + Groups_.capacity() * sizeof(TCodeGroup);
     for (const auto& Chunk : DayChunks_)
         Bytes += Chunk->size() * sizeof(std::int32_t);
     for (const auto& Chunk : GroupChunks_)

@@ -22,11 +22,15 @@
 namespace vok {
 
 // A block of bytes, not zero-filled: the loader reads a whole file into it. It comes from
-// AllocateLarge (large_memory.h): a mapping of its own when it is large, malloc when small.
+// AllocateLarge (large_memory.h): a mapping of its own when it is large, malloc when small; or,
+// made WithRoom, from address space reserved beyond its size, so that the bytes a writer appends
+// to a followed file can join it without moving what is there.
 class TByteBlock {
 public:
     TByteBlock() = default;
     explicit TByteBlock(std::size_t Capacity);
+    // Capacity at least Size; up to Room when the system reserves that much address space.
+    static TByteBlock WithRoom(std::size_t Size, std::size_t Room);
     TByteBlock(TByteBlock&& Other) noexcept;
     TByteBlock& operator=(TByteBlock&& Other) noexcept;
     TByteBlock(const TByteBlock&) = delete;
@@ -36,13 +40,33 @@ public:
     char* data() noexcept { return Data_; }
     const char* data() const noexcept { return Data_; }
     std::size_t size() const noexcept { return Size_; }
+    // Bytes up to the capacity can be written through data() once resize has reached them; a
+    // resize within it never moves the bytes.
     std::size_t capacity() const noexcept { return Capacity_; }
-    void resize(std::size_t NewSize); // keeps the bytes; grows the capacity when needed
+    void resize(std::size_t NewSize); // keeps the bytes; beyond the capacity they move
 
 private:
+    void Free() noexcept;
+
     char* Data_ = nullptr;
     std::size_t Size_ = 0;
     std::size_t Capacity_ = 0;
+    bool Reserved_ = false; // from ReserveRoom, usable up to Size_
+};
+
+// Which file a list was read from, told apart from any other file that later takes its name:
+// device and file number, or on Windows volume serial number and file index. Zero when unknown.
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Number = 0;
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+
+// How far a list read its file.
+struct TListOrigin {
+    TFileIdentity Identity;
+    std::uint64_t Lines = 0; // lines read, blank ones included
+    bool CtrlZ = false;      // a Ctrl-Z ended the file: nothing after it counts
 };
 
 // A group: the code texts that are equal but for ASCII letter case ("0x1f" and "0X1F").
@@ -96,6 +120,13 @@ public:
     // Bytes held: the file block, the record chunks and the groups.
     std::size_t MemoryBytes() const noexcept;
 
+    // Where the list's lines came from, as the loader found them; what following the file needs
+    // in order to go on where the list ends.
+    const TListOrigin& Origin() const noexcept { return Origin_; }
+    void SetOrigin(const TListOrigin& Origin) noexcept { Origin_ = Origin; }
+    // The list's bytes, as read from the file (the lines in the order read).
+    std::string_view Bytes() const noexcept { return {Bytes_.data(), Bytes_.size()}; }
+
     // Where one record's line lies in the block, and the two columns a search reads most (the
     // code text and the description) as offsets from the line's start; the other columns are
     // found again by the line's tabs when asked for. 16 bytes, so a chunk of them fills whole huge
@@ -136,6 +167,7 @@ private:
     std::vector<std::unique_ptr<TRecordChunk>> RecordChunks_;
     std::size_t Count_ = 0;
     std::vector<TCodeGroup> Groups_;
+    TListOrigin Origin_;
 };
 
 } // namespace vok

@@ -2,6 +2,7 @@
 
 #include "loader.h"
 
+#include <algorithm>
 #include <system_error>
 
 #ifdef _WIN32
@@ -43,22 +44,34 @@ std::wstring Widen(const std::string& Utf8) {
 
 } // namespace
 
-std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName) {
+std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenMode Mode) {
     const std::wstring Wide = Widen(FileName);
     if (Wide.empty() || Wide.find(L'\0') != std::wstring::npos)
         return nullptr;
-    HANDLE Handle = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // Sharing for reading only is what refuses a file another process has open for writing.
+    const DWORD Share = Mode == TOpenMode::Snapshot
+                            ? FILE_SHARE_READ
+                            : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE Handle = CreateFileW(Wide.c_str(), GENERIC_READ, Share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (Handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    LARGE_INTEGER Size{};
-    if (GetFileType(Handle) != FILE_TYPE_DISK || !GetFileSizeEx(Handle, &Size)) {
-        CloseHandle(Handle);
-        return nullptr;
-    }
     std::unique_ptr<TInputFile> File(new TInputFile());
     File->Handle_ = Handle;
-    File->Size_ = static_cast<std::uint64_t>(Size.QuadPart);
+    LARGE_INTEGER Size{};
+    BY_HANDLE_FILE_INFORMATION Info{};
+    if (GetFileType(Handle) != FILE_TYPE_DISK || !GetFileSizeEx(Handle, &Size) ||
+        !GetFileInformationByHandle(Handle, &Info))
+        return nullptr;
+    File->FullSize_ = static_cast<std::uint64_t>(Size.QuadPart);
+    File->Size_ = File->FullSize_;
+    File->Identity_.Device = Info.dwVolumeSerialNumber;
+    File->Identity_.Number =
+        (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow;
+    if (Mode == TOpenMode::Live) {
+        File->Size_ = File->CompleteLinesEnd();
+        File->Limited_ = true;
+    }
     return File;
 }
 
@@ -68,22 +81,43 @@ TInputFile::~TInputFile() {
 }
 
 std::size_t TInputFile::Read(char* Buffer, std::size_t Count) {
-    const DWORD Want = Count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(Count);
-    DWORD Got = 0;
-    if (!ReadFile(Handle_, Buffer, Want, &Got, nullptr))
-        ThrowReadError(static_cast<int>(GetLastError()));
+    if (Limited_)
+        Count = static_cast<std::size_t>(std::min<std::uint64_t>(Count, Size_ - Position_));
+    const std::size_t Got = ReadAt(Position_, Buffer, Count);
+    Position_ += Got;
     return Got;
 }
 
+std::size_t TInputFile::ReadAt(std::uint64_t Offset, char* Buffer, std::size_t Count) {
+    std::size_t Done = 0;
+    while (Done < Count) {
+        const std::size_t Left = Count - Done;
+        const DWORD Want = Left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(Left);
+        OVERLAPPED At{};
+        const std::uint64_t From = Offset + Done;
+        At.Offset = static_cast<DWORD>(From & 0xFFFFFFFFu);
+        At.OffsetHigh = static_cast<DWORD>(From >> 32);
+        DWORD Got = 0;
+        if (!ReadFile(Handle_, Buffer + Done, Want, &Got, &At)) {
+            const DWORD Error = GetLastError();
+            if (Error == ERROR_HANDLE_EOF)
+                break;
+            ThrowReadError(static_cast<int>(Error));
+        }
+        if (Got == 0)
+            break;
+        Done += Got;
+    }
+    return Done;
+}
+
 void TInputFile::Rewind() {
-    LARGE_INTEGER Start{};
-    if (!SetFilePointerEx(Handle_, Start, nullptr, FILE_BEGIN))
-        ThrowReadError(static_cast<int>(GetLastError()));
+    Position_ = 0;
 }
 
 #else
 
-std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName) {
+std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenMode Mode) {
     if (FileName.empty() || FileName.find('\0') != std::string::npos)
         return nullptr;
     // Non-blocking, so that opening a FIFO cannot wait for a writer; it is refused below.
@@ -99,16 +133,25 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName) {
     // A read lease is granted only while no process has the file open for writing: taking one
     // and giving it back at once tells whether a writer holds the file. Where leases are not
     // permitted (not the owner, some file systems) the file is simply read.
-    if (::fcntl(Fd, F_SETLEASE, F_RDLCK) == 0)
-        ::fcntl(Fd, F_SETLEASE, F_UNLCK);
-    else if (errno == EAGAIN || errno == EBUSY)
-        return nullptr;
+    if (Mode == TOpenMode::Snapshot) {
+        if (::fcntl(Fd, F_SETLEASE, F_RDLCK) == 0)
+            ::fcntl(Fd, F_SETLEASE, F_UNLCK);
+        else if (errno == EAGAIN || errno == EBUSY)
+            return nullptr;
+    }
     ::posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     const int Flags = ::fcntl(Fd, F_GETFL);
     if (Flags >= 0)
         ::fcntl(Fd, F_SETFL, Flags & ~O_NONBLOCK);
-    File->Size_ = static_cast<std::uint64_t>(Info.st_size);
+    File->FullSize_ = static_cast<std::uint64_t>(Info.st_size);
+    File->Size_ = File->FullSize_;
+    File->Identity_.Device = static_cast<std::uint64_t>(Info.st_dev);
+    File->Identity_.Number = static_cast<std::uint64_t>(Info.st_ino);
+    if (Mode == TOpenMode::Live) {
+        File->Size_ = File->CompleteLinesEnd();
+        File->Limited_ = true;
+    }
     return File;
 }
 
@@ -118,20 +161,67 @@ TInputFile::~TInputFile() {
 }
 
 std::size_t TInputFile::Read(char* Buffer, std::size_t Count) {
+    if (Limited_)
+        Count = static_cast<std::size_t>(std::min<std::uint64_t>(Count, Size_ - Position_));
+    if (Count == 0)
+        return 0;
     for (;;) {
         const ssize_t Got = ::read(Fd_, Buffer, Count);
-        if (Got >= 0)
+        if (Got >= 0) {
+            Position_ += static_cast<std::uint64_t>(Got);
             return static_cast<std::size_t>(Got);
+        }
         if (errno != EINTR)
             ThrowReadError(errno);
     }
 }
 
+std::size_t TInputFile::ReadAt(std::uint64_t Offset, char* Buffer, std::size_t Count) {
+    std::size_t Done = 0;
+    while (Done < Count) {
+        const ssize_t Got =
+            ::pread(Fd_, Buffer + Done, Count - Done, static_cast<off_t>(Offset + Done));
+        if (Got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowReadError(errno);
+        }
+        if (Got == 0)
+            break;
+        Done += static_cast<std::size_t>(Got);
+    }
+    return Done;
+}
+
 void TInputFile::Rewind() {
     if (::lseek(Fd_, 0, SEEK_SET) != 0)
         ThrowReadError(errno);
+    Position_ = 0;
 }
 
 #endif
+
+std::uint64_t TInputFile::CompleteLinesEnd() {
+    // The last line end is found from the back; a Ctrl-Z ends the file where it stands, so one
+    // anywhere makes everything up to it complete, but a file is not searched from the front for
+    // one: only the bytes after the last line end are.
+    constexpr std::size_t Window = 65536;
+    char Buffer[Window];
+    std::uint64_t End = FullSize_;
+    while (End > 0) {
+        const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Window, End));
+        const std::uint64_t From = End - Count;
+        const std::size_t Got = ReadAt(From, Buffer, Count);
+        for (std::size_t I = Got; I > 0; --I) {
+            const char C = Buffer[I - 1];
+            if (C == '\x1a')
+                return FullSize_;
+            if (C == '\n' || C == '\r')
+                return From + I;
+        }
+        End = From;
+    }
+    return 0;
+}
 
 } // namespace vok::detail

@@ -2,6 +2,7 @@
 // Opening and reading an ERRORS file through the operating system.
 
 #include "byte_source.h"
+#include "error_list.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,19 +11,37 @@
 
 namespace vok::detail {
 
+// How a file is opened.
+enum class TOpenMode {
+    // As it stands: shared for reading only, and refused while another process has it open for
+    // writing, where the system can tell. Read to its end, its last line with or without a line
+    // end.
+    Snapshot,
+    // A log that a machine may be writing: shared with writers (and with renaming or deleting, so
+    // that the writer can rotate it), and read only up to the end of its last complete line (the
+    // writer may be in the middle of the next one), unless a Ctrl-Z ends the file before that.
+    Live,
+    // Shared as Live, read to its end: a look at what was appended to a followed file.
+    Watch,
+};
+
 class TInputFile final : public TByteSource {
 public:
-    // A regular file, opened read-only and shared for reading only. Null when it cannot be opened
-    // for any reason: missing, not a regular file (a directory, a FIFO, a device), no access, or,
-    // where the system can tell, held open for writing by another process.
-    static std::unique_ptr<TInputFile> Open(const std::string& FileName);
+    // A regular file, opened read-only as Mode says. Null when it cannot be opened for any
+    // reason: missing, not a regular file (a directory, a FIFO, a device), no access, or refused
+    // as Mode says.
+    static std::unique_ptr<TInputFile> Open(const std::string& FileName,
+                                            TOpenMode Mode = TOpenMode::Snapshot);
 
     TInputFile(const TInputFile&) = delete;
     TInputFile& operator=(const TInputFile&) = delete;
     ~TInputFile() override;
 
-    // The file's size when it was opened.
+    // The file's size when it was opened; for a Live file, the end of its last complete line.
     std::uint64_t Size() const noexcept override { return Size_; }
+    // The whole size when it was opened.
+    std::uint64_t FullSize() const noexcept { return FullSize_; }
+    TFileIdentity Identity() const noexcept { return Identity_; }
 
     // Reads up to Count bytes; 0 at the end of the file. Throws TReadError with the system's text.
     std::size_t Read(char* Buffer, std::size_t Count) override;
@@ -30,14 +49,26 @@ public:
     // Reads again from the first byte. Throws TReadError with the system's text.
     void Rewind();
 
+    // Reads up to Count bytes from Offset on, fewer only at the end of the file. Does not move
+    // where Read goes on. Throws TReadError with the system's text.
+    std::size_t ReadAt(std::uint64_t Offset, char* Buffer, std::size_t Count);
+
 private:
     TInputFile() = default;
+    // Where the last complete line ends (after a Ctrl-Z, when one comes before it): the size a
+    // Live file is read to.
+    std::uint64_t CompleteLinesEnd();
+
 #ifdef _WIN32
     void* Handle_ = nullptr;
 #else
     int Fd_ = -1;
 #endif
     std::uint64_t Size_ = 0;
+    std::uint64_t FullSize_ = 0;
+    std::uint64_t Position_ = 0; // where Read goes on
+    bool Limited_ = false;       // Read stops at Size_
+    TFileIdentity Identity_;
 };
 
 } // namespace vok::detail

@@ -5,6 +5,11 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace vok::detail {
@@ -48,6 +53,61 @@ void FreeLarge(void* Block, std::size_t Size) noexcept {
         ::munmap(Block, Size);
 }
 
+void* ReserveRoom(std::size_t Room) noexcept {
+    if (Room == 0)
+        return nullptr;
+    // Untouched pages of a mapping without reserve cost neither memory nor commit charge; where
+    // the system counts them anyway (strict overcommit) the mapping fails and the caller falls
+    // back to an exact block.
+    const std::size_t Mapped = Room + HugePageSize;
+    void* Raw = ::mmap(nullptr, Mapped, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (Raw == MAP_FAILED)
+        return nullptr;
+    const auto Start = reinterpret_cast<std::uintptr_t>(Raw);
+    const std::uintptr_t Aligned = (Start + HugePageSize - 1) & ~std::uintptr_t{HugePageSize - 1};
+    if (Aligned > Start)
+        ::munmap(Raw, Aligned - Start);
+    const std::size_t Tail = Mapped - (Aligned - Start) - Room;
+    if (Tail > 0)
+        ::munmap(reinterpret_cast<void*>(Aligned + Room), Tail);
+    void* Block = reinterpret_cast<void*>(Aligned);
+    ::madvise(Block, Room, MADV_HUGEPAGE);
+    return Block;
+}
+
+bool CommitRoom(void*, std::size_t) noexcept {
+    return true;
+}
+
+void FreeRoom(void* Block, std::size_t Room) noexcept {
+    if (Block)
+        ::munmap(Block, Room);
+}
+
+#elif defined(_WIN32)
+
+void* AllocateLarge(std::size_t Size) noexcept {
+    return Size == 0 ? nullptr : std::malloc(Size);
+}
+void FreeLarge(void* Block, std::size_t) noexcept {
+    std::free(Block);
+}
+
+void* ReserveRoom(std::size_t Room) noexcept {
+    return Room == 0 ? nullptr : VirtualAlloc(nullptr, Room, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+bool CommitRoom(void* Block, std::size_t Size) noexcept {
+    // Committing pages already committed is allowed and changes nothing.
+    return Size == 0 || VirtualAlloc(Block, Size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+void FreeRoom(void* Block, std::size_t) noexcept {
+    if (Block)
+        VirtualFree(Block, 0, MEM_RELEASE);
+}
+
 #else
 
 void* AllocateLarge(std::size_t Size) noexcept {
@@ -56,6 +116,14 @@ void* AllocateLarge(std::size_t Size) noexcept {
 void FreeLarge(void* Block, std::size_t) noexcept {
     std::free(Block);
 }
+
+void* ReserveRoom(std::size_t) noexcept {
+    return nullptr;
+}
+bool CommitRoom(void*, std::size_t) noexcept {
+    return false;
+}
+void FreeRoom(void*, std::size_t) noexcept {}
 
 #endif
 

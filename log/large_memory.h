@@ -15,6 +15,15 @@ void* AllocateLarge(std::size_t Size) noexcept;
 // Frees what AllocateLarge gave, with the same size.
 void FreeLarge(void* Block, std::size_t Size) noexcept;
 
+// Room for a block that may grow without moving (a followed file's bytes): address space for
+// Room bytes, of which none costs memory until it is used. CommitLarge makes the first Size bytes
+// usable (on Windows address space must be committed before use; elsewhere it is a no-op). Null
+// when the system gives no such room; the caller then allocates the exact size. Freed with
+// FreeRoom and the same Room.
+void* ReserveRoom(std::size_t Room) noexcept;
+bool CommitRoom(void* Block, std::size_t Size) noexcept;
+void FreeRoom(void* Block, std::size_t Room) noexcept;
+
 // An array of Count elements of a plain type in such memory, freed with it. Its elements start
 // uninitialised: their owner writes each before reading it.
 template <typename T> class TLargeArray {

@@ -47,6 +47,61 @@ TErrorListBuilder::TErrorListBuilder(TErrorList& Target, TByteBlock Bytes, std::
     Target_.Bytes_ = std::move(Bytes);
 }
 
+namespace {
+
+// Replaces the last chunk of Chunks, holding Used elements, with one of Full elements.
+template <typename TChunk>
+void WidenLast(std::vector<std::unique_ptr<TChunk>>& Chunks, std::size_t Used, std::size_t Full) {
+    if (Chunks.empty() || Chunks.back()->size() >= Full)
+        return;
+    auto Wide = std::make_unique<TChunk>(Full);
+    std::memcpy(Wide->data(), Chunks.back()->data(), Used * sizeof((*Wide)[0]));
+    Chunks.back() = std::move(Wide);
+}
+
+// Drops the chunks that hold no record once only Count are left.
+template <typename TChunk>
+void DropEmpty(std::vector<std::unique_ptr<TChunk>>& Chunks, std::size_t Count, std::size_t Bits) {
+    const std::size_t Needed = (Count + (std::size_t{1} << Bits) - 1) >> Bits;
+    if (Chunks.size() > Needed)
+        Chunks.resize(Needed);
+}
+
+} // namespace
+
+TErrorListBuilder::TErrorListBuilder(TErrorList& Target, TAppending)
+    : Target_(Target), MaxRecords_(static_cast<std::size_t>(-1)) {
+    const std::size_t Count = Target_.Count_;
+    WidenLast(Target_.DayChunks_, Count & (TErrorList::ChunkSize - 1), TErrorList::ChunkSize);
+    WidenLast(Target_.GroupChunks_, Count & (TErrorList::ChunkSize - 1), TErrorList::ChunkSize);
+    WidenLast(Target_.RecordChunks_, Count & (TErrorList::RecordChunkSize - 1),
+              TErrorList::RecordChunkSize);
+    IndexGroups();
+}
+
+void TErrorListBuilder::IndexGroups() {
+    Index_.Reset();
+    for (const TCodeGroup& Group : Target_.Groups_) {
+        bool Added = false;
+        Index_.FindOrAdd(Group.FirstCodeText, Added);
+    }
+}
+
+void TErrorListBuilder::DropRecordsFrom(std::size_t First) {
+    if (First >= Target_.Count_)
+        return;
+    // Groups are numbered in the order they first occur, so those first seen in the dropped
+    // records are the last ones.
+    const char* const Cut = Target_.LineStartAt(First);
+    while (!Target_.Groups_.empty() && Target_.Groups_.back().FirstCodeText.data() >= Cut)
+        Target_.Groups_.pop_back();
+    Target_.Count_ = First;
+    DropEmpty(Target_.DayChunks_, First, TErrorList::ChunkBits);
+    DropEmpty(Target_.GroupChunks_, First, TErrorList::ChunkBits);
+    DropEmpty(Target_.RecordChunks_, First, TErrorList::RecordChunkBits);
+    IndexGroups();
+}
+
 void TErrorListBuilder::Append(const TListPart& Part) {
     GroupOfPart_.resize(Part.Index.size());
     for (std::uint32_t G = 0; G < Part.Index.size(); ++G) {

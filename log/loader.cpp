@@ -32,6 +32,13 @@ std::string BadLineMessage(std::uint64_t LineNumber, std::string_view Line) {
     return Message;
 }
 
+std::size_t MaxRecordsIn(std::size_t Size) noexcept {
+    // The shortest record line: six tabs, a 9-byte date, a 1-byte code and "TRUE" twice, and at
+    // least one line-end byte unless it is the last line.
+    constexpr std::size_t ShortestRecordLine = 24;
+    return Size / (ShortestRecordLine + 1) + 1;
+}
+
 std::size_t LineStartFrom(const char* Data, std::size_t From, std::size_t Available,
                           bool AtEnd) noexcept {
     // In windows, so that a file of lone CRs is not searched to its end for an LF at every cut.
@@ -60,14 +67,6 @@ namespace {
 constexpr std::size_t PartBytes = std::size_t{2} << 20;
 constexpr std::uint64_t ProgressStep = std::uint64_t{8} << 20;
 
-// The shortest record line: six tabs, a 9-byte date, a 1-byte code and "TRUE" twice, and at
-// least one line-end byte unless it is the last line.
-constexpr std::size_t ShortestRecordLine = 24;
-
-std::size_t MaxRecordsIn(std::size_t FileSize) {
-    return FileSize / (ShortestRecordLine + 1) + 1;
-}
-
 struct TPartItem {
     std::size_t Begin = 0;
     std::size_t End = 0;
@@ -92,15 +91,17 @@ bool StopAsked(const std::atomic<bool>* Stop) noexcept {
 
 bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitForBytes& Wait,
                 std::size_t Threads, const std::string& FileName, std::string& ErrMsg,
-                const TLoadProgress& Progress, const std::atomic<bool>* Stop) {
+                const TLoadProgress& Progress, const std::atomic<bool>* Stop,
+                const TBlockSpan& Span) {
     const char* const Data = Builder.Bytes();
-    std::size_t Available = 0;
+    std::size_t Available = Span.From;
     bool AtEnd = false;
-    std::size_t NextBegin = 0;
+    std::size_t NextBegin = Span.From;
     std::atomic<std::size_t> ReadSoFar{0};
     std::atomic<std::size_t> Records{0};
-    std::uint64_t LinesBefore = 0;
+    std::uint64_t LinesBefore = Span.LinesBefore;
     std::uint64_t RefusedLine = 0;
+    bool CtrlZ = false;
     std::vector<TLineSplitter> Splitters(Threads);
 
     const auto Next = [&]() -> std::optional<TPartItem> {
@@ -143,6 +144,7 @@ bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitFor
         Builder.Append(Result.Part);
         Records = Builder.RecordCount();
         LinesBefore += Outcome.Lines;
+        CtrlZ = Outcome.EndsFile;
         return !Outcome.EndsFile;
     };
     std::uint64_t NextReport = ProgressStep;
@@ -154,7 +156,7 @@ bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitFor
         }
     };
     // A file of one part has no one to share it with.
-    const std::size_t Used = FileSize > PartBytes ? Threads : 1;
+    const std::size_t Used = FileSize - Span.From > PartBytes ? Threads : 1;
     RunInOrder<TPartItem, TPartResult>(Used, 2 * Used + 2, Next, Parse, Commit, Between);
 
     if (RefusedLine != 0)
@@ -164,11 +166,14 @@ bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitFor
         Progress(ReadSoFar, FileSize, Records);
     if (!ErrMsg.empty())
         return false;
+    Builder.SetByteCount(Available);
+    Builder.SetLines(LinesBefore, CtrlZ);
+    if (Span.Appending)
+        return true;
     if (Builder.RecordCount() == 0) {
         ErrMsg = "No error records found in file: " + FileName;
         return false;
     }
-    Builder.SetByteCount(Available);
     Builder.Finish();
     return true;
 }
@@ -176,6 +181,9 @@ bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitFor
 } // namespace detail
 
 namespace {
+
+// Address space left after a loaded file's bytes for what a writer appends while it is followed.
+constexpr std::size_t FollowRoom = std::size_t{1} << 30;
 
 std::string NoMemoryText(const std::string& FileName, std::uint64_t Size) {
     return "Not enough memory to load file \"" + FileName + "\" (" + std::to_string(Size) +
@@ -186,7 +194,10 @@ TByteBlock AllocateBlock(std::uint64_t Size, const std::string& FileName) {
     if (Size > std::numeric_limits<std::size_t>::max() / 2)
         throw TTooLargeError("File \"" + FileName + "\" is too large to load (" +
                              std::to_string(Size) + " bytes).");
-    return TByteBlock(static_cast<std::size_t>(Size));
+    // Address space (not memory) beyond the file, for what a writer appends while the list
+    // follows the file: as much again as the file, and at least a gigabyte.
+    const auto Bytes = static_cast<std::size_t>(Size);
+    return TByteBlock::WithRoom(Bytes, Bytes + std::max(Bytes, FollowRoom));
 }
 
 bool LoadBytesOn(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
@@ -282,15 +293,21 @@ bool LoadErrorsBytesOn(std::string_view Bytes, const std::string& FileName, TErr
 } // namespace detail
 
 bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress, const std::atomic<bool>* Stop) {
+                    const TLoadProgress& Progress, const std::atomic<bool>* Stop, TLoadMode Mode) {
     ErrMsg.clear();
     Errors.clear();
-    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(FileName);
+    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
+        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot);
     if (!File) {
         ErrMsg = "Unable to open file: " + FileName;
         return false;
     }
-    return detail::LoadErrorsFromSource(*File, FileName, Errors, ErrMsg, Progress, Stop);
+    if (!detail::LoadErrorsFromSource(*File, FileName, Errors, ErrMsg, Progress, Stop))
+        return false;
+    TListOrigin Origin = Errors.Origin();
+    Origin.Identity = File->Identity();
+    Errors.SetOrigin(Origin);
+    return true;
 }
 
 bool LoadErrorsBytes(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,

@@ -60,6 +60,15 @@ public:
 using TLoadProgress =
     std::function<void(std::uint64_t BytesRead, std::uint64_t FileSize, std::size_t Records)>;
 
+// How LoadErrorsFile takes the file.
+enum class TLoadMode {
+    Snapshot, // as it stands, as described below
+    // A log being written, to be followed (follow.h): shared with the writer, which may hold it
+    // open, and read up to the end of its last complete line (the writer may be in the middle of
+    // the next one); the other rules are the same.
+    Live,
+};
+
 // Loads FileName into Errors. True when at least one record was read and every non-blank line
 // parsed; otherwise Errors is empty and ErrMsg holds, byte for byte, one of
 //   "Unable to open file: " + FileName
@@ -72,8 +81,10 @@ using TLoadProgress =
 // column too large for the list TTooLargeError, each with Errors left empty.
 // Stop, when given, may be set from another thread: the load then ends within one piece of reading
 // (a quarter of a megabyte) by throwing TLoadCancelled, with Errors left empty.
+// The list's origin (error_list.h) tells which file it read and how many lines.
 bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress = {}, const std::atomic<bool>* Stop = nullptr);
+                    const TLoadProgress& Progress = {}, const std::atomic<bool>* Stop = nullptr,
+                    TLoadMode Mode = TLoadMode::Snapshot);
 
 // The same rules over bytes already in memory (tests and fuzzing); FileName only names the file in
 // messages.

@@ -1,0 +1,221 @@
+#include "follow.h"
+
+#include "block_parse.h"
+#include "file_reader.h"
+#include "line_splitter.h"
+#include "list_builder.h"
+#include "loader.h"
+#include "ordered_work.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+
+namespace vok {
+
+namespace {
+
+// Just after the last line end in Data[From, Size); nullopt when there is none.
+std::optional<std::size_t> AfterLastLineEnd(const char* Data, std::size_t From,
+                                            std::size_t Size) noexcept {
+    for (std::size_t I = Size; I > From; --I) {
+        if (Data[I - 1] == '\n' || Data[I - 1] == '\r')
+            return I;
+    }
+    return std::nullopt;
+}
+
+// The last FollowTailBytes bytes of Before followed by After.
+std::string TailOf(const std::string& Before, std::string_view After) {
+    if (After.size() >= FollowTailBytes)
+        return std::string(After.substr(After.size() - FollowTailBytes));
+    std::string Tail = Before;
+    Tail.append(After);
+    if (Tail.size() > FollowTailBytes)
+        Tail.erase(0, Tail.size() - FollowTailBytes);
+    return Tail;
+}
+
+struct TOneLineSink {
+    const char* Bytes;
+    TListPart& Part;
+    bool Record(std::string_view Line, const TErrorRec& Rec) { return Part.Add(Bytes, Line, Rec); }
+};
+
+bool SameBytesAt(detail::TInputFile& File, std::uint64_t Offset, const std::string& Expected) {
+    std::string Found(Expected.size(), '\0');
+    return File.ReadAt(Offset, Found.data(), Found.size()) == Found.size() && Found == Expected;
+}
+
+} // namespace
+
+TFollowPosition FollowPositionOf(const TErrorList& Errors) {
+    TFollowPosition Position;
+    const TListOrigin& Origin = Errors.Origin();
+    const std::string_view Bytes = Errors.Bytes();
+    Position.Identity = Origin.Identity;
+    Position.Lines = Origin.Lines;
+    Position.Ended = Origin.CtrlZ;
+    if (Position.Ended) {
+        Position.Offset = Bytes.size();
+        return Position;
+    }
+    const std::size_t End = AfterLastLineEnd(Bytes.data(), 0, Bytes.size()).value_or(0);
+    Position.Offset = End;
+    Position.AfterCr = End > 0 && Bytes[End - 1] == '\r';
+    Position.Tail = TailOf({}, Bytes.substr(0, End));
+    Position.Unfinished = Bytes.size() - End;
+    if (Position.Unfinished > 0) {
+        // The splitter counted the unfinished line as the file's last.
+        Position.Lines -= Position.Lines > 0 ? 1 : 0;
+        Position.UnfinishedRecord =
+            !Errors.empty() && Errors.LineStartAt(Errors.size() - 1) >= Bytes.data() + End;
+    }
+    return Position;
+}
+
+TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
+                             TFollowPosition& Position, std::size_t MaxBytes) {
+    TFollowStep Step;
+    const std::unique_ptr<detail::TInputFile> File =
+        detail::TInputFile::Open(FileName, detail::TOpenMode::Watch);
+    if (!File) {
+        Step.Status = TFollowStatus::Vanished;
+        Step.Message = "Unable to open file: " + FileName;
+        return Step;
+    }
+    const bool Keeping = !Errors.empty();
+    const std::uint64_t Unfinished = Keeping ? Position.Unfinished : 0;
+    const std::uint64_t Size = File->FullSize();
+    if (File->Identity() != Position.Identity || Size < Position.Offset + Unfinished ||
+        !SameBytesAt(*File, Position.Offset - Position.Tail.size(), Position.Tail)) {
+        Step.Status = TFollowStatus::Replaced;
+        return Step;
+    }
+    if (Position.Ended || Size == Position.Offset + Unfinished)
+        return Step;
+
+    const std::size_t RecordsBefore = Errors.size();
+    const std::size_t BytesBefore = Errors.Bytes().size();
+    const TListOrigin OriginBefore = Errors.Origin();
+    std::optional<TErrorListBuilder> Builder;
+    if (Keeping)
+        Builder.emplace(Errors, TErrorListBuilder::TAppending{});
+    // Where the file's byte at Position.Offset lies in the block.
+    const std::size_t Base = Keeping ? BytesBefore - static_cast<std::size_t>(Unfinished) : 0;
+    bool DroppedUnfinished = false;
+
+    // Puts the list back as it was before this step.
+    const auto Restore = [&] {
+        if (!Keeping) {
+            Errors.clear();
+            return;
+        }
+        Builder->DropRecordsFrom(RecordsBefore - (DroppedUnfinished ? 1 : 0));
+        if (DroppedUnfinished) {
+            TListPart Part;
+            TOneLineSink Sink{Builder->Bytes(), Part};
+            detail::TLineSplitter Splitter;
+            detail::TSplitOutcome Outcome;
+            Splitter.Split(Builder->Bytes() + Base, static_cast<std::size_t>(Unfinished), Sink,
+                           Outcome);
+            Builder->Append(Part);
+        }
+        Builder->SetByteCount(BytesBefore);
+        Builder->SetLines(OriginBefore.Lines, OriginBefore.CtrlZ);
+    };
+
+    try {
+        const std::uint64_t Left = Size - Position.Offset - Unfinished;
+        std::size_t Have = static_cast<std::size_t>(Unfinished); // bytes from Base on
+        std::size_t Want = static_cast<std::size_t>(std::min<std::uint64_t>(Left, MaxBytes));
+        std::size_t End = 0;
+        bool CtrlZ = false;
+        // A list being followed takes the bytes straight into its block; a follower that keeps
+        // nothing reads them into a block of their own, which its new list then takes.
+        TByteBlock Fresh;
+        for (;;) {
+            const std::size_t Needed = Base + Have + Want;
+            if (Keeping) {
+                if (Needed > Builder->ByteCapacity()) {
+                    Restore();
+                    Step.Status = TFollowStatus::NoRoom;
+                    return Step;
+                }
+                Builder->SetByteCount(Needed);
+            } else {
+                Fresh.resize(Needed);
+            }
+            char* const Block = Keeping ? Builder->Bytes() : Fresh.data();
+            const std::size_t Got = File->ReadAt(Position.Offset + Have, Block + Base + Have, Want);
+            const std::size_t From = Base + Have;
+            Have += Got;
+            if (const void* Z = std::memchr(Block + From, '\x1a', Got)) {
+                End = static_cast<std::size_t>(static_cast<const char*>(Z) - Block) + 1;
+                CtrlZ = true;
+                break;
+            }
+            if (const std::optional<std::size_t> LineEnd =
+                    AfterLastLineEnd(Block, From, Base + Have)) {
+                End = *LineEnd;
+                break;
+            }
+            if (Got < Want || Have - Unfinished >= Left) {
+                // Only the start of a line so far: it is read once its end is written.
+                Restore();
+                return Step;
+            }
+            // One line longer than a step: read on until its end.
+            Want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(Left - (Have - Unfinished), std::max(Want, MaxBytes)));
+        }
+        if (!Keeping)
+            Builder.emplace(Errors, std::move(Fresh), detail::MaxRecordsIn(End));
+        Step.More = Have - Unfinished < Left;
+
+        if (Position.UnfinishedRecord && Keeping) {
+            Builder->DropRecordsFrom(RecordsBefore - 1);
+            DroppedUnfinished = true;
+        }
+        const char* const Block = Builder->Bytes();
+        const std::size_t ParseFrom =
+            Base + (Position.AfterCr && Unfinished == 0 && Block[Base] == '\n' ? 1 : 0);
+        std::string ErrMsg;
+        const detail::TWaitForBytes All = [End](std::size_t) { return std::pair{End, true}; };
+        Builder->SetByteCount(End);
+        const detail::TBlockSpan Span{ParseFrom, Position.Lines, true};
+        if (!detail::ParseBlock(*Builder, End, All, detail::ParseThreads(), FileName, ErrMsg, {},
+                                nullptr, Span)) {
+            Restore();
+            Step.Status = TFollowStatus::BadLine;
+            Step.Message = std::move(ErrMsg);
+            return Step;
+        }
+        const std::string_view Read(Builder->Bytes() + Base, End - Base);
+        Position.Tail = TailOf(Position.Tail, Read);
+        Position.Offset += Read.size();
+        Position.Lines = Errors.Origin().Lines;
+        Position.AfterCr = Read.back() == '\r';
+        Position.Ended = CtrlZ;
+        Position.Unfinished = 0;
+        Position.UnfinishedRecord = false;
+        if (!Keeping) {
+            TListOrigin Origin = Errors.Origin();
+            Origin.Identity = Position.Identity;
+            Errors.SetOrigin(Origin);
+        }
+        Step.Status = TFollowStatus::Appended;
+        Step.NewRecords = Errors.size() > RecordsBefore ? Errors.size() - RecordsBefore : 0;
+        return Step;
+    } catch (const std::bad_alloc&) {
+        Restore();
+        throw TNoMemoryError("Not enough memory to follow file \"" + FileName + "\" (" +
+                             std::to_string(Size) + " bytes).");
+    } catch (...) {
+        Restore();
+        throw;
+    }
+}
+
+} // namespace vok

@@ -75,6 +75,16 @@ TFollowPosition FollowPositionOf(const TErrorList& Errors) {
     return Position;
 }
 
+std::optional<TFollowPosition> FollowFromStart(const std::string& FileName) {
+    const std::unique_ptr<detail::TInputFile> File =
+        detail::TInputFile::Open(FileName, detail::TOpenMode::Watch);
+    if (!File)
+        return std::nullopt;
+    TFollowPosition Position;
+    Position.Identity = File->Identity();
+    return Position;
+}
+
 TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
                              TFollowPosition& Position, std::size_t MaxBytes) {
     TFollowStep Step;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vok {
@@ -33,6 +34,10 @@ inline constexpr std::size_t FollowStepBytes = std::size_t{64} << 20;
 
 // Where following goes on after a list that LoadErrorsFile read, in either mode.
 TFollowPosition FollowPositionOf(const TErrorList& Errors);
+
+// Following the file now under FileName from its first byte (after it was replaced, say); nullopt
+// when no file can be opened under the name.
+std::optional<TFollowPosition> FollowFromStart(const std::string& FileName);
 
 enum class TFollowStatus {
     Unchanged, // nothing new, or only the start of a line

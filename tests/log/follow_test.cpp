@@ -212,6 +212,18 @@ TEST(Follow, AnEmptyListGetsOnlyTheNewRecords) {
     EXPECT_TRUE(New.empty());
 }
 
+// After a rotation the file under the name is read from its start.
+TEST(Follow, FromTheStartOfTheFileNowUnderTheName) {
+    TempLog Log;
+    EXPECT_FALSE(FollowFromStart(Log.Name()));
+    Log.Write(L1 + L2 + "C\t2024");
+    std::optional<TFollowPosition> Position = FollowFromStart(Log.Name());
+    ASSERT_TRUE(Position);
+    TErrorList New;
+    EXPECT_EQ(AppendErrorsFile(Log.Name(), New, *Position).NewRecords, 2u);
+    EXPECT_EQ(Position->Lines, 2u);
+}
+
 #ifndef _WIN32
 // A machine's controller holds its log open for writing: a snapshot load refuses it where the
 // system can tell, a live load takes its complete lines.

@@ -23,7 +23,7 @@ void TLoadWorker::Cancel() {
         Stop_ = true;
 }
 
-TLoadOutcome TLoadWorker::Run(const std::string& FileName) {
+TLoadOutcome TLoadWorker::Run(const std::string& FileName, TLoadMode Mode) {
     Stop_ = false;
     Running_ = true;
     TLoadOutcome Outcome;
@@ -41,7 +41,8 @@ TLoadOutcome TLoadWorker::Run(const std::string& FileName) {
     };
     RunOnThread([&] {
         try {
-            const bool Loaded = Loader_(FileName, Outcome.Errors, Outcome.ErrMsg, Progress, &Stop_);
+            const bool Loaded =
+                Loader_(FileName, Outcome.Errors, Outcome.ErrMsg, Progress, &Stop_, Mode);
             Outcome.End = Loaded ? TLoadOutcome::TEnd::Loaded : TLoadOutcome::TEnd::Refused;
         } catch (const TLoadCancelled&) {
             Outcome.End = TLoadOutcome::TEnd::Cancelled;

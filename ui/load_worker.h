@@ -25,9 +25,9 @@
 namespace vok {
 
 // Reads a log as LoadErrorsFile does, on the worker thread, ending early when Stop is set.
-using TLoaderFunction =
-    std::function<bool(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                       const TLoadProgress& Progress, const std::atomic<bool>* Stop)>;
+using TLoaderFunction = std::function<bool(const std::string& FileName, TErrorList& Errors,
+                                           std::string& ErrMsg, const TLoadProgress& Progress,
+                                           const std::atomic<bool>* Stop, TLoadMode Mode)>;
 
 struct TLoadOutcome {
     enum class TEnd { Loaded, Refused, ReadFailed, Cancelled };
@@ -48,7 +48,7 @@ public:
 
     // Loads FileName on the worker thread and returns when it has ended, having served the
     // event loop meanwhile. Not to be called while Running().
-    TLoadOutcome Run(const std::string& FileName);
+    TLoadOutcome Run(const std::string& FileName, TLoadMode Mode = TLoadMode::Snapshot);
     // Runs Work (a pass over the records that takes long on a big file) on the worker thread in
     // the same way, without a Cancel; what Work throws is thrown here. Not while Running().
     void RunAside(const std::function<void()>& Work);

@@ -7,11 +7,7 @@
 #include "trend_context_model.h"
 #include "window_seams.h"
 
-#include <QBarSet>
 #include <QBuffer>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -21,11 +17,18 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
-#include <QStackedBarSeries>
-#include <QSvgGenerator>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#ifdef VOK_HAVE_CHARTS
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QStackedBarSeries>
+#include <QSvgGenerator>
 #include <QValueAxis>
+#endif
 
 #include <algorithm>
 
@@ -76,13 +79,24 @@ TTrendsPage::TTrendsPage(QWidget* Parent) : QWidget(Parent) {
     Layout->addLayout(Top);
 
     auto* Split = new QSplitter(Qt::Vertical, this);
+#ifdef VOK_HAVE_CHARTS
     auto* Chart = new QChart;
     Chart->legend()->setAlignment(Qt::AlignRight);
     Chart->setMargins(QMargins(4, 4, 4, 4));
-    chvTrend = new QChartView(Chart, Split); // the view owns the chart
+    auto* View = new QChartView(Chart, Split); // the view owns the chart
+    View->setRenderHint(QPainter::Antialiasing);
+    View->setMinimumHeight(200);
+    chvTrend = View;
+#else
+    auto* Missing = new QLabel(QStringLiteral("This build has no chart (it needs Qt Charts): the "
+                                              "table below gives each code's figures."),
+                               Split);
+    Missing->setAlignment(Qt::AlignCenter);
+    Missing->setWordWrap(true);
+    chvTrend = Missing;
+    btnSaveChart->hide();
+#endif
     chvTrend->setObjectName(QStringLiteral("chvTrend"));
-    chvTrend->setRenderHint(QPainter::Antialiasing);
-    chvTrend->setMinimumHeight(200);
     ContextModel_ = new TTrendContextModel(this);
     grdContext = new TGridView(Split);
     grdContext->setObjectName(QStringLiteral("grdContext"));
@@ -105,8 +119,20 @@ TBucketSize TTrendsPage::ChosenSize() const {
     return SizeChoices[static_cast<std::size_t>(Index)].Size;
 }
 
+bool TTrendsPage::HasChart() {
+#ifdef VOK_HAVE_CHARTS
+    return true;
+#else
+    return false;
+#endif
+}
+
 QChart* TTrendsPage::Chart() const {
-    return chvTrend->chart();
+#ifdef VOK_HAVE_CHARTS
+    return static_cast<QChartView*>(chvTrend)->chart();
+#else
+    return nullptr;
+#endif
 }
 
 void TTrendsPage::Clear(const QString& Note) {
@@ -115,13 +141,15 @@ void TTrendsPage::Clear(const QString& Note) {
     HasOther_ = false;
     Drawn_ = false;
     ContextModel_->Clear();
-    QChart* Chart = chvTrend->chart();
+#ifdef VOK_HAVE_CHARTS
+    QChart* Chart = this->Chart();
     Chart->removeAllSeries();
     for (QAbstractAxis* Axis : Chart->axes()) {
         Chart->removeAxis(Axis); // which hands the axis back to us
         delete Axis;
     }
     Chart->setTitle({});
+#endif
     lblTrend->setText(Note);
 }
 
@@ -210,13 +238,14 @@ QString TTrendsPage::BucketLabel(std::size_t Bucket) const {
 }
 
 void TTrendsPage::BuildChart() {
-    QChart* Chart = chvTrend->chart();
+    Drawn_ = false;
+#ifdef VOK_HAVE_CHARTS
+    QChart* Chart = this->Chart();
     Chart->removeAllSeries();
     for (QAbstractAxis* Axis : Chart->axes()) {
         Chart->removeAxis(Axis); // which hands the axis back to us
         delete Axis;
     }
-    Drawn_ = false;
     const std::size_t Buckets = Trend_.BucketCount();
     if (Buckets == 0 || Buckets > MaxChartBuckets)
         return;
@@ -276,6 +305,7 @@ void TTrendsPage::BuildChart() {
                 BarDoubleClicked(Index, static_cast<int>(Series->barSets().indexOf(Set)));
             });
     Drawn_ = true;
+#endif
 }
 
 QString TTrendsPage::BarText(int Series, int Bucket) const {
@@ -343,6 +373,7 @@ bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
     QByteArray Bytes;
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::WriteOnly);
+#ifdef VOK_HAVE_CHARTS
     if (FileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator Svg;
         Svg.setOutputDevice(&Buffer);
@@ -351,7 +382,9 @@ bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
         Svg.setTitle(QStringLiteral("VOK trends"));
         QPainter Painter(&Svg);
         chvTrend->render(&Painter);
-    } else if (!chvTrend->grab().save(&Buffer, "PNG")) {
+    } else
+#endif
+        if (!chvTrend->grab().save(&Buffer, "PNG")) {
         Reason = QStringLiteral("the image could not be made");
         return false;
     }

@@ -54,12 +54,14 @@ public:
 
     // The bucket size the combo box asks for.
     TBucketSize ChosenSize() const;
+    // Whether this build draws the chart (it needs Qt Charts).
+    static bool HasChart();
     // What the chart shows: the last trend counted (empty before any), and the code of each own
     // series in order ("Other" is the series after them, when there is one).
     const TTrend& Trend() const { return Trend_; }
     const std::vector<std::string>& SeriesCodes() const { return SeriesCodes_; }
     bool HasOtherSeries() const { return HasOther_; }
-    QChart* Chart() const;
+    QChart* Chart() const; // null when the build has no chart
     // The text a bar shows under the mouse: bucket, code, count.
     QString BarText(int Series, int Bucket) const;
 
@@ -80,7 +82,8 @@ private:
     QComboBox* cbBucket = nullptr;
     QLabel* lblTrend = nullptr;
     QPushButton* btnSaveChart = nullptr;
-    QChartView* chvTrend = nullptr;
+    // The chart's view; where the build has no Qt Charts, a note saying so in its place.
+    QWidget* chvTrend = nullptr;
     TGridView* grdContext = nullptr;
     TTrendContextModel* ContextModel_ = nullptr;
     TWindowSeams* Seams_ = nullptr;

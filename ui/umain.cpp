@@ -7,13 +7,16 @@
 #include "error_report.h"
 #include "file_drop.h"
 #include "focus_cycle.h"
+#include "grid_place.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
+#include "log_watcher.h"
 #include "qt_text.h"
 #include "query/calendar.h"
 #include "query/detail_query.h"
 #include "query/detail_search.h"
 #include "query/file_messages.h"
+#include "query/follow_texts.h"
 #include "query/iso_date.h"
 #include "query/report.h"
 #include "query/report_input.h"
@@ -40,6 +43,9 @@
 namespace vok {
 
 namespace {
+
+// How much of a followed file's new bytes the window reads between two turns of its event loop.
+constexpr std::size_t WindowFollowStepBytes = std::size_t{16} << 20;
 
 // The last column of a grid fills what the others leave of its width, but never less than this.
 constexpr int MinLastColumnSpace = 200;
@@ -118,10 +124,12 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
 
     Loader_ = new TLoadWorker(
         [Seams = Seams_.get()](const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                               const TLoadProgress& Progress, const std::atomic<bool>* Stop) {
-            return Seams->LoadErrors(FileName, Errors, ErrMsg, Progress, Stop);
+                               const TLoadProgress& Progress, const std::atomic<bool>* Stop,
+                               TLoadMode Mode) {
+            return Seams->LoadErrors(FileName, Errors, ErrMsg, Progress, Stop, Mode);
         },
         this);
+    Watcher_ = new TLogWatcher(this);
     LoadPanel_ = new TLoadProgressPanel(this, Ui_->sbMain);
     Ui_->sbMain->addPermanentWidget(LoadPanel_);
 
@@ -182,6 +190,8 @@ void TfrmMain::ConnectEvents() {
     connect(Ui_->tsTrends, &TTrendsPage::bucketSizeChanged, this,
             [this] { Handle([this] { ShowTrends(); }); });
     connect(Ui_->tsTrends, &TTrendsPage::detailsRequested, this, &TfrmMain::TrendBarDblClick);
+    connect(Ui_->cbFollow, &QCheckBox::toggled, this, &TfrmMain::cbFollowClick);
+    connect(Watcher_, &TLogWatcher::changed, this, &TfrmMain::FollowedFileChange);
 }
 
 void TfrmMain::FormCreate() {
@@ -266,7 +276,10 @@ void TfrmMain::LoadFile(const std::string& FileName) {
                                     Ui_->cbShowAll, Ui_->cbNonRec, Ui_->btnSaveReport,
                                     Ui_->btnShowDetail});
         const TBusyCursor Busy(Qt::BusyCursor);
-        Outcome = Loader_->Run(FileName);
+        // A log to follow may be held open by the machine writing it, and its last line may be
+        // half written.
+        Outcome = Loader_->Run(FileName,
+                               Ui_->cbFollow->isChecked() ? TLoadMode::Live : TLoadMode::Snapshot);
     }
     // A cancelled load leaves the window as it was: the earlier file, its result, both grids.
     if (Outcome.End == TLoadOutcome::TEnd::Cancelled)
@@ -289,9 +302,11 @@ void TfrmMain::LoadFile(const std::string& FileName) {
         ErrMsg = "No error records found in file: " + FileName;
     }
     if (!Loaded) {
+        Watcher_->Stop();
         FLoadedFile.clear();
         ClearAnalysis();
         DetailModel_->Clear();
+        FShownSearch.reset();
         FErrors.clear();
         SetStatusText(ToQString(LoadFailedText));
         ShowErrorReport(ToQString(ErrMsg));
@@ -300,6 +315,7 @@ void TfrmMain::LoadFile(const std::string& FileName) {
     // The rows on the Details page and the last result's texts view the list about to be
     // replaced; the detail rows stay on their page.
     DetailModel_->KeepOwnCopy();
+    FShownSearch.reset();
     FLoadedFile = FileName;
     // The last analysis was of another file (or of this one as it was); it must never stand
     // under this name, also when the analysis below stops early.
@@ -314,6 +330,8 @@ void TfrmMain::LoadFile(const std::string& FileName) {
             Ui_->deTo->SetDate(Date);
     }
     SetStatusText(ToQString(LoadedStatusText(FErrors, FileName)));
+    if (Ui_->cbFollow->isChecked())
+        StartFollowing();
     btnAnalyzeClick();
 }
 
@@ -360,9 +378,21 @@ void TfrmMain::btnAnalyzeClick() {
     Handle([this] {
         if (Busy() || !EnsureLoaded())
             return;
-        TDateRange Range;
-        if (!GetDateRange(Range))
+        TAnalysedPeriod Period;
+        if (!GetDateRange(Period.Range))
             return;
+        Period.PastDays = Ui_->rbPastDays->isChecked();
+        Period.Days = Ui_->sePastDays->value();
+        Analyse(Period);
+        Ui_->pcMain->setCurrentWidget(Ui_->tsSummary);
+    });
+}
+
+void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends) {
+    {
+        const TDateRange Range = Period.PastDays
+                                     ? PastDaysRange(DateToDayNumber(Seams_->Today()), Period.Days)
+                                     : Period.Range;
         // Built aside and taken whole, so that a failure leaves the last result as it was,
         // matching the grid that shows it.
         TSummaryList Summary;
@@ -382,20 +412,20 @@ void TfrmMain::btnAnalyzeClick() {
         FFirstDate = std::move(FirstDate);
         FLastDate = std::move(LastDate);
         FAnalysed = true;
-        FTrendPeriod = Ui_->rbPastDays->isChecked()
-                           ? PastDaysTrendPeriod(Range.FromDay + Ui_->sePastDays->value(),
-                                                 Ui_->sePastDays->value())
+        FAnalysedPeriod = Period;
+        FTrendPeriod = Period.PastDays
+                           ? PastDaysTrendPeriod(Range.FromDay + Period.Days, Period.Days)
                            : RangeTrendPeriod(Range);
-        ShowSummary();
-        Ui_->pcMain->setCurrentWidget(Ui_->tsSummary);
-    });
+        ShowSummary(WithTrends);
+    }
 }
 
-void TfrmMain::ShowSummary() {
+void TfrmMain::ShowSummary(bool WithTrends) {
     if (FTotal == 0) {
         SummaryModel_->Clear();
         SetStatusText(ToQString(NoErrorsInRangeText));
-        ShowTrends();
+        if (WithTrends)
+            ShowTrends();
         return;
     }
     TSummaryOptions Options;
@@ -406,7 +436,8 @@ void TfrmMain::ShowSummary() {
     SummaryModel_->SetRows(FSummary, Shown);
     SetStatusText(
         ToQString(SummaryStatusText(FTotal, FSummary.size(), Shown.size(), FFirstDate, FLastDate)));
-    ShowTrends();
+    if (WithTrends)
+        ShowTrends();
 }
 
 void TfrmMain::ShowTrends() {
@@ -456,27 +487,39 @@ void TfrmMain::btnShowDetailClick() {
             return;
         const std::string TypedCode = ToUtf8(Ui_->edtCode->text());
         const std::string TypedKeyword = ToUtf8(Ui_->edtKeyword->text());
-        TDetailQuery Query;
-        Query.Code = TrimBlanks(TypedCode);
-        Query.IsPattern = Ui_->cbRegex->isChecked();
+        TShownSearch Search;
+        Search.Range = Range;
+        Search.Code = TrimBlanks(TypedCode);
+        Search.IsPattern = Ui_->cbRegex->isChecked();
         // A keyword is trimmed; a pattern is taken as typed, its blanks being characters to match.
-        Query.Text = Query.IsPattern ? std::string_view(TypedKeyword) : TrimBlanks(TypedKeyword);
-        Query.CaseSensitive = Ui_->cbCaseSensitive->isChecked();
-        TDetailAnswer Answer;
-        {
-            const TBusyCursor Busy;
-            Loader_->RunAside([&] { Answer = RunDetailQuery(FErrors, Range, Query); });
-            if (Answer.Outcome == TDetailAnswer::TOutcome::Found)
-                DetailModel_->ShowMatches(FErrors, std::move(Answer.Result.Shown));
-        }
-        // A pattern that cannot be used leaves the grid, the page and the status line as they were.
-        if (Answer.Outcome != TDetailAnswer::TOutcome::Found) {
-            ShowMessage(TMessageKind::Warning, ToQString(Answer.Message));
-            return;
-        }
-        Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
-        SetStatusText(ToQString(Answer.StatusText));
+        Search.Text = Search.IsPattern ? TypedKeyword : std::string(TrimBlanks(TypedKeyword));
+        Search.CaseSensitive = Ui_->cbCaseSensitive->isChecked();
+        if (ShowDetails(Search))
+            Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
     });
+}
+
+bool TfrmMain::ShowDetails(const TShownSearch& Search) {
+    TDetailQuery Query;
+    Query.Code = Search.Code;
+    Query.Text = Search.Text;
+    Query.IsPattern = Search.IsPattern;
+    Query.CaseSensitive = Search.CaseSensitive;
+    TDetailAnswer Answer;
+    {
+        const TBusyCursor Busy;
+        Loader_->RunAside([&] { Answer = RunDetailQuery(FErrors, Search.Range, Query); });
+        if (Answer.Outcome == TDetailAnswer::TOutcome::Found)
+            DetailModel_->ShowMatches(FErrors, std::move(Answer.Result.Shown));
+    }
+    // A pattern that cannot be used leaves the grid, the page and the status line as they were.
+    if (Answer.Outcome != TDetailAnswer::TOutcome::Found) {
+        ShowMessage(TMessageKind::Warning, ToQString(Answer.Message));
+        return false;
+    }
+    FShownSearch = Search;
+    SetStatusText(ToQString(Answer.StatusText));
+    return true;
 }
 
 void TfrmMain::DetailEditKeyPress() {
@@ -544,8 +587,103 @@ void TfrmMain::FitLastColumn(QTableView* Grid) {
     Grid->setColumnWidth(Last, std::max(Width, MinLastColumnSpace) - LastColumnMargin);
 }
 
+void TfrmMain::cbFollowClick() {
+    Handle([this] {
+        if (Ui_->cbFollow->isChecked())
+            StartFollowing();
+        else
+            Watcher_->Stop();
+    });
+}
+
+void TfrmMain::StartFollowing() {
+    // Before the first load there is nothing to follow yet: the load that comes starts it.
+    if (FLoadedFile.empty())
+        return;
+    FFollowPosition = FollowPositionOf(FErrors);
+    FFollowedNew = 0;
+    Watcher_->Watch(FileNameToQString(FLoadedFile));
+}
+
+void TfrmMain::StopFollowing(const std::string& Why) {
+    Watcher_->Stop();
+    {
+        const QSignalBlocker Quiet(Ui_->cbFollow);
+        Ui_->cbFollow->setChecked(false);
+    }
+    SetStatusText(ToQString(Why));
+}
+
+void TfrmMain::FollowedFileChange() {
+    Handle([this] { FollowStep(); });
+}
+
+void TfrmMain::FollowStep() {
+    // A load or a pass over the records is under way: the next look comes within a second.
+    if (!Watcher_->Watching() || FLoadedFile.empty() || Busy())
+        return;
+    TFollowStep Step;
+    try {
+        // Read on the window's thread, a bounded piece at a time: the grids draw from the list
+        // that grows, and nothing may draw from it while it does.
+        Step = AppendErrorsFile(FLoadedFile, FErrors, FFollowPosition, WindowFollowStepBytes);
+    } catch (const std::exception& Error) {
+        StopFollowing(FollowStoppedText(FLoadedFile, "it could not be read"));
+        ShowErrorReport(ToQString(LoadFailureText(FLoadedFile, Error)));
+        return;
+    }
+    switch (Step.Status) {
+    case TFollowStatus::Unchanged:
+        return;
+    case TFollowStatus::Appended:
+        FFollowedNew += Step.NewRecords;
+        if (Step.More) {
+            // Much was written at once: the window serves its events between the pieces.
+            QTimer::singleShot(0, this, [this] { Handle([this] { FollowStep(); }); });
+            return;
+        }
+        if (FFollowedNew > 0)
+            ShowFollowedRecords();
+        return;
+    case TFollowStatus::Replaced:
+    case TFollowStatus::NoRoom: {
+        const std::string FileName = FLoadedFile;
+        LoadFile(FileName);
+        if (FLoadedFile == FileName)
+            SetStatusText(ToQString(FollowReloadedText(FileName)));
+        return;
+    }
+    case TFollowStatus::Vanished:
+        StopFollowing(FollowStoppedText(FLoadedFile, "the file is gone"));
+        return;
+    case TFollowStatus::BadLine:
+        StopFollowing(FollowStoppedText(FLoadedFile, "a line is not an ERRORS record"));
+        ShowErrorReport(ToQString(Step.Message));
+        return;
+    }
+}
+
+void TfrmMain::ShowFollowedRecords() {
+    const std::size_t New = std::exchange(FFollowedNew, 0);
+    // The person's place in both grids is kept across the fresh rows.
+    const TGridPlace SummaryPlace = GridPlaceOf(*Ui_->grdSummary, TSummaryTableModel::ColCode);
+    const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
+    if (FAnalysed && FAnalysedPeriod) {
+        Analyse(*FAnalysedPeriod, false);
+        {
+            const QSignalBlocker Quiet(Ui_->grdSummary->selectionModel());
+            RestoreGridPlace(*Ui_->grdSummary, SummaryPlace, TSummaryTableModel::ColCode);
+        }
+        ShowTrends();
+    }
+    if (FShownSearch && ShowDetails(*FShownSearch))
+        RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
+    SetStatusText(ToQString(FollowingText(FLoadedFile, New, Seams_->ClockTime())));
+}
+
 void TfrmMain::ClearAnalysis() {
     FAnalysed = false;
+    FAnalysedPeriod.reset();
     FSummary.clear();
     FTotal = 0;
     FFirstDate.clear();

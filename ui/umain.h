@@ -6,6 +6,7 @@
 // show the result; everything a person answers, and the clock, comes through TWindowSeams.
 
 #include "log/error_list.h"
+#include "log/follow.h"
 #include "log/summary.h"
 #include "query/period.h"
 #include "query/trend.h"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ namespace vok {
 
 class TDetailTableModel;
 class TLoadProgressPanel;
+class TLogWatcher;
 class TLoadWorker;
 class TSummaryTableModel;
 
@@ -55,15 +58,38 @@ private slots:
     void btnShowDetailClick();
     void grdDetailResize();
     void TrendBarDblClick(const QString& Code, int FromDay, int ToDay);
+    void cbFollowClick();
+    void FollowedFileChange();
 
 private:
+    // The period of an analysis as the person chose it: "past N days" moves with the calendar.
+    struct TAnalysedPeriod {
+        bool PastDays = true;
+        int Days = 0;
+        TDateRange Range;
+    };
+    // The search whose rows the Details page shows, to run again when the log grows.
+    struct TShownSearch {
+        TDateRange Range;
+        std::string Code;
+        std::string Text;
+        bool IsPattern = false;
+        bool CaseSensitive = false;
+    };
+
     void ConnectEvents();
     void FormCreate();
     void LoadFile(const std::string& FileName);
     bool EnsureLoaded();
     bool GetDateRange(TDateRange& Range);
-    void ShowSummary();
+    void Analyse(const TAnalysedPeriod& Period, bool WithTrends = true);
+    bool ShowDetails(const TShownSearch& Search);
+    void ShowSummary(bool WithTrends = true);
     void ShowTrends();
+    void StartFollowing();
+    void StopFollowing(const std::string& Why);
+    void FollowStep();
+    void ShowFollowedRecords();
     void FitLastColumn(QTableView* Grid);
 
     void LoadCommandLineFile();
@@ -85,6 +111,12 @@ private:
     // A result of an analysis stands in FSummary and its figures (none after a load, until the
     // analysis that ends it has run through).
     bool FAnalysed = false;
+    std::optional<TAnalysedPeriod> FAnalysedPeriod;
+    std::optional<TShownSearch> FShownSearch;
+    // Following the loaded file: where its next lines start, and the records the steps of the
+    // change under way have added.
+    TFollowPosition FFollowPosition;
+    std::size_t FFollowedNew = 0;
 
     TFileDialogSettings dlgOpen;
     TFileDialogSettings dlgSave;
@@ -97,6 +129,7 @@ private:
     TDetailTableModel* DetailModel_ = nullptr;
     TLoadWorker* Loader_ = nullptr;
     TLoadProgressPanel* LoadPanel_ = nullptr;
+    TLogWatcher* Watcher_ = nullptr;
 };
 
 } // namespace vok

@@ -1,5 +1,7 @@
 #include "window_seams.h"
 
+#include <QTime>
+
 #include "query/report.h"
 #include "window_texts.h"
 
@@ -64,9 +66,14 @@ public:
 
     std::string ReportTimestamp() override { return ReportTimestampNow(); }
 
+    std::string ClockTime() override {
+        return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+    }
+
     bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress, const std::atomic<bool>* Stop) override {
-        return LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop);
+                    const TLoadProgress& Progress, const std::atomic<bool>* Stop,
+                    TLoadMode Mode) override {
+        return LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop, Mode);
     }
 };
 

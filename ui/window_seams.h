@@ -47,10 +47,13 @@ public:
     virtual TCalendarDate Today() = 0;
     // The report's "Generated:" time stamp for now.
     virtual std::string ReportTimestamp() = 0;
+    // The local time of day now, as "hh:mm:ss".
+    virtual std::string ClockTime() = 0;
     // Reads a log as LoadErrorsFile does, stopping when Stop is set. Called on the thread that
     // loads, not on the window's.
     virtual bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                            const TLoadProgress& Progress, const std::atomic<bool>* Stop) = 0;
+                            const TLoadProgress& Progress, const std::atomic<bool>* Stop,
+                            TLoadMode Mode) = 0;
 };
 
 // Real dialogs, message boxes, clock and files.

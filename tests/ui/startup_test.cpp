@@ -248,11 +248,11 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
     // Show the Details page, so that its controls can take the focus. "Match case" is disabled
     // until "Regular expression" is checked.
     W.Get<QTabWidget>("pcMain")->setCurrentIndex(1);
-    const QStringList Names = {"edtFile",       "btnBrowse",     "btnLoad",   "rbPastDays",
-                               "sePastDays",    "rbRange",       "deFrom",    "deTo",
-                               "btnAnalyze",    "seTop",         "cbShowAll", "cbNonRec",
-                               "btnSaveReport", "pcMain",        "edtCode",   "edtKeyword",
-                               "cbRegex",       "btnShowDetail", "grdDetail"};
+    const QStringList Names = {"edtFile",    "btnBrowse",     "btnLoad",       "cbFollow",
+                               "rbPastDays", "sePastDays",    "rbRange",       "deFrom",
+                               "deTo",       "btnAnalyze",    "seTop",         "cbShowAll",
+                               "cbNonRec",   "btnSaveReport", "pcMain",        "edtCode",
+                               "edtKeyword", "cbRegex",       "btnShowDetail", "grdDetail"};
     W.Get<QWidget>("edtFile")->setFocus();
     QStringList Visited;
     for (qsizetype Step = 0; Step + 1 < Names.size(); ++Step) {

@@ -36,9 +36,11 @@ std::string TFakeSeams::ReportTimestamp() {
 }
 
 bool TFakeSeams::LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                            const TLoadProgress& Progress, const std::atomic<bool>* Stop) {
+                            const TLoadProgress& Progress, const std::atomic<bool>* Stop,
+                            TLoadMode Mode) {
     ++Loads;
-    const bool Loaded = LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop);
+    LastLoadMode = Mode;
+    const bool Loaded = LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop, Mode);
     if (FailReading)
         throw TReadError("Input/output error");
     return Loaded;

@@ -34,8 +34,10 @@ public:
                                             const TFileDialogSettings& Dialog) override;
     TCalendarDate Today() override;
     std::string ReportTimestamp() override;
+    std::string ClockTime() override { return Clock; }
     bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress, const std::atomic<bool>* Stop) override;
+                    const TLoadProgress& Progress, const std::atomic<bool>* Stop,
+                    TLoadMode Mode) override;
 
     std::vector<TMessage> Messages;
     std::vector<TFileDialogSettings> OpenDialogs;
@@ -44,6 +46,8 @@ public:
     std::optional<QString> SaveAnswer;
     TCalendarDate TodayDate{2024, 3, 1};
     std::string Timestamp = "2024-03-01 12:34:56";
+    std::string Clock = "12:34:56";
+    TLoadMode LastLoadMode = TLoadMode::Snapshot;
     bool FailReading = false; // the next loads read the file and then fail as a disk does
     bool ClockFails = false;  // Today() throws
     int Loads = 0;            // files read

@@ -1,0 +1,19 @@
+#include "follow_texts.h"
+
+namespace vok {
+
+std::string FollowingText(const std::string& FileName, std::size_t NewRecords,
+                          const std::string& ClockTime) {
+    return "Following " + FileName + ": " + std::to_string(NewRecords) + " new records at " +
+           ClockTime;
+}
+
+std::string FollowReloadedText(const std::string& FileName) {
+    return "Loaded again whole: " + FileName + " was replaced, truncated or rewritten.";
+}
+
+std::string FollowStoppedText(const std::string& FileName, const std::string& Why) {
+    return "Stopped following " + FileName + ": " + Why + ".";
+}
+
+} // namespace vok

@@ -67,6 +67,9 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
     Texts.Add(*Sub, "--today", "DATE", Raw.Today);
     if (Name.Command != TCommand::Report)
         Texts.Add(*Sub, "--format", "tsv|csv|jsonl", Raw.Format);
+    // Known to every command, so that one that cannot follow says so in its own words.
+    Sub->add_flag("--follow", Raw.Follow);
+    Texts.Add(*Sub, "--every", "SECONDS", Raw.Every);
     if (Name.Command == TCommand::Trend) {
         Sub->add_option("--code", Raw.Codes)->type_name("CODE");
         Texts.Add(*Sub, "--by", "auto|day|week|month", Raw.By);

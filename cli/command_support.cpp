@@ -1,6 +1,7 @@
 #include "command_support.h"
 
-#include "log/loader.h"
+#include "interruption.h"
+
 #include "log/streamed_summary.h"
 #include "query/file_messages.h"
 
@@ -19,11 +20,22 @@ std::optional<TDateRange> ResolvePeriod(const TPeriodChoice& Period) {
     return PastDaysRange(Today, Period.Days);
 }
 
-std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors) {
+TLoadMode LoadModeOf(const TRequest& Request) {
+    return Request.Follow ? TLoadMode::Live : TLoadMode::Snapshot;
+}
+
+const std::atomic<bool>* StopFlagOf(const TRequest& Request) {
+    return Request.Follow ? &InterruptionFlag() : nullptr;
+}
+
+std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors, TLoadMode Mode,
+                                   const std::atomic<bool>* Stop) {
     std::string Message;
     try {
-        if (LoadErrorsFile(File, Errors, Message))
+        if (LoadErrorsFile(File, Errors, Message, {}, Stop, Mode))
             return std::nullopt;
+    } catch (const TLoadCancelled&) {
+        throw;
     } catch (const std::exception& Error) {
         // A read error, too little memory, a file too large: each in its own words.
         return LoadFailureText(File, Error);
@@ -37,7 +49,8 @@ std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Err
     if (!Resolved)
         return TRunResult::Failed(InvalidRangeMessage);
     Range = *Resolved;
-    if (std::optional<std::string> Failure = LoadLog(Request.File, Errors))
+    if (std::optional<std::string> Failure =
+            LoadLog(Request.File, Errors, LoadModeOf(Request), StopFlagOf(Request)))
         return TRunResult::Failed(std::move(*Failure));
     return std::nullopt;
 }
@@ -55,11 +68,19 @@ std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSumm
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
     if (!Range)
         return TRunResult::Failed(InvalidRangeMessage);
+    return SummariseFile(Request, *Range, Table);
+}
+
+std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRange& Range,
+                                        TShownSummary& Table) {
     TFileSummary Summary;
     std::string Message;
     try {
-        if (!SummariseErrorsFile(Request.File, Range->FromDay, Range->ToDay, Summary, Message))
+        if (!SummariseErrorsFile(Request.File, Range.FromDay, Range.ToDay, Summary, Message,
+                                 StopFlagOf(Request), LoadModeOf(Request)))
             return TRunResult::Failed(std::move(Message));
+    } catch (const TLoadCancelled&) {
+        throw;
     } catch (const std::exception& Error) {
         return TRunResult::Failed(LoadFailureText(Request.File, Error));
     }

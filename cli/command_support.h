@@ -6,6 +6,7 @@
 #include "standard_output.h"
 
 #include "log/error_list.h"
+#include "log/loader.h"
 #include "log/summary.h"
 #include "query/period.h"
 #include "query/streamed_search.h"
@@ -24,12 +25,20 @@ namespace vok::cli {
 // The day bounds of the period, or nullopt when --from lies after --to.
 std::optional<TDateRange> ResolvePeriod(const TPeriodChoice& Period);
 
-// Loads File into Errors; the failure's message (the loader's, byte for byte, or the wording of
-// query/file_messages.h for a load that ended in an error) or nullopt.
-std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors);
+// How a command takes its file: a log it follows is live (shared with its writer, up to its last
+// complete line), and its reading stops once an interruption is asked for.
+TLoadMode LoadModeOf(const TRequest& Request);
+const std::atomic<bool>* StopFlagOf(const TRequest& Request);
 
-// What every command does first: the period's bounds into Range and the file into Errors. The
-// failure that ends the command, or nullopt.
+// Loads File into Errors; the failure's message (the loader's, byte for byte, or the wording of
+// query/file_messages.h for a load that ended in an error) or nullopt. A stopped load throws
+// TLoadCancelled.
+std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors,
+                                   TLoadMode Mode = TLoadMode::Snapshot,
+                                   const std::atomic<bool>* Stop = nullptr);
+
+// What every command does first: the period's bounds into Range and the file into Errors, taken
+// as LoadModeOf says. The failure that ends the command, or nullopt.
 std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Errors,
                                         TDateRange& Range);
 
@@ -48,6 +57,9 @@ TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Rang
 // The same table straight from the request's file, read once in constant memory: the failure
 // that ends the command (the loader's message, byte for byte), or nullopt with Table filled.
 std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSummary& Table);
+// The same over the period's bounds already resolved, the file taken as LoadModeOf says.
+std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRange& Range,
+                                        TShownSummary& Table);
 
 // SearchDetails over the request's file, read in constant memory: Show takes the rows to print
 // (only once the whole file has proved valid), Found the counts. The failure that ends the

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of `vok`. Each reads its request, writes its answer to Out and returns how it
-// ended; none prints to standard error itself.
+// ended; none prints to standard error itself, except one that follows a log, which tells there
+// what happens while it runs (follow_commands.h).
 
 #include "command_line.h"
 #include "request.h"

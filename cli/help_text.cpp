@@ -13,9 +13,9 @@ namespace {
 constexpr std::string_view Synopsis =
     R"(Usage:
   vok summary FILE [RANGE] [--top N | --all] [--non-recoverable] [--context]
-              [--format F]
+              [--format F] [--follow [--every SECONDS]]
   vok search  FILE [RANGE] [--code CODE] [--keyword TEXT | --regex PATTERN
-              [--case-sensitive]] [--limit N] [--format F]
+              [--case-sensitive]] [--limit N] [--format F] [--follow]
   vok report  FILE [RANGE] [--top N | --all] [--non-recoverable] [-o PATH]
   vok trend   FILE [RANGE] [--code CODE]... [--by auto|day|week|month] [--top N]
               [--format F]
@@ -97,6 +97,23 @@ Options of search:
   --limit N         List at most N records (default 100000; 0 lists all). The
                     counts still cover every match.
 
+Following a log that a machine keeps writing (summary and search):
+  --follow          Go on reading the file as lines are appended to it, until
+                    Ctrl+C (or SIGTERM, or a reader of the output that goes
+                    away); the exit status is then 0. The file is shared with
+                    its writer and read up to its last complete line. search
+                    lists the matches so far as above, then each new matching
+                    record of the period as one more line (--limit counts only
+                    the first list); summary prints the summary again, after
+                    a blank line, when the file has changed. When another file
+                    takes the log's name (a rotation) or the file is cut
+                    short, it is read again from its start; standard error
+                    says so, and says when no file is left under the name (vok
+                    then waits for one). A bad line ends the run with status 1.
+  --every SECONDS   With summary --follow: print the summary again at most
+                    once every SECONDS seconds, a whole number from 1 (default
+                    5). The file is looked at about once a second.
+
 Options of trend:
   --code CODE       A code column; give it again for more (at most 100), in
                     the order wanted. Without it the columns are the most
@@ -138,11 +155,13 @@ Examples:
   vok report ERRORS.txt --all-dates --all -o weekly-report.txt
   vok trend ERRORS.txt --days 30 --code 1001 --code 205 --by day
   vok summary ERRORS.txt --context --format csv > codes.csv
+  vok search ERRORS.txt --days 1 --keyword timeout --follow
 
-Exit status: 0 when the command did its work, also when nothing matched;
-1 when the file cannot be read, --from lies after --to, there is nothing to
-report, the report cannot be written (also over the log itself) or a pattern
-needs too much work on a record; 2 when the command line is wrong (a pattern
+Exit status: 0 when the command did its work, also when nothing matched, and
+when following was ended by Ctrl+C; 1 when the file cannot be read, --from
+lies after --to, there is nothing to report, the report cannot be written
+(also over the log itself), a pattern needs too much work on a record or a
+followed log gets a bad line; 2 when the command line is wrong (a pattern
 that does not compile included).
 )";
 

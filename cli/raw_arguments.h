@@ -33,6 +33,8 @@ struct TRawArguments {
     bool Context = false;
     std::vector<std::string> Codes; // trend: every --code, in order
     std::optional<std::string> By;
+    bool Follow = false;
+    std::optional<std::string> Every;
 };
 
 // Checks every value and turns the arguments into a request (or help, version, or a usage error).

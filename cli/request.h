@@ -19,6 +19,9 @@ namespace vok::cli {
 
 enum class TCommand { Summary, Search, Report, Trend };
 
+// How often `vok summary --follow` prints the summary again at most, by default.
+inline constexpr std::int32_t DefaultFollowEverySeconds = 5;
+
 // The code columns of `vok trend`: the period's top codes by default, or the codes named.
 inline constexpr std::int32_t DefaultTrendColumns = 10;
 inline constexpr std::int32_t MaxTrendColumns = 100;
@@ -51,6 +54,8 @@ struct TRequest {
     std::vector<std::string> TrendCodes;         // trend: the columns named; none: the top codes
     std::int32_t TrendTop = DefaultTrendColumns; // trend
     TBucketSize By = TBucketSize::Auto;          // trend
+    bool Follow = false;                         // summary and search: go on as the log grows
+    std::int32_t EverySeconds = DefaultFollowEverySeconds; // summary --follow: at most this often
 };
 
 inline constexpr const char* StandardOutputPath = "-";

@@ -1,8 +1,8 @@
 #include "command_support.h"
 #include "commands.h"
 #include "help_text.h"
+#include "standard_error.h"
 
-#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -22,10 +22,6 @@ TRunResult RunCommand(const TRequest& Request, TStandardOutput& Out) {
         return RunTrend(Request, Out);
     }
     return TRunResult::Failed("unknown command");
-}
-
-void WriteError(std::string_view Text) {
-    std::fwrite(Text.data(), 1, Text.size(), stderr);
 }
 
 } // namespace

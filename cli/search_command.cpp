@@ -1,47 +1,14 @@
 #include "command_support.h"
 #include "commands.h"
+#include "follow_commands.h"
+#include "match_writer.h"
 
 #include "query/detail_query.h"
 #include "query/detail_search.h"
-#include "query/table_format.h"
 
 namespace vok::cli {
 
 namespace {
-
-// Writes the matches as one table: the header once, before the first row or, with no row, at the
-// end; nothing at all when the command fails before its rows are known.
-class TMatchWriter {
-public:
-    TMatchWriter(const TRequest& Request, TStandardOutput& Out)
-        : Writer_(Request.Format, {"date", "time", "code", "source", "description"}), Out_(Out) {}
-
-    void Rows(const TErrorList& Errors, const std::vector<std::size_t>& Shown) {
-        Header();
-        for (const std::size_t Index : Shown) {
-            if (Out_.State() != TStandardOutput::TState::Open)
-                break;
-            const TErrorRec Rec = Errors[Index];
-            Line_.clear();
-            Writer_.AppendRow(Line_, {TCell::Of(Rec.DateText), TCell::Of(Rec.TimeText),
-                                      TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
-                                      TCell::Of(Rec.Description)});
-            Out_.Write(Line_);
-        }
-    }
-
-    void Header() {
-        if (!HeaderWritten_)
-            Out_.Write(Writer_.Header());
-        HeaderWritten_ = true;
-    }
-
-private:
-    const TTableWriter Writer_;
-    TStandardOutput& Out_;
-    std::string Line_;
-    bool HeaderWritten_ = false;
-};
 
 // A pattern is matched over the loaded list, on every core.
 TRunResult RunPatternSearch(const TRequest& Request, TStandardOutput& Out) {
@@ -73,6 +40,8 @@ TRunResult RunPatternSearch(const TRequest& Request, TStandardOutput& Out) {
 } // namespace
 
 TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out) {
+    if (Request.Follow)
+        return FollowSearch(Request, Out);
     if (Request.Pattern)
         return RunPatternSearch(Request, Out);
 

@@ -10,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +37,24 @@ long long WriteSome(int FileDescriptor, const char* Data, std::size_t Size) {
 #endif
 }
 
+// A pipe whose reading end was closed; anything else (a file, a terminal, a live pipe) is not.
+bool ReaderClosed(int FileDescriptor) {
+#ifdef _WIN32
+    const HANDLE Handle = reinterpret_cast<HANDLE>(_get_osfhandle(FileDescriptor));
+    if (Handle == INVALID_HANDLE_VALUE || GetFileType(Handle) != FILE_TYPE_PIPE)
+        return false;
+    DWORD Available = 0;
+    if (PeekNamedPipe(Handle, nullptr, 0, nullptr, &Available, nullptr))
+        return false;
+    const DWORD Error = GetLastError();
+    return Error == ERROR_BROKEN_PIPE || Error == ERROR_NO_DATA;
+#else
+    // The writing end of a pipe reports an error condition once no reader is left.
+    pollfd Entry{FileDescriptor, 0, 0};
+    return poll(&Entry, 1, 0) == 1 && (Entry.revents & POLLERR) != 0;
+#endif
+}
+
 } // namespace
 
 TStandardOutput::TStandardOutput(int FileDescriptor) : FileDescriptor_(FileDescriptor) {
@@ -59,6 +78,12 @@ void TStandardOutput::Flush() {
     if (State_ == TState::Open)
         WriteThrough(Buffer_);
     Buffer_.clear();
+}
+
+bool TStandardOutput::CheckReader() {
+    if (State_ == TState::Open && ReaderClosed(FileDescriptor_))
+        State_ = TState::Closed;
+    return State_ == TState::Open;
 }
 
 void TStandardOutput::WriteThrough(std::string_view Bytes) {

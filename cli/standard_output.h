@@ -21,6 +21,9 @@ public:
 
     void Write(std::string_view Bytes);
     void Flush();
+    // Whether the output can still take bytes, without writing any: a pipe whose reader went away
+    // becomes Closed here (a command that waits on its input learns it before it has rows).
+    bool CheckReader();
 
     TState State() const noexcept { return State_; }
     const std::string& Reason() const noexcept { return Reason_; }

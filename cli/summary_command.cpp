@@ -1,5 +1,8 @@
+#include "summary_table.h"
+
 #include "command_support.h"
 #include "commands.h"
+#include "follow_commands.h"
 
 #include "query/decimal.h"
 #include "query/table_format.h"
@@ -21,7 +24,8 @@ std::vector<std::string> ColumnNames(bool Context) {
 
 } // namespace
 
-TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
+std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDateRange& Range,
+                                            TStandardOutput& Out, std::string& Status) {
     // The plain table streams the file in constant memory. The context needs every group's days
     // and the previous period, which a pass over the loaded list gives: one more pass, by months
     // (the fewest buckets), with no code in a column of its own.
@@ -30,14 +34,14 @@ TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
     std::optional<TTrend> Trend;
     std::vector<std::uint32_t> Groups;
     if (Request.Context) {
-        TDateRange Range;
-        if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
-            return std::move(*Failure);
+        if (std::optional<std::string> Failure =
+                LoadLog(Request.File, Errors, LoadModeOf(Request), StopFlagOf(Request)))
+            return TRunResult::Failed(std::move(*Failure));
         Table = BuildShownSummary(Errors, Range, Request.Rows);
         Trend = BuildTrend(Errors, TrendPeriodOf(Request, Range), TBucketSize::Month, {});
         Groups = GroupsOfRows(Errors, Table.Summary, Table.Shown);
-    } else if (std::optional<TRunResult> Failure = SummariseForPeriod(Request, Table)) {
-        return std::move(*Failure);
+    } else if (std::optional<TRunResult> Failure = SummariseFile(Request, Range, Table)) {
+        return Failure;
     }
 
     const TTableWriter Writer(Request.Format, ColumnNames(Request.Context));
@@ -64,9 +68,21 @@ TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
         Writer.AppendRow(Line, Cells);
         Out.Write(Line);
     }
-    return FinishOutput(Out,
-                        SummaryStatusText(Table.Total, Table.Summary.size(), Table.Shown.size(),
-                                          Table.FirstDate, Table.LastDate));
+    Status = SummaryStatusText(Table.Total, Table.Summary.size(), Table.Shown.size(),
+                               Table.FirstDate, Table.LastDate);
+    return std::nullopt;
+}
+
+TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
+    if (Request.Follow)
+        return FollowSummary(Request, Out);
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    std::string Status;
+    if (std::optional<TRunResult> Failure = WriteSummaryTable(Request, *Range, Out, Status))
+        return std::move(*Failure);
+    return FinishOutput(Out, std::move(Status));
 }
 
 } // namespace vok::cli

@@ -119,6 +119,22 @@ void ReadTrendOptions(const TRawArguments& Raw, TRequest& Request) {
     Request.By = BucketSizeOf(Raw);
 }
 
+void ReadFollowOptions(const TRawArguments& Raw, TRequest& Request) {
+    if (Raw.Every && !Raw.Follow)
+        throw TBadValue{"--every goes with --follow"};
+    if (!Raw.Follow)
+        return;
+    if (Request.Command != TCommand::Summary && Request.Command != TCommand::Search)
+        throw TBadValue{"--follow goes with summary and search only"};
+    if (Raw.Every) {
+        if (Request.Command != TCommand::Summary)
+            throw TBadValue{"--every goes with summary --follow only"};
+        Request.EverySeconds = static_cast<std::int32_t>(
+            NumberOption("--every", *Raw.Every, 1, std::numeric_limits<std::int32_t>::max()));
+    }
+    Request.Follow = true;
+}
+
 TRequest RequestOf(const TRawArguments& Raw) {
     TRequest Request;
     Request.Command = *Raw.Command;
@@ -128,6 +144,7 @@ TRequest RequestOf(const TRawArguments& Raw) {
     Request.Period = PeriodOf(Raw);
     Request.Format = FormatOf(Raw);
     Request.Context = Raw.Context;
+    ReadFollowOptions(Raw, Request);
     switch (Request.Command) {
     case TCommand::Trend:
         ReadTrendOptions(Raw, Request);

@@ -94,10 +94,12 @@ struct TSummaryTally {
 } // namespace
 
 bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std::int32_t ToDay,
-                         TFileSummary& Result, std::string& ErrMsg, const std::atomic<bool>* Stop) {
+                         TFileSummary& Result, std::string& ErrMsg, const std::atomic<bool>* Stop,
+                         TLoadMode Mode) {
     Result = TFileSummary{};
     ErrMsg.clear();
-    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(FileName);
+    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
+        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot);
     if (!File) {
         ErrMsg = "Unable to open file: " + FileName;
         return false;

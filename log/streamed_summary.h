@@ -2,6 +2,7 @@
 // The summary of a period straight from an ERRORS file, read once in constant memory: what
 // `vok summary` and `vok report` need, without loading the file.
 
+#include "loader.h"
 #include "summary.h"
 
 #include <atomic>
@@ -26,8 +27,11 @@ struct TFileSummary {
 // per code group of the period its count, its first code text and its last source and
 // description. True when the file loaded; otherwise ErrMsg holds the loader's message, byte for
 // byte, and Result is empty. Throws TReadError as the loader does, TLoadCancelled when Stop is set.
+// Mode takes the file as LoadErrorsFile does: a live log is shared with its writer and read up to
+// its last complete line.
 bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std::int32_t ToDay,
                          TFileSummary& Result, std::string& ErrMsg,
-                         const std::atomic<bool>* Stop = nullptr);
+                         const std::atomic<bool>* Stop = nullptr,
+                         TLoadMode Mode = TLoadMode::Snapshot);
 
 } // namespace vok

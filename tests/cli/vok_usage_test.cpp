@@ -74,7 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"DaysAndAllDates", {"search", "FILE", "--days", "7", "--all-dates"}, "one way"},
         TUsageCase{
             "RangeAndAllDates", {"report", "FILE", "--to", "2024-03-01", "--all-dates"}, "one way"},
-        TUsageCase{"EmptyOutput", {"report", "FILE", "-o", ""}, "--output"}),
+        TUsageCase{"EmptyOutput", {"report", "FILE", "-o", ""}, "--output"},
+        TUsageCase{"EveryZero", {"summary", "FILE", "--follow", "--every", "0"}, "--every"},
+        TUsageCase{"EveryNotANumber", {"summary", "FILE", "--follow", "--every", "x"}, "\"x\""},
+        TUsageCase{"EveryNegative", {"summary", "FILE", "--follow", "--every=-5"}, "--every"},
+        TUsageCase{"EveryMissingValue", {"summary", "FILE", "--follow", "--every"}, "--every"},
+        TUsageCase{"EveryWithoutFollow", {"summary", "FILE", "--every", "5"}, "with --follow"},
+        TUsageCase{
+            "EveryWithSearch", {"search", "FILE", "--follow", "--every", "5"}, "summary --follow"},
+        TUsageCase{"FollowReport", {"report", "FILE", "--follow"}, "--follow"},
+        TUsageCase{"FollowTrend", {"trend", "FILE", "--follow"}, "--follow"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(VokHelp, ExplainsEveryOptionWithAnExampleOfEachCommand) {
@@ -89,7 +98,7 @@ TEST(VokHelp, ExplainsEveryOptionWithAnExampleOfEachCommand) {
     for (const char* Option :
          {"--days N ", "--from DATE ", "--to DATE ", "--all-dates ", "--today DATE ", "--top N ",
           "--all ", "--non-recoverable ", "--code CODE ", "--keyword TEXT ", "--limit N ",
-          "-o, --output PATH ", "-h, --help ", "--version "}) {
+          "-o, --output PATH ", "--follow ", "--every SECONDS ", "-h, --help ", "--version "}) {
         EXPECT_NE(Help.find("\n  " + std::string(Option)), std::string::npos) << Option;
     }
     for (const char* Example : {"\n  vok summary ERRORS.txt ", "\n  vok search ERRORS.txt ",

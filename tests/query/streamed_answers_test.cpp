@@ -383,6 +383,34 @@ TEST_F(StreamedSearchRows, ShowsNothingWhenALaterLineIsBad) {
     }
 }
 
+// A log being written: its last line may still lack its end, and is then not read yet, as the
+// loader in its live mode leaves it out.
+using StreamedLiveLog = StreamedSearchRows;
+
+TEST_F(StreamedLiveLog, SummaryLeavesOutTheUnfinishedLastLine) {
+    const std::string Whole = Rec("5") + "\n" + Rec("7", "2024-03-02") + "\r\n";
+    for (const std::string& Unfinished : {std::string("C\t2024-03-0"), Rec("9", "2024-03-03")}) {
+        Write(Whole + Unfinished);
+        TErrorList Errors;
+        std::string LoadMsg;
+        ASSERT_TRUE(LoadErrorsFile(Path_, Errors, LoadMsg, {}, nullptr, TLoadMode::Live));
+        TSummaryList Expected;
+        std::int32_t Total = 0;
+        std::string FirstDate;
+        std::string LastDate;
+        BuildSummary(Errors, NoLowerBound, NoUpperBound, Expected, Total, FirstDate, LastDate);
+
+        TFileSummary Summary;
+        std::string ErrMsg;
+        ASSERT_TRUE(SummariseErrorsFile(Path_, NoLowerBound, NoUpperBound, Summary, ErrMsg, nullptr,
+                                        TLoadMode::Live))
+            << ErrMsg;
+        EXPECT_EQ(RowsOf(Summary.Summary), RowsOf(Expected)) << Unfinished;
+        EXPECT_EQ(Summary.Total, 2) << Unfinished;
+        EXPECT_EQ(Summary.LastDate, "2024-03-02") << Unfinished;
+    }
+}
+
 TEST(StreamedOpen, NamesAFileThatCannotBeOpened) {
     const std::string Missing = "/nonexistent/vok/ERRORS.txt";
     TFileSummary Summary;

@@ -1,0 +1,101 @@
+#include "follow_commands.h"
+
+#include "command_support.h"
+#include "interruption.h"
+#include "log_follower.h"
+#include "match_writer.h"
+#include "standard_error.h"
+
+#include "log/follow.h"
+#include "log/loader.h"
+#include "query/detail_query.h"
+
+#include <chrono>
+
+namespace vok::cli {
+
+namespace {
+
+// Often enough that a row shows up as soon as a person looks, seldom enough to cost nothing.
+constexpr std::chrono::milliseconds PollInterval{250};
+
+TDetailQuery QueryOf(const TRequest& Request) {
+    TDetailQuery Query;
+    Query.Code = Request.Code;
+    Query.Text = Request.Pattern ? std::string_view(*Request.Pattern) : Request.Keyword;
+    Query.IsPattern = Request.Pattern.has_value();
+    Query.CaseSensitive = Request.CaseSensitive;
+    Query.Limit = Request.Limit;
+    return Query;
+}
+
+// The failure of an answer that has no rows to show, or nullopt.
+std::optional<TRunResult> FailureOf(const TDetailAnswer& Answer) {
+    switch (Answer.Outcome) {
+    case TDetailAnswer::TOutcome::Found:
+        return std::nullopt;
+    case TDetailAnswer::TOutcome::BadPattern: // checked with the arguments; kept for safety
+        return TRunResult::BadUsage(Answer.Message);
+    case TDetailAnswer::TOutcome::TooComplex:
+        break;
+    }
+    return TRunResult::Failed(Answer.Message);
+}
+
+TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
+    TDetailQuery Query = QueryOf(Request);
+    TMatchWriter Writer(Request, Out);
+    TDateRange Range;
+    // The first pass loads the file as it stands; only where to go on is kept from it.
+    std::optional<TLogFollower> Follower;
+    {
+        TErrorList Errors;
+        if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+            return std::move(*Failure);
+        const TDetailAnswer Answer = RunDetailQuery(Errors, Range, Query);
+        if (std::optional<TRunResult> Failure = FailureOf(Answer))
+            return std::move(*Failure);
+        Writer.Rows(Errors, Answer.Result.Shown);
+        Writer.Header();
+        Out.Flush();
+        if (Out.State() != TStandardOutput::TState::Open)
+            return FinishOutput(Out, {});
+        WriteErrorLine(Answer.StatusText);
+        Follower.emplace(Request.File, FollowPositionOf(Errors), Errors.size());
+    }
+
+    // Every new match is shown: the limit was for the file as it stood.
+    Query.Limit = 0;
+    std::optional<TRunResult> Failure;
+    const auto Take = [&](const TErrorList& NewRecords) {
+        if (Failure)
+            return;
+        const TDetailAnswer Answer = RunDetailQuery(NewRecords, Range, Query);
+        Failure = FailureOf(Answer);
+        if (Failure)
+            return;
+        Writer.Rows(NewRecords, Answer.Result.Shown);
+        Out.Flush();
+    };
+    while (PauseFollowing(PollInterval, Out)) {
+        TLogFollower::TLook Look = Follower->Look(Take);
+        if (Failure)
+            return std::move(*Failure);
+        if (Look.Ends)
+            return std::move(*Look.Ends);
+    }
+    return FollowingEnded(Out);
+}
+
+} // namespace
+
+TRunResult FollowSearch(const TRequest& Request, TStandardOutput& Out) {
+    CatchInterruptions();
+    try {
+        return Follow(Request, Out);
+    } catch (const TLoadCancelled&) {
+        return TRunResult::Done();
+    }
+}
+
+} // namespace vok::cli

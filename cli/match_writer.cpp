@@ -1,0 +1,28 @@
+#include "match_writer.h"
+
+namespace vok::cli {
+
+TMatchWriter::TMatchWriter(const TRequest& Request, TStandardOutput& Out)
+    : Writer_(Request.Format, {"date", "time", "code", "source", "description"}), Out_(Out) {}
+
+void TMatchWriter::Rows(const TErrorList& Errors, const std::vector<std::size_t>& Shown) {
+    Header();
+    for (const std::size_t Index : Shown) {
+        if (Out_.State() != TStandardOutput::TState::Open)
+            break;
+        const TErrorRec Rec = Errors[Index];
+        Line_.clear();
+        Writer_.AppendRow(Line_, {TCell::Of(Rec.DateText), TCell::Of(Rec.TimeText),
+                                  TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
+                                  TCell::Of(Rec.Description)});
+        Out_.Write(Line_);
+    }
+}
+
+void TMatchWriter::Header() {
+    if (!HeaderWritten_)
+        Out_.Write(Writer_.Header());
+    HeaderWritten_ = true;
+}
+
+} // namespace vok::cli

@@ -1,0 +1,32 @@
+#pragma once
+// The rows of `vok search`: date, time, code, source, description, in the format asked for.
+
+#include "request.h"
+#include "standard_output.h"
+
+#include "log/error_list.h"
+#include "query/table_format.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vok::cli {
+
+// Writes the matches as one table: the header once, before the first row or, with no row, at the
+// end; nothing at all when the command fails before its rows are known.
+class TMatchWriter {
+public:
+    TMatchWriter(const TRequest& Request, TStandardOutput& Out);
+
+    void Rows(const TErrorList& Errors, const std::vector<std::size_t>& Shown);
+    void Header();
+
+private:
+    const TTableWriter Writer_;
+    TStandardOutput& Out_;
+    std::string Line_;
+    bool HeaderWritten_ = false;
+};
+
+} // namespace vok::cli

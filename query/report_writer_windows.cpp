@@ -227,8 +227,9 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
                     return Failed(SameAsInputText(Target, Protected));
             }
             Attributes = Info.dwFileAttributes;
+            // What the system answers when a folder is opened to be written.
             if (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                return Failed(CreateFailureText(Target, "Is a directory"));
+                return Failed(CreateFailureText(Target, SystemReason(ERROR_ACCESS_DENIED)));
             if (const std::optional<std::wstring> Final = FinalPath(Asked.Get()))
                 Path = *Final;
         }

@@ -18,12 +18,13 @@ build=build/windows
 mkdir -p "$build"
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export QT_QPA_PLATFORM=offscreen
-# One Wine server for the whole run, not one per program; stopped for this prefix only.
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
 wine64_loader=/usr/lib/wine/wine64
 [ -x "$wine64_loader" ] || wine64_loader="$(command -v wine64 || command -v wine)"
+# The prefix is made first (the server needs its folder), then one Wine server serves the whole
+# run instead of one per program; it is stopped for this prefix only.
 "$wine64_loader" wineboot --init >/dev/null 2>&1 || true
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DVOK_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DVOK_WERROR=ON >/dev/null

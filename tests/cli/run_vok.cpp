@@ -152,6 +152,10 @@ void WriteFileBytes(const std::filesystem::path& Path, const std::string& Bytes)
 }
 
 #ifndef _WIN32
+bool RunningUnderWine() {
+    return false;
+}
+
 TScratchFolder::TScratchFolder() {
     std::string Template =
         (std::filesystem::temp_directory_path() / "vok-cli-test-XXXXXX").string();

@@ -54,6 +54,9 @@ private:
 
 std::string Fixture(const char* Name);
 
+// The tests run as Windows programs under Wine (which lacks a few of Windows' limits).
+bool RunningUnderWine();
+
 // The system's text for an error code (std::system_category), without the line end Windows
 // puts after it.
 std::string SystemMessage(int Code);

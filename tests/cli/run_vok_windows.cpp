@@ -136,10 +136,25 @@ TVokResult RunVok(const TVokRun& Run) {
     Startup.hStdError = ErrWrite.Get();
     const std::wstring Folder = Widen(Run.WorkingFolder.string());
     PROCESS_INFORMATION Process{};
-    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                        nullptr, Folder.empty() ? nullptr : Folder.c_str(), &Startup, &Process))
+    // A memory limit is a job's: the child starts suspended, joins the job, then runs.
+    THandle Job;
+    const DWORD Flags = CREATE_NO_WINDOW | (Run.AddressSpace ? CREATE_SUSPENDED : 0);
+    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, Flags, nullptr,
+                        Folder.empty() ? nullptr : Folder.c_str(), &Startup, &Process))
         Fail("CreateProcessW");
     THandle Child(Process.hProcess);
+    if (Run.AddressSpace) {
+        *Job.Out() = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limit{};
+        Limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+        Limit.ProcessMemoryLimit = *Run.AddressSpace;
+        if (!Job.Get() ||
+            !SetInformationJobObject(Job.Get(), JobObjectExtendedLimitInformation, &Limit,
+                                     sizeof Limit) ||
+            !AssignProcessToJobObject(Job.Get(), Child.Get()))
+            Fail("a job with a memory limit");
+        ResumeThread(Process.hThread);
+    }
     CloseHandle(Process.hThread);
     // Only the child holds the write ends now: the reads end when it does.
     OutWrite.Close();
@@ -162,6 +177,11 @@ TVokResult RunVok(const TVokRun& Run) {
     else
         Result.ExitCode = static_cast<int>(Code);
     return Result;
+}
+
+bool RunningUnderWine() {
+    const HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
+    return Ntdll && GetProcAddress(Ntdll, "wine_get_version") != nullptr;
 }
 
 TScratchFolder::TScratchFolder() {

@@ -192,6 +192,9 @@ TEST(VokLoadFailure, TooLittleMemoryIsSaidAsSuch) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine does not enforce a job's memory limit, Windows' counterpart of an "
+                        "address-space limit";
     TScratchFolder Folder;
     const std::filesystem::path Big = Folder.Path() / "ERRORS.txt";
     const std::uintmax_t Size = std::uintmax_t{1} << 30; // sparse: no disk space is used

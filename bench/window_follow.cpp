@@ -1,14 +1,15 @@
 // vok-bench-follow: how soon the window shows records a machine appends to the log it follows,
 // beside the time a whole load of the same file takes.
 //
-// Usage: vok-bench-follow FILE [ROUNDS] [RECORDS]      (default 5 rounds of 10000 records)
+// Usage: vok-bench-follow FILE [ROUNDS] [RECORDS] [--trends]   (default 5 rounds of 10000)
 // FILE is appended to: give it a copy. The window (offscreen is fine) is shown with "Follow"
 // ticked and every date in the period, FILE is loaded with the Load button (timed: load and the
 // analysis that ends it), then each round writes RECORDS lines at once to the end of FILE (lines
 // taken from the start of the file) and waits until the window's status says it is following
 // them: the summary, the Trends page and the Details page are redrawn by then. Prints per round
 // the time from the end of the write to that moment, then the medians, and a second whole load
-// of the grown file.
+// of the grown file. With --trends the Trends page is in front, so that its chart is drawn anew
+// each round (otherwise the Summary page is, and the chart waits until its page is shown).
 
 #include "ui/log_watcher.h"
 #include "ui/status_line.h"
@@ -21,6 +22,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,9 +50,10 @@ double Median(std::vector<double> Values) {
 
 int main(int Argc, char** Argv) {
     QApplication Application(Argc, Argv);
-    const QStringList Arguments = QApplication::arguments();
+    QStringList Arguments = QApplication::arguments();
+    const bool TrendsInFront = Arguments.removeAll(QStringLiteral("--trends")) > 0;
     if (Arguments.size() < 2 || Arguments.size() > 4) {
-        std::fputs("Usage: vok-bench-follow FILE [ROUNDS] [RECORDS]\n", stderr);
+        std::fputs("Usage: vok-bench-follow FILE [ROUNDS] [RECORDS] [--trends]\n", stderr);
         return 2;
     }
     const QString File = Arguments[1];
@@ -74,7 +77,9 @@ int main(int Argc, char** Argv) {
     auto* PastDays = Window.findChild<QSpinBox*>(QStringLiteral("sePastDays"));
     auto* Status = Window.findChild<vok::TStatusLine*>(QStringLiteral("sbMain"));
     auto* Watcher = Window.findChild<vok::TLogWatcher*>();
-    if (!Path || !Load || !Follow || !PastDays || !Status || !Watcher) {
+    auto* Pages = Window.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    auto* Trends = Window.findChild<QWidget*>(QStringLiteral("tsTrends"));
+    if (!Path || !Load || !Follow || !PastDays || !Status || !Watcher || !Pages || !Trends) {
         std::fputs("vok-bench-follow: this window cannot follow a log\n", stderr);
         return 1;
     }
@@ -91,6 +96,9 @@ int main(int Argc, char** Argv) {
         };
         const double FirstLoad = LoadOnce();
         std::printf("whole load and analysis: %.1f ms\n", FirstLoad);
+        if (TrendsInFront)
+            Pages->setCurrentWidget(Trends);
+        std::printf("page in front: %s\n", qPrintable(Pages->currentWidget()->objectName()));
 
         const QString Expected = QStringLiteral(": %1 new records at ").arg(Records);
         std::vector<double> Shown;
@@ -122,8 +130,8 @@ int main(int Argc, char** Argv) {
                 break;
             }
             Shown.push_back(Milliseconds(Done - Written));
-            std::printf("round %d: %d records shown %.1f ms after the write\n", Round + 1,
-                        Records, Shown.back());
+            std::printf("round %d: %d records shown %.1f ms after the write\n", Round + 1, Records,
+                        Shown.back());
             // Status reads like "Following FILE: N new records at ..."; a pause before the next
             // round lets the once-a-second check pass without news.
             QEventLoop Pause;
@@ -135,8 +143,8 @@ int main(int Argc, char** Argv) {
                     "file: %.1f ms; ratio %.3f\n",
                     Shown.size(), Median(Shown),
                     Shown.empty() ? 0.0 : *std::min_element(Shown.begin(), Shown.end()),
-                    Shown.empty() ? 0.0 : *std::max_element(Shown.begin(), Shown.end()),
-                    SecondLoad, SecondLoad > 0 ? Median(Shown) / SecondLoad : 0.0);
+                    Shown.empty() ? 0.0 : *std::max_element(Shown.begin(), Shown.end()), SecondLoad,
+                    SecondLoad > 0 ? Median(Shown) / SecondLoad : 0.0);
         QApplication::exit(ExitCode);
     });
     return QApplication::exec();

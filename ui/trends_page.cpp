@@ -127,7 +127,7 @@ bool TTrendsPage::HasChart() {
 #endif
 }
 
-QChart* TTrendsPage::Chart() const {
+QChart* TTrendsPage::ChartOf() const {
 #ifdef VOK_HAVE_CHARTS
     return static_cast<QChartView*>(chvTrend)->chart();
 #else
@@ -135,14 +135,32 @@ QChart* TTrendsPage::Chart() const {
 #endif
 }
 
+QChart* TTrendsPage::Chart() {
+    BuildPendingChart();
+    return ChartOf();
+}
+
+void TTrendsPage::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    BuildPendingChart();
+}
+
+void TTrendsPage::BuildPendingChart() {
+    if (ChartPending_) {
+        ChartPending_ = false;
+        BuildChart();
+    }
+}
+
 void TTrendsPage::Clear(const QString& Note) {
     Trend_ = TTrend{};
     SeriesCodes_.clear();
     HasOther_ = false;
     Drawn_ = false;
+    ChartPending_ = false;
     ContextModel_->Clear();
 #ifdef VOK_HAVE_CHARTS
-    QChart* Chart = this->Chart();
+    QChart* Chart = ChartOf();
     Chart->removeAllSeries();
     for (QAbstractAxis* Axis : Chart->axes()) {
         Chart->removeAxis(Axis); // which hands the axis back to us
@@ -223,8 +241,10 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
     cbBucket->setItemText(0, Wanted == TBucketSize::Auto
                                  ? QStringLiteral("Auto (%1)").arg(SizeTitle(Trend_.Size))
                                  : QString::fromLatin1(SizeChoices[0].Title));
-    BuildChart();
-    if (!Drawn_ && Trend_.BucketCount() > MaxChartBuckets)
+    ChartPending_ = true;
+    if (isVisible())
+        BuildPendingChart();
+    if (Trend_.BucketCount() > MaxChartBuckets)
         Note += QStringLiteral("   %1 buckets: too many to draw, choose larger buckets")
                     .arg(Trend_.BucketCount());
     lblTrend->setText(Note);
@@ -240,7 +260,7 @@ QString TTrendsPage::BucketLabel(std::size_t Bucket) const {
 void TTrendsPage::BuildChart() {
     Drawn_ = false;
 #ifdef VOK_HAVE_CHARTS
-    QChart* Chart = this->Chart();
+    QChart* Chart = ChartOf();
     Chart->removeAllSeries();
     for (QAbstractAxis* Axis : Chart->axes()) {
         Chart->removeAxis(Axis); // which hands the axis back to us
@@ -347,6 +367,7 @@ void TTrendsPage::BarDoubleClicked(int Bucket, int Series) {
 void TTrendsPage::btnSaveChartClick() {
     if (!Seams_)
         return;
+    BuildPendingChart();
     if (!Drawn_) {
         Seams_->ShowMessage(this, TMessageKind::Information,
                             QStringLiteral("Nothing to save - load a file and run Analyze first."));

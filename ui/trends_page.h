@@ -61,7 +61,9 @@ public:
     const TTrend& Trend() const { return Trend_; }
     const std::vector<std::string>& SeriesCodes() const { return SeriesCodes_; }
     bool HasOtherSeries() const { return HasOther_; }
-    QChart* Chart() const; // null when the build has no chart
+    // The chart as the page shows it (drawn first if it waits for the page to be shown); null
+    // when the build has no chart.
+    QChart* Chart();
     // The text a bar shows under the mouse: bucket, code, count.
     QString BarText(int Series, int Bucket) const;
 
@@ -71,8 +73,13 @@ signals:
     // A bar of a code was double-clicked: its code and its bucket's days in the period.
     void detailsRequested(const QString& Code, int FromDay, int ToDay);
 
+protected:
+    void showEvent(QShowEvent* Event) override;
+
 private:
+    QChart* ChartOf() const;
     void BuildChart();
+    void BuildPendingChart();
     void BarHovered(bool Status, int Bucket, int Series);
     void BarDoubleClicked(int Bucket, int Series);
     void btnSaveChartClick();
@@ -92,6 +99,9 @@ private:
     std::vector<std::string> SeriesCodes_;
     bool HasOther_ = false;
     bool Drawn_ = false; // the chart holds bars
+    // The chart of the last analysis is drawn once the page is shown: thousands of bars take the
+    // window's thread a good part of a second, wasted while another page is in front.
+    bool ChartPending_ = false;
 };
 
 } // namespace vok

@@ -20,11 +20,13 @@ export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,ms
 export QT_QPA_PLATFORM=offscreen
 wine64_loader=/usr/lib/wine/wine64
 [ -x "$wine64_loader" ] || wine64_loader="$(command -v wine64 || command -v wine)"
-# The prefix is made first (the server needs its folder), then one Wine server serves the whole
-# run instead of one per program; it is stopped for this prefix only.
-"$wine64_loader" wineboot --init >/dev/null 2>&1 || true
+# One Wine server serves the whole run instead of one per program (it needs the prefix's folder
+# to exist); it is stopped for this prefix only.
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+"$wine64_loader" wineboot --init >/dev/null 2>&1 || true
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DVOK_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DVOK_WERROR=ON >/dev/null

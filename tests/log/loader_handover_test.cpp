@@ -84,12 +84,13 @@ TEST(LoaderHandover, AFileLoadedManyTimesInARowNeverHangs) {
         std::filesystem::temp_directory_path() /
         ("vok_handover_" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
-    // A few pieces of reading, so that each load hands over several times.
+    // A few pieces of reading, so that each load hands over several times; a thousand loads in a
+    // row, as a person might make in a long day.
     const int Count = 40000;
     std::ofstream(Path, std::ios::binary) << Records(Count);
     UnderWatchdog(
         [&] {
-            for (int Round = 0; Round < 300; ++Round) {
+            for (int Round = 0; Round < 1000; ++Round) {
                 TErrorList Errors;
                 std::string ErrMsg;
                 ASSERT_TRUE(LoadErrorsFile(Path.string(), Errors, ErrMsg)) << ErrMsg;

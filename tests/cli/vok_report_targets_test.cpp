@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -22,11 +26,27 @@ namespace {
 
 class VokReportTarget : public testing::TestWithParam<TReportTarget> {};
 
+// Whether a user who owns none of its folders can run the program at Path: every folder on the
+// way must let others through, the program must let others run it.
+bool OthersCanRun(const std::filesystem::path& Path) {
+    std::filesystem::path Walk;
+    for (const std::filesystem::path& Part : std::filesystem::absolute(Path)) {
+        Walk /= Part;
+        struct stat Info {};
+        if (::stat(Walk.c_str(), &Info) != 0 || (Info.st_mode & S_IXOTH) == 0)
+            return false;
+    }
+    return true;
+}
+
 TEST_P(VokReportTarget, AnswersAndLeavesTheFilesAsExpected) {
     const TReportTarget& Case = GetParam();
     std::string Reason;
     if (!CanRun(Case, Reason))
         GTEST_SKIP() << Reason;
+    if (Case.AsNobody && !OthersCanRun(VOK_CLI_PATH))
+        GTEST_SKIP() << "user 65534 cannot reach " << VOK_CLI_PATH
+                     << ": a folder on the way is closed to others";
     TTargetFolder Folder(Fixture("cli_errors.txt"));
     const std::string Target = Case.Setup(Folder);
 

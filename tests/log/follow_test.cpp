@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,11 @@ std::string Rec(const std::string& Code, const std::string& Description = "desc"
 class TempLog {
 public:
     TempLog() {
+        // Unique across the test processes that ctest runs side by side.
         Path_ = std::filesystem::temp_directory_path() /
-                ("vok_follow_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + std::to_string(Counter_++) + ".log");
+                ("vok_follow_" + std::to_string(std::random_device{}()) + "_" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+                 std::to_string(Counter_++) + ".log");
         std::filesystem::remove(Path_);
     }
     ~TempLog() {

@@ -12,7 +12,6 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -25,6 +24,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>

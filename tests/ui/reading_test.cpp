@@ -140,7 +140,13 @@ void ReadingTest::tooltipsOnCutCellsOnly() {
     QTRY_VERIFY(Details->isVisible());
     QCOMPARE(ToolTipOf(Details, 0, 3), QStringLiteral("EtherCAT-Master"));
     QCOMPARE(ToolTipOf(Details, 2, 3), QString());
-    QCOMPARE(ToolTipOf(Details, 0, 0), QString());
+    // A date fits its column in the fonts of most systems; where it does not, it gets its
+    // tooltip like any cut cell.
+    const QModelIndex Date = Details->model()->index(0, 0);
+    const QString DateText = Date.data().toString();
+    const bool DateFits =
+        Details->fontMetrics().horizontalAdvance(DateText) + 8 <= Details->columnWidth(0);
+    QCOMPARE(ToolTipOf(Details, 0, 0), DateFits ? QString() : DateText);
 }
 
 void ReadingTest::numbersStandRight() {

@@ -28,7 +28,7 @@ for exe in "$build/app/vok-gui.exe" "$build/cli/vok.exe"; do
         uxtheme.dll | dwmapi.dll | version.dll | shlwapi.dll | setupapi.dll | uuid.dll | \
         d2d1.dll | d3d9.dll | d3d11.dll | dxgi.dll | dwrite.dll | userenv.dll | netapi32.dll | \
         wtsapi32.dll | authz.dll | mpr.dll | comctl32.dll | crypt32.dll | bcrypt.dll | \
-        ntdll.dll | api-ms-win-*) ;;
+        ntdll.dll | shcore.dll | api-ms-win-*) ;; # shcore: Windows 8.1 on; Qt 6 needs 10
       *) echo "$(basename "$exe") imports $dll, which Windows does not carry" >&2; exit 1 ;;
     esac
   done

@@ -90,12 +90,7 @@ TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
 } // namespace
 
 TRunResult FollowSearch(const TRequest& Request, TStandardOutput& Out) {
-    CatchInterruptions();
-    try {
-        return Follow(Request, Out);
-    } catch (const TLoadCancelled&) {
-        return TRunResult::Done();
-    }
+    return RunFollowing([&] { return Follow(Request, Out); });
 }
 
 } // namespace vok::cli

@@ -73,12 +73,7 @@ TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
 } // namespace
 
 TRunResult FollowSummary(const TRequest& Request, TStandardOutput& Out) {
-    CatchInterruptions();
-    try {
-        return Follow(Request, Out);
-    } catch (const TLoadCancelled&) {
-        return TRunResult::Done();
-    }
+    return RunFollowing([&] { return Follow(Request, Out); });
 }
 
 } // namespace vok::cli

@@ -4,6 +4,8 @@
 #include "run_result.h"
 #include "standard_output.h"
 
+#include "log/loader.h"
+
 #include <atomic>
 #include <chrono>
 
@@ -22,5 +24,16 @@ bool PauseFollowing(std::chrono::milliseconds Duration, TStandardOutput& Out);
 
 // How following ended once PauseFollowing said so: done, unless standard output failed.
 TRunResult FollowingEnded(const TStandardOutput& Out);
+
+// Runs a following command: interruptions are caught from here on, and a load they stop ends the
+// run as done.
+template <typename TBody> TRunResult RunFollowing(TBody&& Body) {
+    CatchInterruptions();
+    try {
+        return Body();
+    } catch (const TLoadCancelled&) {
+        return TRunResult::Done();
+    }
+}
 
 } // namespace vok::cli

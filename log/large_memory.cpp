@@ -20,16 +20,13 @@ namespace {
 // Below this a block is not worth a mapping of its own.
 constexpr std::size_t MappedThreshold = std::size_t{1} << 20;
 constexpr std::size_t HugePageSize = std::size_t{2} << 20;
-} // namespace
 
-void* AllocateLarge(std::size_t Size) noexcept {
-    if (Size == 0)
-        return nullptr;
-    if (Size < MappedThreshold)
-        return std::malloc(Size);
-    // Huge pages only cover whole, aligned 2 MiB spans: map a little more, keep an aligned span.
+// A private mapping of Size bytes that starts on a 2 MiB boundary, with huge pages asked for:
+// they only cover whole, aligned 2 MiB spans, so a little more is mapped and an aligned span kept.
+void* MapHugeAligned(std::size_t Size, int ExtraFlags) noexcept {
     const std::size_t Mapped = Size + HugePageSize;
-    void* Raw = ::mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* Raw = ::mmap(nullptr, Mapped, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | ExtraFlags, -1, 0);
     if (Raw == MAP_FAILED)
         return nullptr;
     const auto Start = reinterpret_cast<std::uintptr_t>(Raw);
@@ -42,6 +39,15 @@ void* AllocateLarge(std::size_t Size) noexcept {
     void* Block = reinterpret_cast<void*>(Aligned);
     ::madvise(Block, Size, MADV_HUGEPAGE);
     return Block;
+}
+} // namespace
+
+void* AllocateLarge(std::size_t Size) noexcept {
+    if (Size == 0)
+        return nullptr;
+    if (Size < MappedThreshold)
+        return std::malloc(Size);
+    return MapHugeAligned(Size, 0);
 }
 
 void FreeLarge(void* Block, std::size_t Size) noexcept {
@@ -59,21 +65,7 @@ void* ReserveRoom(std::size_t Room) noexcept {
     // Untouched pages of a mapping without reserve cost neither memory nor commit charge; where
     // the system counts them anyway (strict overcommit) the mapping fails and the caller falls
     // back to an exact block.
-    const std::size_t Mapped = Room + HugePageSize;
-    void* Raw = ::mmap(nullptr, Mapped, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (Raw == MAP_FAILED)
-        return nullptr;
-    const auto Start = reinterpret_cast<std::uintptr_t>(Raw);
-    const std::uintptr_t Aligned = (Start + HugePageSize - 1) & ~std::uintptr_t{HugePageSize - 1};
-    if (Aligned > Start)
-        ::munmap(Raw, Aligned - Start);
-    const std::size_t Tail = Mapped - (Aligned - Start) - Room;
-    if (Tail > 0)
-        ::munmap(reinterpret_cast<void*>(Aligned + Room), Tail);
-    void* Block = reinterpret_cast<void*>(Aligned);
-    ::madvise(Block, Room, MADV_HUGEPAGE);
-    return Block;
+    return MapHugeAligned(Room, MAP_NORESERVE);
 }
 
 bool CommitRoom(void*, std::size_t) noexcept {

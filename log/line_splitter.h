@@ -66,7 +66,10 @@ struct TSplitOutcome {
     bool Stopped() const noexcept { return EndsFile || Failed || Refused; }
 };
 
-class TLineSplitter {
+// Each parsing thread has a splitter of its own, and they stand side by side in a vector: a
+// splitter fills a cache line (or a pair the hardware fetches together) on its own, else the
+// threads' writes to their tab offsets would keep taking the line from each other.
+class alignas(128) TLineSplitter {
 public:
     // Data[0, Size) starts at a line start and ends just after a line end or at the end of the
     // file. Sink.Record(Line, Rec) is called for each record (its views into Data) and returns

@@ -27,13 +27,19 @@ public:
             return Lookup(CodeText, true, Added);
         std::uint64_t Bytes = 0;
         std::memcpy(&Bytes, CodeText.data(), CodeText.size());
-        const auto Length = static_cast<std::uint32_t>(CodeText.size());
-        TRecentCode& Recent =
-            Recent_[((Bytes * 0x9E3779B97F4A7C15ull) >> (64 - RecentBits)) ^ Length];
-        if (Recent.Length == Length && Recent.Bytes == Bytes)
-            return Recent.Group;
-        Recent = {Bytes, Length, Lookup(CodeText, true, Added)};
-        return Recent.Group;
+        return FindOrAddShort(CodeText, Bytes, Added);
+    }
+
+    // FindOrAdd for the code column of a parsed record. The record's flag columns stand after
+    // its code, so eight bytes from the code's start are always there to read at once.
+    std::uint32_t FindOrAddRecordCode(std::string_view CodeText, bool& Added) {
+        Added = false;
+        if (CodeText.size() > 8 || CodeText.empty())
+            return Lookup(CodeText, true, Added);
+        std::uint64_t Bytes;
+        std::memcpy(&Bytes, CodeText.data(), 8);
+        Bytes &= ~std::uint64_t{0} >> (64 - 8 * CodeText.size());
+        return FindOrAddShort(CodeText, Bytes, Added);
     }
 
     // The group of CodeText, without entering it; NotFound when its key is unknown.
@@ -48,6 +54,16 @@ public:
 
 private:
     std::uint32_t Lookup(std::string_view CodeText, bool Add, bool& Added);
+    // Bytes: CodeText (1 to 8 bytes) as a little number, the bytes after it zero.
+    std::uint32_t FindOrAddShort(std::string_view CodeText, std::uint64_t Bytes, bool& Added) {
+        const auto Length = static_cast<std::uint32_t>(CodeText.size());
+        TRecentCode& Recent =
+            Recent_[((Bytes * 0x9E3779B97F4A7C15ull) >> (64 - RecentBits)) ^ Length];
+        if (Recent.Length == Length && Recent.Bytes == Bytes)
+            return Recent.Group;
+        Recent = {Bytes, Length, Lookup(CodeText, true, Added)};
+        return Recent.Group;
+    }
     void Grow();
 
     // Exact code texts of up to 8 bytes seen lately, by their bytes: most records find their group

@@ -7,27 +7,62 @@
 #include "numbers.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace vok::detail {
 
 inline constexpr std::size_t ColumnTabs = 6;
 
-// Column 4 and 5 must be exactly "TRUE" or "FALSE", byte for byte.
+// Column 4 and 5 must be exactly "TRUE" or "FALSE", byte for byte. The flags fall either way at
+// random, so the test is made without a branch on which word it is. The column must be followed
+// by at least one more byte of the line (its tab), which a four-byte column's test reads.
 inline bool ReadFlag(std::string_view Column, bool& Flag) noexcept {
-    if (Column.size() == 4 && Column == "TRUE") {
-        Flag = true;
-        return true;
-    }
-    if (Column.size() == 5 && Column == "FALSE") {
-        Flag = false;
-        return true;
-    }
-    return false;
+    if (Column.size() != 4 && Column.size() != 5)
+        return false;
+    std::uint32_t Head;
+    std::uint32_t True;
+    std::uint32_t Fals;
+    std::memcpy(&Head, Column.data(), 4);
+    std::memcpy(&True, "TRUE", 4);
+    std::memcpy(&Fals, "FALS", 4);
+    const bool Five = Column.size() == 5;
+    const bool IsTrue = !Five & (Head == True);
+    const bool IsFalse = Five & (Head == Fals) & (Column.data()[4] == 'E');
+    Flag = IsTrue;
+    return IsTrue | IsFalse;
 }
 
-// Tabs[k] is the offset in Line of the (k+1)-th tab; Rec must be reset by the caller.
-// ReadDay(DateText) gives DateTextToDayNumber(DateText): the loader remembers the last date.
+// A code column of one to eight plain decimal digits, read eight bytes at a time; Readable bytes
+// from the column's start may be read. InvalidNumber when the fast way does not apply, and the
+// general reader decides.
+inline std::int32_t ReadShortDecimal(std::string_view Text, std::size_t Readable) noexcept {
+    if constexpr (std::endian::native != std::endian::little) {
+        return InvalidNumber;
+    } else {
+        if (Text.empty() || Text.size() > 8 || Readable < 8)
+            return InvalidNumber;
+        std::uint64_t Raw;
+        std::memcpy(&Raw, Text.data(), 8);
+        // The digits moved to the last bytes, the bytes before them made '0'.
+        const unsigned Shift = static_cast<unsigned>(64 - 8 * Text.size());
+        constexpr std::uint64_t Zeros = 0x3030303030303030ull;
+        std::uint64_t Value = (Raw << Shift) | ((Zeros >> (63 - Shift)) >> 1);
+        if ((((Value + 0x4646464646464646ull) | (Value - Zeros)) & 0x8080808080808080ull) != 0)
+            return InvalidNumber; // a byte that is not a digit
+        Value -= Zeros;
+        Value = Value * 10 + (Value >> 8);
+        Value = (((Value & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                 (((Value >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+                32;
+        return static_cast<std::int32_t>(Value);
+    }
+}
+
+// Tabs[k] is the offset in Line of the (k+1)-th tab. Every field of Rec is set when it returns
+// true. ReadDay(DateText) gives DateTextToDayNumber(DateText): the loader remembers the last date.
 template <typename TDayReader>
 bool ParseColumns(std::string_view Line, const std::array<std::size_t, ColumnTabs>& Tabs,
                   TErrorRec& Rec, TDayReader&& ReadDay) noexcept {
@@ -41,7 +76,9 @@ bool ParseColumns(std::string_view Line, const std::array<std::size_t, ColumnTab
     Rec.DateText = Column2.substr(0, 10);
     Rec.TimeText = Column2.size() > 11 ? Column2.substr(11) : std::string_view{};
     Rec.CodeText = Column(2);
-    Rec.Code = StrToIntOrInvalid(Rec.CodeText);
+    Rec.Code = ReadShortDecimal(Rec.CodeText, Line.size() - (Tabs[1] + 1));
+    if (Rec.Code == InvalidNumber)
+        Rec.Code = StrToIntOrInvalid(Rec.CodeText);
     Rec.Source = Column(5);
     Rec.DayNumber = ReadDay(Rec.DateText);
     if (Rec.DayNumber == InvalidNumber || Rec.Code == InvalidNumber)

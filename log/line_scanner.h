@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -44,6 +45,41 @@ inline bool FindColumnTabs(std::string_view Line,
     return false;
 }
 
+namespace scan {
+
+#ifdef VOK_HAVE_SSE2
+inline unsigned TabBits(__m128i Bytes) noexcept {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\t'))));
+}
+
+inline unsigned EndBits(__m128i Bytes) noexcept {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')))));
+}
+
+inline __m128i Load(const char* At) noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+}
+
+// The first LF or CR in [At, End), End when there is none: the rest of a line once its tabs are
+// known, 32 bytes a step.
+inline std::size_t FindLineEnd(const char* Data, std::size_t At, std::size_t End) noexcept {
+    for (; At + 32 <= End; At += 32) {
+        const std::uint32_t Ends =
+            EndBits(Load(Data + At)) |
+            (static_cast<std::uint32_t>(EndBits(Load(Data + At + 16))) << 16);
+        if (Ends != 0)
+            return At + static_cast<std::size_t>(std::countr_zero(Ends));
+    }
+    for (; At < End; ++At)
+        if (Data[At] == '\n' || Data[At] == '\r')
+            break;
+    return At;
+}
+#endif
+
+} // namespace scan
+
 // Finds where the line that starts at Data[Start] ends, the first LF or CR in [Start, End) (End
 // when there is none), and on the way the offsets (from Start) of the line's first six tabs, so
 // that a line is looked at once. TabCount tells how many tabs were found, at most six.
@@ -53,14 +89,36 @@ inline std::size_t ScanLine(const char* Data, std::size_t Start, std::size_t End
     std::size_t Found = 0;
     std::size_t At = Start;
 #ifdef VOK_HAVE_SSE2
-    const __m128i Tab = _mm_set1_epi8('\t');
-    const __m128i Lf = _mm_set1_epi8('\n');
-    const __m128i Cr = _mm_set1_epi8('\r');
+    // A record's six column tabs nearly always stand in its first 64 bytes. Those bytes are
+    // looked at as one 64-bit mask of tabs and one of line ends, and the six tabs are taken from
+    // it without a branch that depends on where they fall; the rest of the line is only searched
+    // for its end. Any other line takes the general way below.
+    if (Start + 64 <= End) {
+        std::uint64_t TabMask = 0;
+        std::uint64_t EndMask = 0;
+        for (std::size_t Part = 0; Part < 4; ++Part) {
+            const __m128i Bytes = scan::Load(Data + Start + 16 * Part);
+            TabMask |= std::uint64_t{scan::TabBits(Bytes)} << (16 * Part);
+            EndMask |= std::uint64_t{scan::EndBits(Bytes)} << (16 * Part);
+        }
+        // Only the tabs before the first line end; all of them when there is no end.
+        std::uint64_t Before = TabMask & ((EndMask & (0 - EndMask)) - 1);
+        for (std::size_t K = 0; K + 1 < ColumnTabs; ++K) {
+            Tabs[K] = static_cast<std::size_t>(std::countr_zero(Before));
+            Before &= Before - 1;
+        }
+        if (Before != 0) {
+            Tabs[ColumnTabs - 1] = static_cast<std::size_t>(std::countr_zero(Before));
+            TabCount = ColumnTabs;
+            if (EndMask != 0)
+                return Start + static_cast<std::size_t>(std::countr_zero(EndMask));
+            return scan::FindLineEnd(Data, Start + 64, End);
+        }
+    }
     for (; At + 16 <= End; At += 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + At));
-        const auto Ends = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Bytes, Lf), _mm_cmpeq_epi8(Bytes, Cr))));
-        auto TabMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Tab)));
+        const __m128i Bytes = scan::Load(Data + At);
+        const unsigned Ends = scan::EndBits(Bytes);
+        unsigned TabMask = scan::TabBits(Bytes);
         if (Ends != 0)
             TabMask &= (Ends & (~Ends + 1)) - 1; // the tabs before the line end
         for (; TabMask != 0 && Found < ColumnTabs; TabMask &= TabMask - 1)

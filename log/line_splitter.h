@@ -109,7 +109,8 @@ private:
                                        [](char C) { return static_cast<unsigned char>(C) <= 32; });
         if (Blank)
             return true;
-        TErrorRec Rec;
+        // ParseColumns sets every field, so the record is reused rather than cleared per line.
+        TErrorRec& Rec = Rec_;
         const auto ReadDay = [this](std::string_view DateText) { return Days_.Read(DateText); };
         if (TabCount < ColumnTabs || !ParseColumns(Text, Tabs_, Rec, ReadDay)) {
             Outcome.Failed = true;
@@ -128,6 +129,7 @@ private:
 
     TDayCache Days_;
     std::array<std::size_t, ColumnTabs> Tabs_{};
+    TErrorRec Rec_;
 };
 
 } // namespace vok::detail

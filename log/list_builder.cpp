@@ -35,7 +35,7 @@ bool TListPart::Add(const char* Bytes, std::string_view Line, const TErrorRec& R
     Places.push_back(P);
     Days.push_back(Rec.DayNumber);
     bool Added = false;
-    Groups.push_back(Index.FindOrAdd(Rec.CodeText, Added));
+    Groups.push_back(Index.FindOrAddRecordCode(Rec.CodeText, Added));
     if (Added)
         Codes.push_back(Rec.Code);
     return true;

@@ -41,7 +41,7 @@ struct TSummaryPart {
             FirstDate = Rec.DateText;
         LastDate = Rec.DateText;
         bool Added = false;
-        const std::uint32_t G = Index.FindOrAdd(Rec.CodeText, Added);
+        const std::uint32_t G = Index.FindOrAddRecordCode(Rec.CodeText, Added);
         if (Added) {
             Count.push_back(0);
             Code.push_back(Rec.Code);

@@ -45,6 +45,11 @@ inline bool FindColumnTabs(std::string_view Line,
     return false;
 }
 
+// A line ends at an LF or a CR, and at a Ctrl-Z, which ends the file where it stands.
+inline bool IsLineEnd(char C) noexcept {
+    return C == '\n' || C == '\r' || C == '\x1a';
+}
+
 namespace scan {
 
 #ifdef VOK_HAVE_SSE2
@@ -52,16 +57,19 @@ inline unsigned TabBits(__m128i Bytes) noexcept {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\t'))));
 }
 
+// LF, CR and Ctrl-Z: a Ctrl-Z ends the file, so it ends the line it stands in as well.
 inline unsigned EndBits(__m128i Bytes) noexcept {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')))));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')),
+                                                    _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r'))),
+                                       _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\x1a')))));
 }
 
 inline __m128i Load(const char* At) noexcept {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
 }
 
-// The first LF or CR in [At, End), End when there is none: the rest of a line once its tabs are
+// The first line end in [At, End), End when there is none: the rest of a line once its tabs are
 // known, 32 bytes a step.
 inline std::size_t FindLineEnd(const char* Data, std::size_t At, std::size_t End) noexcept {
     for (; At + 32 <= End; At += 32) {
@@ -72,7 +80,7 @@ inline std::size_t FindLineEnd(const char* Data, std::size_t At, std::size_t End
             return At + static_cast<std::size_t>(std::countr_zero(Ends));
     }
     for (; At < End; ++At)
-        if (Data[At] == '\n' || Data[At] == '\r')
+        if (IsLineEnd(Data[At]))
             break;
     return At;
 }
@@ -80,9 +88,9 @@ inline std::size_t FindLineEnd(const char* Data, std::size_t At, std::size_t End
 
 } // namespace scan
 
-// Finds where the line that starts at Data[Start] ends, the first LF or CR in [Start, End) (End
-// when there is none), and on the way the offsets (from Start) of the line's first six tabs, so
-// that a line is looked at once. TabCount tells how many tabs were found, at most six.
+// Finds where the line that starts at Data[Start] ends, the first LF, CR or Ctrl-Z in [Start, End)
+// (End when there is none), and on the way the offsets (from Start) of the line's first six tabs,
+// so that a line is looked at once. TabCount tells how many tabs were found, at most six.
 inline std::size_t ScanLine(const char* Data, std::size_t Start, std::size_t End,
                             std::array<std::size_t, ColumnTabs>& Tabs,
                             std::size_t& TabCount) noexcept {
@@ -131,7 +139,7 @@ inline std::size_t ScanLine(const char* Data, std::size_t Start, std::size_t End
 #endif
     for (; At < End; ++At) {
         const char C = Data[At];
-        if (C == '\n' || C == '\r')
+        if (IsLineEnd(C))
             break;
         if (C == '\t' && Found < ColumnTabs)
             Tabs[Found++] = At - Start;

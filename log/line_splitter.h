@@ -79,18 +79,22 @@ public:
     void Split(const char* Data, std::size_t Size, TSink& Sink, TSplitOutcome& Outcome) {
         if (Outcome.Stopped())
             return;
-        std::size_t End = Size;
-        if (const void* Z = std::memchr(Data, '\x1a', Size)) {
-            End = static_cast<std::size_t>(static_cast<const char*>(Z) - Data);
-            Outcome.EndsFile = true;
-        }
+        const std::size_t End = Size;
         std::size_t Start = 0;
         while (Start < End) {
             std::size_t TabCount = 0;
             const std::size_t LineEnd = ScanLine(Data, Start, End, Tabs_, TabCount);
+            // A Ctrl-Z ends the file where it stands: what comes before it on its line is the
+            // last line, and nothing at all when it starts a line.
+            const bool EndOfFile = LineEnd < End && Data[LineEnd] == '\x1a';
+            if (EndOfFile) {
+                Outcome.EndsFile = true;
+                if (LineEnd == Start)
+                    return;
+            }
             if (!Line(std::string_view(Data + Start, LineEnd - Start), TabCount, Sink, Outcome))
                 return;
-            if (LineEnd == End)
+            if (LineEnd == End || EndOfFile)
                 break;
             Start = LineEnd + 1;
             if (Data[LineEnd] == '\r' && Start < End && Data[Start] == '\n')

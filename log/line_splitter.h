@@ -75,10 +75,14 @@ public:
     // file. Sink.Record(Line, Rec) is called for each record (its views into Data) and returns
     // false to refuse it. Outcome gathers over the spans it is given; nothing is split once it
     // has stopped.
+    // A sink that also has Span(Data, Size) is told of each span before its records: the records'
+    // views lie in it, so the sink may look at the bytes around them.
     template <typename TSink>
     void Split(const char* Data, std::size_t Size, TSink& Sink, TSplitOutcome& Outcome) {
         if (Outcome.Stopped())
             return;
+        if constexpr (requires { Sink.Span(Data, Size); })
+            Sink.Span(Data, Size);
         const std::size_t End = Size;
         std::size_t Start = 0;
         while (Start < End) {

@@ -32,13 +32,40 @@ struct TSearchPart {
     std::size_t KeptCount = 0;
     std::string Kept; // the kept lines, each followed by an LF
 
+    // The keyword is looked for in the rest of the span rather than in each description alone:
+    // one long search passes over every line that lacks it, and a record then only asks whether
+    // the first place found at or after its description's start lies wholly inside it (no later
+    // place can, when that one does not).
+    const char* SpanEnd = nullptr;
+    const char* NextPlace = nullptr; // the first place at or after Searched, SpanEnd when none
+    const char* Searched = nullptr;
+
+    void Span(const char* Data, std::size_t Size) {
+        SpanEnd = Data + Size;
+        NextPlace = Searched = nullptr;
+    }
+
+    bool KeywordIn(std::string_view Description) {
+        const TKeywordFinder& Finder = Filter->Finder;
+        if (Finder.empty())
+            return true;
+        const char* const Begin = Description.data();
+        if (Searched == nullptr || Begin < Searched || NextPlace < Begin) {
+            const std::size_t Place =
+                Finder.Find({Begin, static_cast<std::size_t>(SpanEnd - Begin)});
+            NextPlace = Place == TKeywordFinder::NotFound ? SpanEnd : Begin + Place;
+            Searched = Begin;
+        }
+        return NextPlace != SpanEnd && NextPlace + Finder.size() <= Begin + Description.size();
+    }
+
     bool Record(std::string_view Line, const TErrorRec& Rec) {
         if (Rec.DayNumber < Filter->Range.FromDay || Rec.DayNumber > Filter->Range.ToDay)
             return true;
         ++InRange;
         if (!Filter->Code.empty() && Rec.CodeText != Filter->Code)
             return true;
-        if (!Filter->Finder.FoundIn(Rec.Description))
+        if (!KeywordIn(Rec.Description))
             return true;
         ++Matches;
         if (KeptCount < KeepAtMost) {

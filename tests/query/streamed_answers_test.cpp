@@ -92,11 +92,14 @@ std::string Generated() {
             std::snprintf(Hex, sizeof Hex, Random() % 2 ? "0x%X" : "0x%x", Code + 1000);
             CodeText = Hex;
         }
-        const std::string Date =
-            "2024-0" + std::to_string(1 + Random() % 6) + "-1" + std::to_string(Random() % 10);
-        Generated +=
-            Rec(CodeText, Date, "S" + std::to_string(Random() % 7),
-                "text " + std::to_string(Random() % 1000) + (Random() % 3 == 0 ? " timeout" : ""));
+        // Built by appending: GCC 12 warns wrongly (restrict) about "text" + a temporary here.
+        std::string Date = "2024-0";
+        Date += std::to_string(1 + Random() % 6) + "-1" + std::to_string(Random() % 10);
+        std::string Source = "S";
+        Source += std::to_string(Random() % 7);
+        std::string Description = "text ";
+        Description += std::to_string(Random() % 1000) + (Random() % 3 == 0 ? " timeout" : "");
+        Generated += Rec(CodeText, Date, Source, Description);
         Generated += Ends[Code % 3 == 0 ? 1 : 0];
     }
     return Generated;
@@ -177,6 +180,22 @@ std::vector<TCase> Cases() {
             Rec("2000") + "\n");
     });
 
+    // The keyword next to descriptions rather than in them: in the source, across a line end,
+    // cut by the end of a piece; and in them in other letter cases, in a record out of the period.
+    Add("keyword around descriptions", [] {
+        std::string Bytes = Rec("1", "2024-03-01", "timeout", "no") + "\n";
+        Bytes += Rec("2", "2024-03-03", "S", "ends in time") + "\n";
+        Bytes += "out";
+        Bytes += Rec("3", "2024-03-03", "S", "x") + "\r\n"; // column 1 "outC"
+        Bytes += Rec("4", "2024-03-03", "S", "a TimeOut b") + "\n";
+        Bytes += Rec("5", "2024-01-01", "S", "timeout, out of the period") + "\n";
+        const std::string Head = Rec("6", "2024-03-04", "S", "");
+        Bytes = FillTo(Bytes, Piece - Head.size() - 4);
+        Bytes += Head + "ab timeout\n"; // the keyword crosses the first piece's end
+        Bytes += Rec("7", "2024-03-04", "S", "in\ttimeout\t") + "\n";
+        Bytes += Rec("8", "2024-03-04", "S", "timeout") + "\n";
+        return Bytes;
+    });
     Add("generated", [] { return Generated(); });
     Add("generated with a bad line near the end", [] { return Generated() + "bad\n" + Rec("1"); });
     return Cases;
@@ -320,6 +339,7 @@ TEST_P(StreamedAnswers, SearchEqualsTheLoadedOne) {
     const std::vector<TFilter> Filters = {
         {"", "", MaxDetailRows},  {"", "", 3},     {"", "", 0},          {"0x1f", "", 0},
         {"9", "", MaxDetailRows}, {"", "TIME", 5}, {"17", "timeout", 0}, {"", "word7", 0},
+        {"", "timeout", 0},       {"", "ut\t", 0}, {"8", "TIMEOUT", 0},
     };
     for (const TDateRange& Range : {Periods[0], Periods[1]}) {
         const std::vector<TSearchAnswer> Loaded = LoadedSearches(Path_, Range, Filters);

@@ -45,25 +45,33 @@ bool HasAvx2() noexcept {
     return Has;
 }
 
+// 32 bytes from At, folded by Fold, compared with Want.
+__attribute__((target("avx2"))) inline __m256i TestAvx2(const unsigned char* At, __m256i Fold,
+                                                        __m256i Want) noexcept {
+    const __m256i Bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At));
+    return _mm256_cmpeq_epi8(_mm256_or_si256(Bytes, Fold), Want);
+}
+
 // The block test of TKeywordFinder::Find on 32 places at once, over the blocks that lie wholly
 // within Places; Pos is left on the first place not tested. Returns the first place whose
 // candidate also passes Middle, or NotFound.
 template <typename TMiddle>
 __attribute__((target("avx2"))) std::size_t
 FindAvx2(const unsigned char* Hay, std::size_t Length, std::size_t Places, unsigned char FirstWant,
-         unsigned char FirstFold, unsigned char LastWant, unsigned char LastFold, std::size_t& Pos,
+         unsigned char FirstFold, unsigned char LastWant, unsigned char LastFold,
+         std::size_t MiddleAt, unsigned char MiddleWant, unsigned char MiddleFold, std::size_t& Pos,
          TMiddle&& Middle) noexcept {
     const __m256i FirstWants = _mm256_set1_epi8(static_cast<char>(FirstWant));
     const __m256i FirstFolds = _mm256_set1_epi8(static_cast<char>(FirstFold));
     const __m256i LastWants = _mm256_set1_epi8(static_cast<char>(LastWant));
     const __m256i LastFolds = _mm256_set1_epi8(static_cast<char>(LastFold));
+    const __m256i MiddleWants = _mm256_set1_epi8(static_cast<char>(MiddleWant));
+    const __m256i MiddleFolds = _mm256_set1_epi8(static_cast<char>(MiddleFold));
     for (; Pos + 32 <= Places; Pos += 32) {
-        const __m256i Starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Hay + Pos));
-        const __m256i Ends =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Hay + Pos + Length - 1));
-        const __m256i Both =
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(Starts, FirstFolds), FirstWants),
-                             _mm256_cmpeq_epi8(_mm256_or_si256(Ends, LastFolds), LastWants));
+        const __m256i Both = _mm256_and_si256(
+            _mm256_and_si256(TestAvx2(Hay + Pos, FirstFolds, FirstWants),
+                             TestAvx2(Hay + Pos + Length - 1, LastFolds, LastWants)),
+            TestAvx2(Hay + Pos + MiddleAt, MiddleFolds, MiddleWants));
         for (auto Mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(Both)); Mask != 0;
              Mask &= Mask - 1) {
             const std::size_t Place = Pos + static_cast<std::size_t>(std::countr_zero(Mask));
@@ -96,6 +104,11 @@ TKeywordFinder::TKeywordFinder(std::string_view Keyword) : Pattern_(AsciiUpper(K
     FirstWant_.fill(static_cast<unsigned char>(First | FirstFold));
     LastFold_.fill(LastFold);
     LastWant_.fill(static_cast<unsigned char>(Last | LastFold));
+    Middle_ = Length / 2;
+    const auto Mid = static_cast<unsigned char>(Pattern_[Middle_]);
+    const unsigned char MiddleFold = IsUpperLetter(Mid) ? 0x20 : 0;
+    MiddleFold_.fill(MiddleFold);
+    MiddleWant_.fill(static_cast<unsigned char>(Mid | MiddleFold));
 }
 
 bool TKeywordFinder::MiddleMatches(const unsigned char* At) const noexcept {
@@ -138,7 +151,8 @@ std::size_t TKeywordFinder::Find(std::string_view Text) const noexcept {
     if (Places >= Avx2MinPlaces && HasAvx2()) {
         const std::size_t Place =
             FindAvx2(Hay, Length, Places, FirstWant_[0], FirstFold_[0], LastWant_[0], LastFold_[0],
-                     Pos, [&](std::size_t At) { return MiddleMatches(Hay + At); });
+                     Middle_, MiddleWant_[0], MiddleFold_[0], Pos,
+                     [&](std::size_t At) { return MiddleMatches(Hay + At); });
         if (Place != NotFound)
             return Place;
     }
@@ -151,13 +165,17 @@ std::size_t TKeywordFinder::Find(std::string_view Text) const noexcept {
         const __m128i FirstWant = Lane(FirstWant_);
         const __m128i LastFold = Lane(LastFold_);
         const __m128i LastWant = Lane(LastWant_);
+        const __m128i MiddleFold = Lane(MiddleFold_);
+        const __m128i MiddleWant = Lane(MiddleWant_);
+        const auto Test = [](const unsigned char* At, __m128i Fold, __m128i Want) {
+            const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+            return _mm_cmpeq_epi8(_mm_or_si128(Bytes, Fold), Want);
+        };
         const auto Candidates = [&](std::size_t At) {
-            const __m128i Starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hay + At));
-            const __m128i Ends =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hay + At + Length - 1));
             const __m128i Both =
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(Starts, FirstFold), FirstWant),
-                              _mm_cmpeq_epi8(_mm_or_si128(Ends, LastFold), LastWant));
+                _mm_and_si128(_mm_and_si128(Test(Hay + At, FirstFold, FirstWant),
+                                            Test(Hay + At + Length - 1, LastFold, LastWant)),
+                              Test(Hay + At + Middle_, MiddleFold, MiddleWant));
             return static_cast<std::uint32_t>(_mm_movemask_epi8(Both));
         };
         // The first candidate place of the block whose middle bytes match too, in place order.

@@ -11,8 +11,8 @@ namespace vok {
 // Looks for Keyword as a contiguous run of bytes anywhere in a text, a-z and A-Z matching each
 // other and every other byte (UTF-8 ones included) matching only itself. Built once per search:
 // FoundIn allocates nothing and folds no copy of the text. Where SSE2 is available it tests 16
-// starting places at once on the keyword's first and last byte (a letter's two cases differ only
-// in bit 5, so setting that bit folds them exactly) and checks the bytes between only there; the
+// starting places at once on the keyword's first, middle and last byte (a letter's two cases
+// differ only in bit 5, so setting that bit folds them exactly) and checks the rest only there; the
 // rest, and other processors, use a Horspool scan whose skip table holds both cases of every
 // letter.
 class TKeywordFinder {
@@ -43,6 +43,11 @@ private:
     alignas(16) TLane FirstFold_{};
     alignas(16) TLane LastWant_{};
     alignas(16) TLane LastFold_{};
+    // A third byte from the middle of the keyword, tested the same way: first and last bytes
+    // alone let through too many places in plain text ("t.....t" for "timeout").
+    std::size_t Middle_ = 0;
+    alignas(16) TLane MiddleWant_{};
+    alignas(16) TLane MiddleFold_{};
 };
 
 } // namespace vok

@@ -12,6 +12,7 @@
 
 #include "errors_generator.h"
 #include "log/block_parse.h"
+#include "log/line_splitter.h"
 #include "log/loader.h"
 #include "log/summary.h"
 #include "query/detail_search.h"
@@ -160,11 +161,16 @@ void BM_LoadErrorsFile(benchmark::State& State) {
 // The parse of a file already in memory on a given number of threads, the reading left out: how
 // the load's parsing scales with cores. Each load copies the bytes into the list's own block first,
 // on one thread, as a load from a file reads them into it.
-void ParseInMemory(benchmark::State& State, std::size_t Threads) {
+const std::string& MainBytes() {
     static const std::string Bytes = [] {
         std::ifstream In(MainPath(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
     }();
+    return Bytes;
+}
+
+void ParseInMemory(benchmark::State& State, std::size_t Threads) {
+    const std::string& Bytes = MainBytes();
     std::size_t Records = 0;
     for (auto _ : State) {
         vok::TErrorList Errors;
@@ -189,6 +195,35 @@ void BM_ParseInMemory_1Thread(benchmark::State& State) {
 
 void BM_ParseInMemory_2Threads(benchmark::State& State) {
     ParseInMemory(State, 2);
+}
+
+// The line splitter and column parser alone, on one core, over bytes already in memory: no
+// fresh memory, no thread, no copy. Every reader of a file (the load, the streamed summary and
+// search, following) spends its processor time here, so this is its cost per byte.
+void BM_SplitAndParse_OneCore(benchmark::State& State) {
+    const std::string& Bytes = MainBytes();
+    struct TCountingSink {
+        std::uint64_t Sum = 0;
+        bool Record(std::string_view, const vok::TErrorRec& Rec) {
+            Sum += static_cast<std::uint64_t>(Rec.Code) + static_cast<std::uint64_t>(Rec.DayNumber);
+            return true;
+        }
+    };
+    std::uint64_t Records = 0;
+    for (auto _ : State) {
+        vok::detail::TLineSplitter Splitter;
+        TCountingSink Sink;
+        vok::detail::TSplitOutcome Outcome;
+        Splitter.Split(Bytes.data(), Bytes.size(), Sink, Outcome);
+        if (Outcome.Failed) {
+            State.SkipWithError("bad line");
+            break;
+        }
+        Records = Outcome.Records;
+        benchmark::DoNotOptimize(Sink.Sum);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(Bytes.size()) * State.iterations());
+    State.SetItemsProcessed(static_cast<std::int64_t>(Records) * State.iterations());
 }
 
 // What reading the file costs at the least: the loader's buffer size, one memchr per line.
@@ -541,6 +576,7 @@ void PrintTable(const TCollector& Collector) {
         {"BM_ReadAndCountLines", 0},
         {"BM_ParseInMemory_1Thread", 0},
         {"BM_ParseInMemory_2Threads", 0},
+        {"BM_SplitAndParse_OneCore", 0},
         {"BM_BuildSummary_AllDates", 50},
         {"BM_BuildSummary_Past90Days", 50},
         {"BM_BuildSummary_MillionCodes", 1000},
@@ -605,6 +641,11 @@ void PrintTable(const TCollector& Collector) {
                     One->MinMs / Two->MinMs, One->MedianMs / Two->MedianMs,
                     One->MedianMs / Two->MedianMs >= 1.6 ? "met" : "MISSED");
     }
+    if (const auto* Split = Find("BM_SplitAndParse_OneCore"); Split != nullptr) {
+        const double Bytes = static_cast<double>(FileSize(MainPath()));
+        std::printf("split and parse on one core: %.3f ns a byte best, %.3f median\n",
+                    Split->MinMs * 1e6 / Bytes, Split->MedianMs * 1e6 / Bytes);
+    }
     std::printf("file %s, %llu bytes\n", MainPath().c_str(),
                 static_cast<unsigned long long>(FileSize(MainPath())));
     double LoadAverage[3] = {};
@@ -620,6 +661,7 @@ BENCHMARK(BM_LoadErrorsFile)->Apply(Configure);
 BENCHMARK(BM_ReadAndCountLines)->Apply(Configure);
 BENCHMARK(BM_ParseInMemory_1Thread)->Apply(Configure);
 BENCHMARK(BM_ParseInMemory_2Threads)->Apply(Configure);
+BENCHMARK(BM_SplitAndParse_OneCore)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_AllDates)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_Past90Days)->Apply(Configure);
 BENCHMARK(BM_BuildSummary_MillionCodes)->Apply(Configure);

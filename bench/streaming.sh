@@ -5,6 +5,9 @@
 # Usage: bench/streaming.sh FILE [KEYWORD]          RUNS=7 by default
 # Environment: VOK_BUILD, the build tree with cli/vok, bench/vok-readcount and bench/vok-loadonly
 #              (default: build-bench next to this folder).
+#              VOK_BASELINE_BUILD, another build tree (an earlier commit, say) whose summary,
+#              search and 2-thread load run in the same rounds, as base-summary, base-search and
+#              base-load2, so that old and new are compared on the same state of the machine.
 # The commands run in turn, RUNS rounds, so that every one sees the same state of the machine:
 #   vok-readcount FILE                         the floor: read every byte, count the LFs
 #   vok summary FILE --all-dates               streamed, constant memory
@@ -29,8 +32,16 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 names=(readcount summary search load1 load2)
+base=""
+if [[ -n ${VOK_BASELINE_BUILD:-} ]]; then
+    base=$(realpath "$VOK_BASELINE_BUILD")
+    names+=(base-summary base-search base-load2)
+fi
 run() {
     case $1 in
+    base-summary) "$base/cli/vok" summary "$file" --all-dates ;;
+    base-search) "$base/cli/vok" search "$file" --all-dates --keyword "$keyword" ;;
+    base-load2) "$base/bench/vok-loadonly" "$file" --threads 2 ;;
     readcount) "$build/bench/vok-readcount" "$file" ;;
     summary) "$build/cli/vok" summary "$file" --all-dates ;;
     search) "$build/cli/vok" search "$file" --all-dates --keyword "$keyword" ;;
@@ -43,7 +54,7 @@ cat "$file" >/dev/null # page cache warm
 echo "file $file ($size bytes), $(nproc) cores, $runs rounds; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((r = 0; r < runs; r++)); do
     for name in "${names[@]}"; do
-        /usr/bin/time -f '%e %U %S %M' -o "$scratch/t" bash -c "$(declare -f run); file='$file' keyword='$keyword' build='$build' run $name" \
+        /usr/bin/time -f '%e %U %S %M' -o "$scratch/t" bash -c "$(declare -f run); file='$file' keyword='$keyword' build='$build' base='$base' run $name" \
             >/dev/null 2>"$scratch/err" || { echo "$name failed:" >&2; cat "$scratch/err" >&2; exit 1; }
         echo "$name $(cat "$scratch/t")" >>"$scratch/all"
     done
@@ -56,14 +67,18 @@ function median(a, n,    i, j, t) {
 }
 { n[$1]++; w[$1, n[$1]] = $2; c[$1, n[$1]] = $3 + $4; m[$1, n[$1]] = $5 }
 END {
-    split("readcount summary search load1 load2", order, " ")
-    for (k = 1; k <= 5; k++) {
+    count = split("readcount summary search load1 load2 base-summary base-search base-load2", order, " ")
+    for (k = 1; k <= count; k++) {
         name = order[k]; cnt = n[name]
+        if (cnt == 0) continue
         for (i = 1; i <= cnt; i++) { ww[i] = w[name, i]; cc[i] = c[name, i]; mm[i] = m[name, i] }
         mw[name] = median(ww, cnt); minw = ww[1]; mc[name] = median(cc, cnt); mr[name] = median(mm, cnt)
-        printf "%-10s wall median %6.3f s  min %6.3f s   cpu median %6.3f s   peak RSS %8.1f MiB (%.3f of the file)   wall/read %.2f  cpu/read %.2f\n",
+        printf "%-12s wall median %6.3f s  min %6.3f s   cpu median %6.3f s   peak RSS %8.1f MiB (%.3f of the file)   wall/read %.2f  cpu/read %.2f\n",
             name, mw[name], minw, mc[name], mr[name] / 1024, mr[name] * 1024 / size, mw[name] / mw["readcount"], mc[name] / mc["readcount"]
     }
     printf "load on 1 thread / on 2 threads: %.2fx (wall medians); load on 2 threads: %.2f GB/s of file\n",
         mw["load1"] / mw["load2"], size / mw["load2"] / 1e9
+    if (n["base-summary"] > 0)
+        printf "new / baseline (wall medians): summary %.2f, search %.2f, load on 2 threads %.2f\n",
+            mw["summary"] / mw["base-summary"], mw["search"] / mw["base-search"], mw["load2"] / mw["base-load2"]
 }' "$scratch/all"

@@ -94,15 +94,23 @@ std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRang
 }
 
 std::optional<TRunResult> SearchForPeriod(const TRequest& Request, TDetailResult& Found,
-                                          const TShowRows& Show) {
+                                          const TShowRows& Show, TFollowedLog* Followed) {
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
     if (!Range)
         return TRunResult::Failed(InvalidRangeMessage);
+    return SearchFile(Request, *Range, Found, Show, Followed);
+}
+
+std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& Range,
+                                     TDetailResult& Found, const TShowRows& Show,
+                                     TFollowedLog* Followed) {
     std::string Message;
     try {
-        if (!SearchErrorsFile(Request.File, *Range, Request.Code, Request.Keyword, Request.Limit,
-                              Found, Message, Show))
+        if (!SearchErrorsFile(Request.File, Range, Request.Code, Request.Keyword, Request.Limit,
+                              Found, Message, Show, Followed, StopFlagOf(Request)))
             return TRunResult::Failed(std::move(Message));
+    } catch (const TLoadCancelled&) {
+        throw;
     } catch (const std::exception& Error) {
         return TRunResult::Failed(LoadFailureText(Request.File, Error));
     }

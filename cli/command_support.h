@@ -62,10 +62,15 @@ std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRang
                                         TShownSummary& Table);
 
 // SearchDetails over the request's file, read in constant memory: Show takes the rows to print
-// (only once the whole file has proved valid), Found the counts. The failure that ends the
-// command, or nullopt.
+// (only once the whole file has proved valid), Found the counts. With Followed, the file is read
+// as a live log and Followed gets where to follow it on from. The failure that ends the command,
+// or nullopt.
 std::optional<TRunResult> SearchForPeriod(const TRequest& Request, TDetailResult& Found,
-                                          const TShowRows& Show);
+                                          const TShowRows& Show, TFollowedLog* Followed = nullptr);
+// The same over the period's bounds already resolved.
+std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& Range,
+                                     TDetailResult& Found, const TShowRows& Show,
+                                     TFollowedLog* Followed = nullptr);
 // The period of Request with its own first and last day, for trends and context: past N days end
 // today, --from and --to are its sides, a side left out is open. Range is what LoadForPeriod gave.
 TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range);

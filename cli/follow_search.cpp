@@ -42,13 +42,44 @@ std::optional<TRunResult> FailureOf(const TDetailAnswer& Answer) {
     return TRunResult::Failed(Answer.Message);
 }
 
+// The first answer for a code or a keyword, read in constant memory as plain `vok search` reads
+// it; the follower goes on from where that reading ended.
+std::optional<TRunResult> FirstStreamedAnswer(const TRequest& Request, const TDateRange& Range,
+                                              TMatchWriter& Writer, TStandardOutput& Out,
+                                              std::optional<TLogFollower>& Follower) {
+    TDetailResult Found;
+    TFollowedLog Followed;
+    const auto Print = [&Writer](const TErrorList& Errors, const std::vector<std::size_t>& Shown) {
+        Writer.Rows(Errors, Shown);
+    };
+    if (std::optional<TRunResult> Failure = SearchFile(Request, Range, Found, Print, &Followed))
+        return Failure;
+    Writer.Header();
+    Out.Flush();
+    if (Out.State() != TStandardOutput::TState::Open)
+        return FinishOutput(Out, {});
+    WriteErrorLine(
+        DetailStatusText(Found, FilterDescription(Request.Code, Request.Keyword), Request.Limit));
+    Follower.emplace(Request.File, std::move(Followed.Position), Followed.Records);
+    return std::nullopt;
+}
+
 TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
     TDetailQuery Query = QueryOf(Request);
     TMatchWriter Writer(Request, Out);
     TDateRange Range;
-    // The first pass loads the file as it stands; only where to go on is kept from it.
     std::optional<TLogFollower> Follower;
-    {
+    if (!Request.Pattern) {
+        const std::optional<TDateRange> Resolved = ResolvePeriod(Request.Period);
+        if (!Resolved)
+            return TRunResult::Failed(InvalidRangeMessage);
+        Range = *Resolved;
+        if (std::optional<TRunResult> Failure =
+                FirstStreamedAnswer(Request, Range, Writer, Out, Follower))
+            return std::move(*Failure);
+    } else {
+        // A pattern is matched over the loaded list, as without --follow; only where to go on
+        // is kept from it.
         TErrorList Errors;
         if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
             return std::move(*Failure);

@@ -37,6 +37,13 @@ struct TStreamPart {
     static constexpr std::size_t NoBuffer = static_cast<std::size_t>(-1);
 };
 
+// What a reading that went to its end counted: for following the file on from there.
+struct TStreamCounts {
+    std::uint64_t Lines = 0;   // lines read, blank ones included
+    std::uint64_t Records = 0; // records among them
+    bool CtrlZ = false;        // a Ctrl-Z ended the file
+};
+
 enum class TStreamEnd {
     Read,     // every line read and parsed; at least one record
     Failed,   // ErrMsg holds the loader's message
@@ -49,10 +56,12 @@ enum class TStreamEnd {
 //   Part.Record(Line, Rec)  takes one record, in parallel with other parts; its views live until
 //                      the part is committed;
 //   Commit(Part)       takes the parts in file order, one at a time; false when no more is wanted.
-// Throws TReadError for a read error, TLoadCancelled when Stop is set.
+// Throws TReadError for a read error, TLoadCancelled when Stop is set. Counts, when given, gets
+// what a reading to the end (TStreamEnd::Read) counted.
 template <typename TPart, typename TBegin, typename TCommit>
 TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::string& ErrMsg,
-                        TBegin&& Begin, TCommit&& Commit, const std::atomic<bool>* Stop = nullptr) {
+                        TBegin&& Begin, TCommit&& Commit, const std::atomic<bool>* Stop = nullptr,
+                        TStreamCounts* Counts = nullptr) {
     ErrMsg.clear();
     const std::size_t Threads = ParseThreads();
     const std::size_t Ahead = 2 * Threads + 2;
@@ -62,6 +71,7 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
     bool Finished = false;
     std::uint64_t LinesBefore = 0;
     std::uint64_t Records = 0;
+    bool CtrlZ = false;
     bool Declined = false;
 
     struct TResult {
@@ -139,6 +149,7 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
             }
             Records += Outcome.Records;
             LinesBefore += Outcome.Lines;
+            CtrlZ = CtrlZ || Outcome.EndsFile;
         }
         if (Item.Buffer != TStreamPart::NoBuffer) {
             Reader.Release(Item.Buffer);
@@ -155,6 +166,8 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
         ErrMsg = "No error records found in file: " + FileName;
         return TStreamEnd::Failed;
     }
+    if (Counts)
+        *Counts = {LinesBefore, Records, CtrlZ};
     return TStreamEnd::Read;
 }
 

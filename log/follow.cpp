@@ -75,6 +75,24 @@ TFollowPosition FollowPositionOf(const TErrorList& Errors) {
     return Position;
 }
 
+TFollowPosition FollowPositionAfterReading(detail::TInputFile& File, std::uint64_t Lines,
+                                           bool CtrlZ) {
+    TFollowPosition Position;
+    Position.Identity = File.Identity();
+    Position.Offset = File.Size();
+    Position.Lines = Lines;
+    Position.Ended = CtrlZ;
+    if (CtrlZ)
+        return Position;
+    const auto Count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(Position.Offset, FollowTailBytes));
+    Position.Tail.resize(Count);
+    if (File.ReadAt(Position.Offset - Count, Position.Tail.data(), Count) != Count)
+        throw TReadError("The file changed while it was read");
+    Position.AfterCr = Count > 0 && Position.Tail.back() == '\r';
+    return Position;
+}
+
 std::optional<TFollowPosition> FollowFromStart(const std::string& FileName) {
     const std::unique_ptr<detail::TInputFile> File =
         detail::TInputFile::Open(FileName, detail::TOpenMode::Watch);

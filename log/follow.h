@@ -35,6 +35,17 @@ inline constexpr std::size_t FollowStepBytes = std::size_t{64} << 20;
 // Where following goes on after a list that LoadErrorsFile read, in either mode.
 TFollowPosition FollowPositionOf(const TErrorList& Errors);
 
+namespace detail {
+class TInputFile;
+}
+
+// Where following goes on after a reading of the whole of File, opened Live, that counted Lines
+// lines and was or was not ended by a Ctrl-Z: what the streamed search of the command line reads
+// before it follows, without a list. Throws TReadError when the bytes before the end cannot be
+// read back.
+TFollowPosition FollowPositionAfterReading(detail::TInputFile& File, std::uint64_t Lines,
+                                           bool CtrlZ);
+
 // Following the file now under FileName from its first byte (after it was replaced, say); nullopt
 // when no file can be opened under the name.
 std::optional<TFollowPosition> FollowFromStart(const std::string& FileName);

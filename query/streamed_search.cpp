@@ -107,10 +107,12 @@ void ShowLines(std::string_view Lines, const std::string& FileName, const TShowR
 
 bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
                       std::string_view Keyword, std::size_t Limit, TDetailResult& Result,
-                      std::string& ErrMsg, const TShowRows& Show) {
+                      std::string& ErrMsg, const TShowRows& Show, TFollowedLog* Followed,
+                      const std::atomic<bool>* Stop) {
     Result = TDetailResult{};
     ErrMsg.clear();
-    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(FileName);
+    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
+        FileName, Followed ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot);
     if (!File) {
         ErrMsg = "Unable to open file: " + FileName;
         return false;
@@ -142,9 +144,14 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
         StillWanted = Keep - KeptCount;
         return true;
     };
-    if (detail::StreamErrors<TSearchPart>(*File, FileName, ErrMsg, Begin, Count) !=
+    detail::TStreamCounts Counts;
+    if (detail::StreamErrors<TSearchPart>(*File, FileName, ErrMsg, Begin, Count, Stop, &Counts) !=
         detail::TStreamEnd::Read)
         return false;
+    if (Followed) {
+        Followed->Position = FollowPositionAfterReading(*File, Counts.Lines, Counts.CtrlZ);
+        Followed->Records = static_cast<std::size_t>(Counts.Records);
+    }
     Result.InRangeCount = ClampedCount(InRange);
     Result.MatchCount = ClampedCount(Matches);
 
@@ -172,7 +179,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
     };
     std::string Again;
     const detail::TStreamEnd Second =
-        detail::StreamErrors<TSearchPart>(*File, FileName, Again, Begin, ShowPart);
+        detail::StreamErrors<TSearchPart>(*File, FileName, Again, Begin, ShowPart, Stop);
     if (Second == detail::TStreamEnd::Failed || Shown != ToShow)
         throw TReadError("The file changed while it was read: " + FileName);
     return true;

@@ -5,7 +5,9 @@
 #include "detail_search.h"
 
 #include "log/error_list.h"
+#include "log/follow.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -25,8 +27,17 @@ using TShowRows =
 // be shown than are kept in memory (MaxDetailRows), the file is read a second time to show them.
 // True when the file loaded, with the counts in Result (Shown stays empty); otherwise ErrMsg
 // holds the loader's message, byte for byte. Throws TReadError as the loader does.
+// With Followed, the file is taken as a live log (shared with its writer, read up to its last
+// complete line, as LoadErrorsFile in TLoadMode::Live), and Followed gets the place to follow it
+// on from (as FollowPositionOf gives it after such a load) and the number of its records.
+// Stop, when set, ends the reading with TLoadCancelled.
+struct TFollowedLog {
+    TFollowPosition Position;
+    std::size_t Records = 0;
+};
 bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
                       std::string_view Keyword, std::size_t Limit, TDetailResult& Result,
-                      std::string& ErrMsg, const TShowRows& Show);
+                      std::string& ErrMsg, const TShowRows& Show, TFollowedLog* Followed = nullptr,
+                      const std::atomic<bool>* Stop = nullptr);
 
 } // namespace vok

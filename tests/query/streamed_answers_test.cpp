@@ -5,6 +5,7 @@
 // pieces, so that the cutting is what is tested.
 
 #include "log/file_stream.h"
+#include "log/follow.h"
 #include "log/loader.h"
 #include "log/streamed_summary.h"
 #include "log/summary.h"
@@ -349,6 +350,52 @@ TEST_P(StreamedAnswers, SearchEqualsTheLoadedOne) {
                 << "code " << F.Code << " keyword " << F.Keyword << " limit " << F.Limit;
         }
     }
+}
+
+// Following a log on after its streamed search starts where it would after a live load of it:
+// the same place, lines, Ctrl-Z and bytes before; and what is appended next is read alike.
+TEST_P(StreamedAnswers, FollowingGoesOnWhereALiveLoadWould) {
+    TErrorList Errors;
+    std::string LoadMessage;
+    const bool Loaded = LoadErrorsFile(Path_, Errors, LoadMessage, {}, nullptr, TLoadMode::Live);
+    TFollowedLog Followed;
+    TDetailResult Found;
+    std::string Message;
+    const bool Searched = SearchErrorsFile(
+        Path_, Periods[0], "", "", MaxDetailRows, Found, Message,
+        [](const TErrorList&, const std::vector<std::size_t>&) {}, &Followed);
+    ASSERT_EQ(Searched, Loaded) << Message;
+    EXPECT_EQ(Message, LoadMessage);
+    if (!Loaded)
+        return;
+    const TFollowPosition Want = FollowPositionOf(Errors);
+    const TFollowPosition& Got = Followed.Position;
+    EXPECT_TRUE(Got.Identity == Want.Identity);
+    EXPECT_EQ(Got.Offset, Want.Offset);
+    EXPECT_EQ(Got.Lines, Want.Lines);
+    EXPECT_EQ(Got.AfterCr, Want.AfterCr);
+    EXPECT_EQ(Got.Ended, Want.Ended);
+    EXPECT_EQ(Got.Tail, Want.Tail);
+    EXPECT_EQ(Want.Unfinished, 0u);
+    EXPECT_EQ(Followed.Records, Errors.size());
+
+    std::ofstream(Path_, std::ios::binary | std::ios::app)
+        << "\n"
+        << Rec("77", "2024-03-03", "S", "appended") << "\r\nbad\n";
+    // Both places read the appended lines alike: the same records, or the same bad line with
+    // the same number counted from the top.
+    std::vector<std::string> Steps;
+    for (TFollowPosition Position : {Want, Got}) {
+        TErrorList NewRecords;
+        const TFollowStep Step = AppendErrorsFile(Path_, NewRecords, Position);
+        std::string Said = std::to_string(static_cast<int>(Step.Status)) + " " +
+                           std::to_string(Step.NewRecords) + " " + Step.Message;
+        for (std::size_t I = 0; I < NewRecords.size(); ++I)
+            Said += "|" + RowText(NewRecords[I]);
+        Steps.push_back(Said);
+    }
+    EXPECT_EQ(Steps[0], Steps[1]);
+    EXPECT_NE(Steps[0].find(Want.Ended ? "0 0 " : "Line "), std::string::npos) << Steps[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StreamedAnswers, ::testing::ValuesIn(Cases()),

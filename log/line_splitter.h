@@ -83,14 +83,13 @@ public:
             return;
         if constexpr (requires { Sink.Span(Data, Size); })
             Sink.Span(Data, Size);
-        const std::size_t End = Size;
         std::size_t Start = 0;
-        while (Start < End) {
+        while (Start < Size) {
             std::size_t TabCount = 0;
-            const std::size_t LineEnd = ScanLine(Data, Start, End, Tabs_, TabCount);
+            const std::size_t LineEnd = ScanLine(Data, Start, Size, Tabs_, TabCount);
             // A Ctrl-Z ends the file where it stands: what comes before it on its line is the
             // last line, and nothing at all when it starts a line.
-            const bool EndOfFile = LineEnd < End && Data[LineEnd] == '\x1a';
+            const bool EndOfFile = LineEnd < Size && Data[LineEnd] == '\x1a';
             if (EndOfFile) {
                 Outcome.EndsFile = true;
                 if (LineEnd == Start)
@@ -98,10 +97,10 @@ public:
             }
             if (!Line(std::string_view(Data + Start, LineEnd - Start), TabCount, Sink, Outcome))
                 return;
-            if (LineEnd == End || EndOfFile)
+            if (LineEnd == Size || EndOfFile)
                 break;
             Start = LineEnd + 1;
-            if (Data[LineEnd] == '\r' && Start < End && Data[Start] == '\n')
+            if (Data[LineEnd] == '\r' && Start < Size && Data[Start] == '\n')
                 ++Start;
         }
     }

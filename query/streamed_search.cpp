@@ -36,13 +36,14 @@ struct TSearchPart {
     // one long search passes over every line that lacks it, and a record then only asks whether
     // the first place found at or after its description's start lies wholly inside it (no later
     // place can, when that one does not).
+    // Records come in file order, so a place found for one record stands for every later record
+    // whose description starts at or before it.
     const char* SpanEnd = nullptr;
-    const char* NextPlace = nullptr; // the first place at or after Searched, SpanEnd when none
-    const char* Searched = nullptr;
+    const char* NextPlace = nullptr; // the last place found, SpanEnd when none; null: none sought
 
     void Span(const char* Data, std::size_t Size) {
         SpanEnd = Data + Size;
-        NextPlace = Searched = nullptr;
+        NextPlace = nullptr;
     }
 
     bool KeywordIn(std::string_view Description) {
@@ -50,11 +51,10 @@ struct TSearchPart {
         if (Finder.empty())
             return true;
         const char* const Begin = Description.data();
-        if (Searched == nullptr || Begin < Searched || NextPlace < Begin) {
+        if (NextPlace == nullptr || NextPlace < Begin) {
             const std::size_t Place =
                 Finder.Find({Begin, static_cast<std::size_t>(SpanEnd - Begin)});
             NextPlace = Place == TKeywordFinder::NotFound ? SpanEnd : Begin + Place;
-            Searched = Begin;
         }
         return NextPlace != SpanEnd && NextPlace + Finder.size() <= Begin + Description.size();
     }

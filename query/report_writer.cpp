@@ -50,6 +50,15 @@ std::string ReportSavedText(const std::string& Target, const TReportWriteResult&
     return Text;
 }
 
+std::string SharedLinkText(const std::string& Target, const std::string& Link) {
+    std::string Text = "The report cannot be saved ";
+    if (Target != Link)
+        Text += "to \"" + Target + "\" ";
+    return Text + "through the link \"" + Link +
+           "\": in a folder that every user may write, a link is followed only when it belongs "
+           "to you or to the folder's owner.";
+}
+
 std::string SameAsInputText(const std::string& Target, const std::string& Protected) {
     std::string Text = "The report cannot be saved over the log file it reports on: \"" + Target;
     if (Target != Protected)

@@ -5,10 +5,14 @@
 // target, so that a failure at any point leaves an earlier file whole and no half report behind.
 // Around that:
 // - A symbolic link (or a chain of them) is followed: the file it ends at is replaced, the links
-//   stay links.
+//   stay links. On POSIX systems a link in a sticky folder that every user may write (/tmp) is
+//   followed only when it belongs to this process's user or to the folder's owner, as the
+//   kernel's protection of such links has it; otherwise nothing is written.
 // - An existing target that is not a regular file (a FIFO, a terminal, a device) is written to
 //   directly, as a shell redirection would; nothing is renamed over it.
-// - A replaced file keeps its permissions, and its owner and group where the process may set them.
+// - An existing file is replaced only when this process may write it (its permissions, or on
+//   Windows its read-only attribute, decide, not its folder's), and only when the new file can
+//   have its owner, group and permissions; otherwise nothing is written.
 // - When the folder allows no new file but the target may be written, the target is overwritten
 //   where it stands (room for the bytes is reserved first where the system can), and the result
 //   says so.
@@ -42,6 +46,10 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
 // What the window's status bar and the command line say once a report is saved:
 // "Report saved to " + Target, with a note when it was written in place.
 std::string ReportSavedText(const std::string& Target, const TReportWriteResult& Result);
+
+// The refusal to follow Link, a link another user planted in a shared sticky folder, on the way
+// from Target.
+std::string SharedLinkText(const std::string& Target, const std::string& Link);
 
 // The refusal to write over the log the report is about.
 std::string SameAsInputText(const std::string& Target, const std::string& Protected);

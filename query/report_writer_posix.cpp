@@ -72,31 +72,58 @@ int CloseChecked(int Fd) {
     return ::close(Fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
+// Whether the kernel's rule for links in shared folders lets this process follow the link Info
+// describes at Path: a sticky folder that every user may write (/tmp) is where another user
+// plants a link to a file only this process may change, so such a link is followed only when it
+// is this process's own or the folder owner's. The rule holds here even where the system leaves
+// it off, since the writer reads links itself and the system never sees them followed. False
+// with Error 0 when the rule refuses the link, with Error set when its folder cannot be asked.
+bool MayFollow(const std::string& Path, const struct stat& Info, int& Error) {
+    if (Info.st_uid == ::geteuid())
+        return true;
+    const std::string Folder = detail::FolderOf(Path);
+    struct stat Holder {};
+    if (::stat(Folder.empty() ? "." : Folder.c_str(), &Holder) != 0) {
+        Error = errno;
+        return false;
+    }
+    constexpr mode_t Shared = S_ISVTX | S_IWOTH;
+    return (Holder.st_mode & Shared) != Shared || Holder.st_uid == Info.st_uid;
+}
+
+// Where following the last part of a target ended.
+struct TFollowed {
+    // The file reached, or the name it would take; none on failure.
+    std::optional<std::string> Path;
+    // The errno of the failure; 0 when a link was refused.
+    int Error = 0;
+    // The link the rule above refused.
+    std::string RefusedLink;
+};
+
 // The path of the file Path ends at once every symbolic link of its last part is followed. A
-// link to nothing gives the name the file would take. The errno on failure.
-std::optional<std::string> FollowLinks(std::string Path, int& Error) {
+// link to nothing gives the name the file would take.
+TFollowed FollowLinks(std::string Path) {
     for (int Hop = 0;; ++Hop) {
         struct stat Info {};
         if (::lstat(Path.c_str(), &Info) != 0) {
             if (errno == ENOENT)
-                return Path; // the file is still to be made, under this name
-            Error = errno;
-            return std::nullopt;
+                return {Path, 0, {}}; // the file is still to be made, under this name
+            return {std::nullopt, errno, {}};
         }
         if (!S_ISLNK(Info.st_mode))
-            return Path;
-        if (Hop == MaxLinkHops) {
-            Error = ELOOP;
-            return std::nullopt;
-        }
+            return {Path, 0, {}};
+        if (Hop == MaxLinkHops)
+            return {std::nullopt, ELOOP, {}};
+        int Error = 0;
+        if (!MayFollow(Path, Info, Error))
+            return {std::nullopt, Error, Error == 0 ? Path : std::string()};
         std::string Link(static_cast<std::size_t>(Info.st_size) + 1, '\0');
         ssize_t Length = 0;
         for (;;) {
             Length = ::readlink(Path.c_str(), Link.data(), Link.size());
-            if (Length < 0) {
-                Error = errno;
-                return std::nullopt;
-            }
+            if (Length < 0)
+                return {std::nullopt, errno, {}};
             if (static_cast<std::size_t>(Length) < Link.size())
                 break;
             Link.resize(Link.size() * 2); // the link changed meanwhile
@@ -179,17 +206,35 @@ void SyncFolder(const std::string& Folder) {
     ::close(Handle);
 }
 
+// Gives the new file the owner, group and mode of the file it replaces; the errno when it cannot
+// have them all (only a privileged process may give a file away, and the system drops a set-id bit
+// it does not allow), since a replaced file that changed hands is no longer the file its owner
+// shared.
+int KeepOwnerAndMode(int Fd, const struct stat& Existing) {
+    // The owner first: a change of owner clears the set-id bits that the mode then restores.
+    if (::fchown(Fd, Existing.st_uid, Existing.st_gid) != 0 ||
+        ::fchmod(Fd, Existing.st_mode & 07777) != 0)
+        return errno;
+    struct stat Made {};
+    if (::fstat(Fd, &Made) != 0)
+        return errno;
+    const bool Kept = Made.st_uid == Existing.st_uid && Made.st_gid == Existing.st_gid &&
+                      (Made.st_mode & 07777) == (Existing.st_mode & 07777);
+    return Kept ? 0 : EPERM;
+}
+
 } // namespace
 
 TReportWriteResult WriteReportFile(const std::string& Target, std::string_view Bytes,
                                    const std::string& Protected) {
     if (Target.empty())
         return Failed(CreateFailureText(Target, SystemReason(ENOENT)));
-    int Error = 0;
-    const std::optional<std::string> Resolved = FollowLinks(Target, Error);
-    if (!Resolved)
-        return Failed(CreateFailureText(Target, SystemReason(Error)));
-    const std::string& Path = *Resolved;
+    const TFollowed Followed = FollowLinks(Target);
+    if (!Followed.RefusedLink.empty())
+        return Failed(SharedLinkText(Target, Followed.RefusedLink));
+    if (!Followed.Path)
+        return Failed(CreateFailureText(Target, SystemReason(Followed.Error)));
+    const std::string& Path = *Followed.Path;
 
     struct stat Existing {};
     const bool Exists = ::stat(Path.c_str(), &Existing) == 0;
@@ -203,6 +248,10 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
         return Failed(CreateFailureText(Target, SystemReason(EISDIR)));
     if (Exists && !S_ISREG(Existing.st_mode))
         return WriteDirectly(Target, Path, Bytes);
+    // A folder open to this process does not make its files so: the file's own permissions
+    // decide, as they do for cp or a shell's ">".
+    if (Exists && ::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0)
+        return Failed(CreateFailureText(Target, SystemReason(errno)));
 
     const std::string Folder = detail::FolderOf(Path);
     std::string Temporary;
@@ -222,13 +271,12 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
     TDescriptor File(Fd);
 
     if (Exists) {
-        // The owner first: a change of owner clears the set-id bits that the mode then restores.
-        // Only a privileged process may give a file away; a member of the group may keep that.
-        if (::fchown(File.Get(), Existing.st_uid, Existing.st_gid) != 0)
-            (void)::fchown(File.Get(), static_cast<uid_t>(-1), Existing.st_gid);
-        (void)::fchmod(File.Get(), Existing.st_mode & 07777);
+        if (const int KeepError = KeepOwnerAndMode(File.Get(), Existing); KeepError != 0) {
+            ::unlink(Temporary.c_str());
+            return Failed(CreateFailureText(Target, SystemReason(KeepError)));
+        }
     }
-    Error = WriteAll(File.Get(), Bytes);
+    int Error = WriteAll(File.Get(), Bytes);
     if (Error == 0 && ::fsync(File.Get()) != 0)
         Error = errno;
     if (Error == 0)

@@ -5,6 +5,7 @@
 #include "report_writer.h"
 #include "report_writer_names.h"
 
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -212,6 +213,11 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
             const DWORD Error = GetLastError();
             if (Error != ERROR_FILE_NOT_FOUND)
                 return Failed(CreateFailureText(Target, SystemReason(Error)));
+            // A link to nothing: the file it names cannot be found to replace, and a new file
+            // under the link's own name would turn the link into a file.
+            const DWORD Own = GetFileAttributesW(Named.c_str());
+            if (Own != INVALID_FILE_ATTRIBUTES && (Own & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+                return Failed(CreateFailureText(Target, SystemReason(Error)));
         } else {
             Exists = true;
             if (GetFileType(Asked.Get()) != FILE_TYPE_DISK)
@@ -230,6 +236,12 @@ TReportWriteResult WriteReportFile(const std::string& Target, std::string_view B
             // What the system answers when a folder is opened to be written.
             if (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 return Failed(CreateFailureText(Target, SystemReason(ERROR_ACCESS_DENIED)));
+            // A folder open to this process does not make its files so: the file's read-only
+            // attribute, or a file that refused to be opened to write, decides, in the words a
+            // POSIX system uses.
+            if ((Info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ||
+                WriterError == ERROR_ACCESS_DENIED)
+                return Failed(CreateFailureText(Target, std::generic_category().message(EACCES)));
             if (const std::optional<std::wstring> Final = FinalPath(Asked.Get()))
                 Path = *Final;
         }

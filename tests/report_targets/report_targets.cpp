@@ -220,6 +220,95 @@ std::vector<TReportTarget> MakeTargets() {
                          ExpectBytes(T, Earlier, Faults);
                      }});
 
+    // A file of root's that only root may change, a shared sticky folder (as /tmp is) in which
+    // the link is planted, and the link, made to belong to LinkOwner.
+    const auto PlantLink = [](TTargetFolder& F, uid_t FolderOwner, uid_t LinkOwner) {
+        const fs::path Shared = F.Path() / "shared";
+        fs::create_directory(Shared);
+        ::chmod(Shared.c_str(), 01777);
+        MakeEarlier(F / "conf.txt", 0644);
+        fs::create_symlink(F / "conf.txt", Shared / "rep.txt");
+        if (::chown(Shared.c_str(), FolderOwner, FolderOwner) != 0 ||
+            ::lchown((Shared / "rep.txt").c_str(), LinkOwner, LinkOwner) != 0)
+            throw std::system_error(errno, std::generic_category(), "chown");
+        return (Shared / "rep.txt").string();
+    };
+    const auto ConfUntouched = [](const TTargetFolder& F, const std::string&, auto& Faults) {
+        ExpectBytes(F / "conf.txt", Earlier, Faults);
+        ExpectLink(F.Path() / "shared" / "rep.txt", F / "conf.txt", Faults);
+    };
+    const std::string SharedLinkRule = "\": in a folder that every user may write, a link is "
+                                       "followed only when it belongs to you or to the folder's "
+                                       "owner.";
+    Cases.push_back({"another user's link in a shared sticky folder", TNeeds::Root, false,
+                     [PlantLink](TTargetFolder& F) { return PlantLink(F, 0, Nobody); }, false,
+                     "The report cannot be saved through the link \"{T}" + SharedLinkRule,
+                     ConfUntouched});
+    Cases.push_back({"own link to another user's link in a shared sticky folder", TNeeds::Root,
+                     false,
+                     [PlantLink](TTargetFolder& F) {
+                         PlantLink(F, 0, Nobody);
+                         fs::create_symlink("shared/rep.txt", F.Path() / "mine.txt");
+                         return F / "mine.txt";
+                     },
+                     false,
+                     "The report cannot be saved to \"{T}\" through the link \"{F}/shared/rep.txt" +
+                         SharedLinkRule,
+                     ConfUntouched});
+    Cases.push_back(
+        {"folder owner's link in a shared sticky folder", TNeeds::Root, false,
+         [PlantLink](TTargetFolder& F) { return PlantLink(F, Nobody, Nobody); }, true, SavedTo,
+         [](const TTargetFolder& F, const std::string&, auto& Faults) {
+             ExpectLink(F.Path() / "shared" / "rep.txt", F / "conf.txt", Faults);
+             ExpectReport(F, F / "conf.txt", Faults);
+             Expect(StatOf(F / "conf.txt").st_uid == 0, Faults, "conf.txt changed hands");
+         }});
+    Cases.push_back({"own link in a shared sticky folder", TNeeds::Root, true,
+                     [](TTargetFolder& F) {
+                         const fs::path Shared = F.Path() / "shared";
+                         fs::create_directory(Shared);
+                         ::chmod(Shared.c_str(), 01777);
+                         MakeEarlier(Shared / "weekly.txt", 0640);
+                         fs::create_symlink("weekly.txt", Shared / "rep.txt");
+                         if (::chown((Shared / "weekly.txt").c_str(), Nobody, Nobody) != 0 ||
+                             ::lchown((Shared / "rep.txt").c_str(), Nobody, Nobody) != 0)
+                             throw std::system_error(errno, std::generic_category(), "chown");
+                         return (Shared / "rep.txt").string();
+                     },
+                     true, SavedTo,
+                     [](const TTargetFolder& F, const std::string& T, auto& Faults) {
+                         ExpectLink(T, "weekly.txt", Faults);
+                         const fs::path Weekly = F.Path() / "shared" / "weekly.txt";
+                         ExpectReport(F, Weekly, Faults);
+                         const struct stat Info = StatOf(Weekly);
+                         Expect((Info.st_mode & 07777) == 0640 && Info.st_uid == Nobody, Faults,
+                                "the replaced file changed its mode or owner");
+                     }});
+
+    // A folder every user may change, with a file of root's in it.
+    const auto OpenFolder = [](TTargetFolder& F, mode_t FileMode) {
+        const fs::path Folder = F.Path() / "open";
+        fs::create_directory(Folder);
+        ::chmod(Folder.c_str(), 0777);
+        MakeEarlier(Folder / "report.txt", FileMode);
+        return (Folder / "report.txt").string();
+    };
+    const auto UntouchedAs = [](mode_t Mode) {
+        return [Mode](const TTargetFolder&, const std::string& T, auto& Faults) {
+            ExpectBytes(T, Earlier, Faults);
+            const struct stat Info = StatOf(T);
+            Expect((Info.st_mode & 07777) == Mode && Info.st_uid == 0, Faults,
+                   "the file changed its mode or owner");
+        };
+    };
+    Cases.push_back({"another user's read-only file in an open folder", TNeeds::Root, true,
+                     [OpenFolder](TTargetFolder& F) { return OpenFolder(F, 0444); }, false,
+                     "Unable to create file \"{T}\": Permission denied", UntouchedAs(0444)});
+    // Writable, but a replacement could only be the writer's own file.
+    Cases.push_back({"another user's writable file in an open folder", TNeeds::Root, true,
+                     [OpenFolder](TTargetFolder& F) { return OpenFolder(F, 0666); }, false,
+                     "Unable to create file \"{T}\": Operation not permitted", UntouchedAs(0666)});
+
     const std::string SameAsLog = "The report cannot be saved over the log file it reports on: ";
     Cases.push_back({"the input file itself", TNeeds::Nothing, false,
                      [](TTargetFolder& F) { return F.Log(); }, false, SameAsLog + "\"{L}\".",
@@ -346,6 +435,7 @@ std::string ExpectedAnswer(const TReportTarget& Case, const TTargetFolder& Folde
     std::string Text = Case.Answer;
     ReplaceAll(Text, "{T}", Target);
     ReplaceAll(Text, "{L}", Folder.Log());
+    ReplaceAll(Text, "{F}", Folder.Path().string());
     return Text;
 }
 

@@ -46,7 +46,7 @@ struct TReportTarget {
     std::function<std::string(TTargetFolder&)> Setup;
     bool Saved = false;
     // The status line (saved) or the error message (not saved): {T} stands for the target as
-    // given, {L} for the log's path.
+    // given, {L} for the log's path, {F} for the folder's.
     std::string Answer;
     // What the folder must hold afterwards; each fault found, as text.
     std::function<void(const TTargetFolder&, const std::string& Target,

@@ -7,6 +7,7 @@
 #include "query/file_messages.h"
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace vok::cli {

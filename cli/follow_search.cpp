@@ -11,6 +11,8 @@
 #include "query/detail_query.h"
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 namespace vok::cli {
 
@@ -42,10 +44,39 @@ std::optional<TRunResult> FailureOf(const TDetailAnswer& Answer) {
     return TRunResult::Failed(Answer.Message);
 }
 
+using TTakeRecords = std::function<void(const TErrorList& NewRecords)>;
+
+// After a first answer that failed: when the file holds no record (empty, blank lines only) or
+// is not there, following starts all the same, from its first byte, and every record that comes
+// is a new row; otherwise the first answer's failure stands.
+std::optional<TRunResult> WaitForRecords(const std::string& File, TRunResult Failure,
+                                         TMatchWriter& Writer, TStandardOutput& Out,
+                                         const TTakeRecords& Take,
+                                         std::optional<TLogFollower>& Follower) {
+    if (!NoFileUnder(File) && !FollowFromStart(File))
+        return Failure; // something is there, but not a file that can be read
+    TLogFollower Waiting(File);
+    // Records written since the first answer's reading are rows like any that come later.
+    TLogFollower::TLook Look = Waiting.Look(Take);
+    if (Look.Ends && Look.Ends->Outcome != TRunResult::TOutcome::Done)
+        return Failure;
+    if (!Look.Ends && !Waiting.Absent() && Waiting.Records() == 0)
+        WriteErrorLine("vok: " + File + " holds no record yet; waiting for records");
+    Writer.Header();
+    Out.Flush();
+    if (Out.State() != TStandardOutput::TState::Open)
+        return FinishOutput(Out, {});
+    if (Look.Ends)
+        return std::move(*Look.Ends);
+    Follower.emplace(std::move(Waiting));
+    return std::nullopt;
+}
+
 // The first answer for a code or a keyword, read in constant memory as plain `vok search` reads
 // it; the follower goes on from where that reading ended.
 std::optional<TRunResult> FirstStreamedAnswer(const TRequest& Request, const TDateRange& Range,
                                               TMatchWriter& Writer, TStandardOutput& Out,
+                                              const TTakeRecords& Take,
                                               std::optional<TLogFollower>& Follower) {
     TDetailResult Found;
     TFollowedLog Followed;
@@ -53,7 +84,7 @@ std::optional<TRunResult> FirstStreamedAnswer(const TRequest& Request, const TDa
         Writer.Rows(Errors, Shown);
     };
     if (std::optional<TRunResult> Failure = SearchFile(Request, Range, Found, Print, &Followed))
-        return Failure;
+        return WaitForRecords(Request.File, std::move(*Failure), Writer, Out, Take, Follower);
     Writer.Header();
     Out.Flush();
     if (Out.State() != TStandardOutput::TState::Open)
@@ -64,57 +95,62 @@ std::optional<TRunResult> FirstStreamedAnswer(const TRequest& Request, const TDa
     return std::nullopt;
 }
 
+// The first answer for a pattern, matched over the loaded list as without --follow; only where
+// to go on is kept from it.
+std::optional<TRunResult> FirstLoadedAnswer(const TRequest& Request, const TDateRange& Range,
+                                            const TDetailQuery& Query, TMatchWriter& Writer,
+                                            TStandardOutput& Out, const TTakeRecords& Take,
+                                            std::optional<TLogFollower>& Follower) {
+    TErrorList Errors;
+    if (std::optional<std::string> Failure =
+            LoadLog(Request.File, Errors, LoadModeOf(Request), StopFlagOf(Request)))
+        return WaitForRecords(Request.File, TRunResult::Failed(std::move(*Failure)), Writer, Out,
+                              Take, Follower);
+    const TDetailAnswer Answer = RunDetailQuery(Errors, Range, Query);
+    if (std::optional<TRunResult> Failure = FailureOf(Answer))
+        return Failure;
+    Writer.Rows(Errors, Answer.Result.Shown);
+    Writer.Header();
+    Out.Flush();
+    if (Out.State() != TStandardOutput::TState::Open)
+        return FinishOutput(Out, {});
+    WriteErrorLine(Answer.StatusText);
+    Follower.emplace(Request.File, FollowPositionOf(Errors), Errors.size());
+    return std::nullopt;
+}
+
 TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
-    TDetailQuery Query = QueryOf(Request);
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    const TDetailQuery Query = QueryOf(Request);
     TMatchWriter Writer(Request, Out);
-    TDateRange Range;
-    std::optional<TLogFollower> Follower;
-    if (!Request.Pattern) {
-        const std::optional<TDateRange> Resolved = ResolvePeriod(Request.Period);
-        if (!Resolved)
-            return TRunResult::Failed(InvalidRangeMessage);
-        Range = *Resolved;
-        if (std::optional<TRunResult> Failure =
-                FirstStreamedAnswer(Request, Range, Writer, Out, Follower))
-            return std::move(*Failure);
-    } else {
-        // A pattern is matched over the loaded list, as without --follow; only where to go on
-        // is kept from it.
-        TErrorList Errors;
-        if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
-            return std::move(*Failure);
-        const TDetailAnswer Answer = RunDetailQuery(Errors, Range, Query);
-        if (std::optional<TRunResult> Failure = FailureOf(Answer))
-            return std::move(*Failure);
-        Writer.Rows(Errors, Answer.Result.Shown);
-        Writer.Header();
-        Out.Flush();
-        if (Out.State() != TStandardOutput::TState::Open)
-            return FinishOutput(Out, {});
-        WriteErrorLine(Answer.StatusText);
-        Follower.emplace(Request.File, FollowPositionOf(Errors), Errors.size());
-    }
 
     // Every new match is shown: the limit was for the file as it stood.
-    Query.Limit = 0;
+    TDetailQuery NewQuery = Query;
+    NewQuery.Limit = 0;
     std::optional<TRunResult> Failure;
-    const auto Take = [&](const TErrorList& NewRecords) {
+    const TTakeRecords Take = [&](const TErrorList& NewRecords) {
         if (Failure)
             return;
-        const TDetailAnswer Answer = RunDetailQuery(NewRecords, Range, Query);
+        const TDetailAnswer Answer = RunDetailQuery(NewRecords, *Range, NewQuery);
         Failure = FailureOf(Answer);
         if (Failure)
             return;
         Writer.Rows(NewRecords, Answer.Result.Shown);
         Out.Flush();
     };
-    while (PauseFollowing(PollInterval, Out)) {
-        TLogFollower::TLook Look = Follower->Look(Take);
-        if (Failure)
-            return std::move(*Failure);
-        if (Look.Ends)
-            return std::move(*Look.Ends);
-    }
+
+    std::optional<TLogFollower> Follower;
+    std::optional<TRunResult> Ends =
+        Request.Pattern ? FirstLoadedAnswer(Request, *Range, Query, Writer, Out, Take, Follower)
+                        : FirstStreamedAnswer(Request, *Range, Writer, Out, Take, Follower);
+    while (!Failure && !Ends && PauseFollowing(PollInterval, Out))
+        Ends = Follower->Look(Take).Ends;
+    if (Failure)
+        return std::move(*Failure);
+    if (Ends)
+        return std::move(*Ends);
     return FollowingEnded(Out);
 }
 

@@ -10,6 +10,7 @@
 #include "log/loader.h"
 
 #include <chrono>
+#include <optional>
 
 namespace vok::cli {
 
@@ -34,38 +35,48 @@ TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
     if (!Range)
         return TRunResult::Failed(InvalidRangeMessage);
+    // A log not created yet is waited for; something there that cannot be read is a failure.
+    if (!NoFileUnder(Request.File) && !FollowFromStart(Request.File))
+        return TRunResult::Failed("Unable to open file: " + Request.File);
     // The summary reads the file in constant memory and keeps no record; where following goes on
     // is found by a read of its own, before the summary's, so that what is written in between
     // counts as a change.
-    std::optional<TFollowPosition> Start = FollowFromStart(Request.File);
-    if (!Start)
-        return TRunResult::Failed("Unable to open file: " + Request.File);
-    TLogFollower Follower(Request.File, std::move(*Start), 0);
+    TLogFollower Follower(Request.File);
     const auto Ignore = [](const TErrorList&) {};
-    if (std::optional<TRunResult> Failure = Follower.Look(Ignore).Ends)
-        return std::move(*Failure);
+    TLogFollower::TLook Look = Follower.Look(Ignore);
     if (Interrupted())
         return TRunResult::Done();
-    if (std::optional<TRunResult> Failure = PrintSummary(Request, *Range, Out))
-        return std::move(*Failure);
 
     const std::chrono::seconds Every{Request.EverySeconds};
-    auto Printed = std::chrono::steady_clock::now();
-    bool Pending = false;
-    while (PauseFollowing(LookInterval, Out)) {
-        const TLogFollower::TLook Look = Follower.Look(Ignore);
-        if (Look.Ends)
+    std::optional<std::chrono::steady_clock::time_point> Printed;
+    bool Pending = true;
+    bool Said = false;
+    for (;;) {
+        if (Look.Ends && Look.Ends->Outcome != TRunResult::TOutcome::Done)
             return std::move(*Look.Ends);
         Pending = Pending || Look.Changed;
-        // A file just put in place of the old one has no record yet: its summary waits for one.
-        if (!Pending || Follower.Records() == 0 ||
-            std::chrono::steady_clock::now() - Printed < Every)
-            continue;
-        Out.Write("\n");
-        if (std::optional<TRunResult> Failure = PrintSummary(Request, *Range, Out))
-            return std::move(*Failure);
-        Printed = std::chrono::steady_clock::now();
-        Pending = false;
+        // A log without a record yet (or a file just put in place of the old one) has no
+        // summary: it waits for one. The last summary before a Ctrl-Z ends following is not
+        // held back.
+        const bool HasRecords = Follower.Records() > 0 && !Follower.Absent();
+        if (!HasRecords && !Printed && !Said && !Follower.Absent()) {
+            WriteErrorLine("vok: " + Request.File + " holds no record yet; waiting for records");
+            Said = true;
+        }
+        if (Pending && HasRecords &&
+            (!Printed || Look.Ends || std::chrono::steady_clock::now() - *Printed >= Every)) {
+            if (Printed)
+                Out.Write("\n");
+            if (std::optional<TRunResult> Failure = PrintSummary(Request, *Range, Out))
+                return std::move(*Failure);
+            Printed = std::chrono::steady_clock::now();
+            Pending = false;
+        }
+        if (Look.Ends)
+            return std::move(*Look.Ends);
+        if (!PauseFollowing(LookInterval, Out))
+            break;
+        Look = Follower.Look(Ignore);
     }
     return FollowingEnded(Out);
 }

@@ -106,10 +106,13 @@ Following a log that a machine keeps writing (summary and search):
                     record of the period as one more line (--limit counts only
                     the first list); summary prints the summary again, after
                     a blank line, when the file has changed. When another file
-                    takes the log's name (a rotation) or the file is cut
-                    short, it is read again from its start; standard error
-                    says so, and says when no file is left under the name (vok
-                    then waits for one). A bad line ends the run with status 1.
+                    takes the log's name (a rotation), the old one is read to
+                    its end first, then the new one from its start; a file
+                    cut short is read again from its start. A log that is
+                    empty, blank or not there (yet) is waited for, without a
+                    time limit. Standard error says what happened each time.
+                    A Ctrl-Z ends following with status 0 and a message, a
+                    bad line with status 1.
   --every SECONDS   With summary --follow: print the summary again at most
                     once every SECONDS seconds, a whole number from 1 (default
                     5). The file is looked at about once a second.
@@ -158,7 +161,7 @@ Examples:
   vok search ERRORS.txt --days 1 --keyword timeout --follow
 
 Exit status: 0 when the command did its work, also when nothing matched, and
-when following was ended by Ctrl+C; 1 when the file cannot be read, --from
+when following was ended by Ctrl+C or a Ctrl-Z in the log; 1 when the file cannot be read, --from
 lies after --to, there is nothing to report, the report cannot be written
 (also over the log itself), a pattern needs too much work on a record or a
 followed log gets a bad line; 2 when the command line is wrong (a pattern

@@ -7,14 +7,16 @@
 #include "query/file_messages.h"
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace vok::cli {
 
 namespace {
 
-void SayGone(const std::string& File) {
-    WriteErrorLine("vok: " + File + " is gone; waiting for a file to appear under its name");
+void SayWaiting(const std::string& File, std::string_view What) {
+    WriteErrorLine("vok: " + File + " " + std::string(What) +
+                   "; waiting for a file to appear under its name");
 }
 
 } // namespace
@@ -22,21 +24,31 @@ void SayGone(const std::string& File) {
 TLogFollower::TLogFollower(std::string File, TFollowPosition Start, std::size_t RecordsBefore)
     : File_(std::move(File)), Position_(std::move(Start)), Records_(RecordsBefore) {}
 
+TLogFollower::TLogFollower(std::string File) : File_(std::move(File)) {
+    Position_ = FollowFromStart(File_);
+    if (!Position_) {
+        Absence_ = TAbsence::NotYet;
+        SayWaiting(File_, "does not exist");
+    }
+}
+
 void TLogFollower::StartAgain() {
     Position_ = FollowFromStart(File_);
     Records_ = 0;
+    Absence_ = Position_ ? TAbsence::None : TAbsence::Gone;
     if (!Position_)
-        SayGone(File_);
+        SayWaiting(File_, "is gone");
 }
 
 TLogFollower::TLook TLogFollower::Look(const std::function<void(const TErrorList&)>& Take) {
     TLook Look;
     if (!Position_) {
-        // A writer that rotates its log renames it away and then creates the new one.
         Position_ = FollowFromStart(File_);
         if (!Position_)
             return Look;
-        WriteErrorLine("vok: " + File_ + " is back; reading it from its start");
+        WriteErrorLine("vok: " + File_ + (Absence_ == TAbsence::NotYet ? " appeared" : " is back") +
+                       "; reading it from its start");
+        Absence_ = TAbsence::None;
         Look.Changed = true;
     }
     while (!Interrupted()) {
@@ -60,17 +72,23 @@ TLogFollower::TLook TLogFollower::Look(const std::function<void(const TErrorList
                 return Look;
             break;
         case TFollowStatus::Replaced:
-            WriteErrorLine("vok: " + File_ +
-                           " was replaced or truncated; reading it from its start");
+            // The file followed was read to its end, or was cut short: the one under the name
+            // now is read from its start.
+            WriteErrorLine(
+                "vok: " + File_ +
+                (Absence_ == TAbsence::Gone ? " is back" : " was replaced or truncated") +
+                "; reading it from its start");
             Look.Changed = true;
             StartAgain();
             if (!Position_)
                 return Look;
             break;
         case TFollowStatus::Vanished:
-            Position_.reset();
-            Records_ = 0;
-            SayGone(File_);
+            // A writer that rotates its log renames it away and then creates the new one; until
+            // then it may still write to the old one, which is still read.
+            if (Absence_ == TAbsence::None)
+                SayWaiting(File_, "is gone");
+            Absence_ = TAbsence::Gone;
             return Look;
         case TFollowStatus::BadLine:
             Look.Ends = TRunResult::Failed(std::move(Step.Message));
@@ -78,6 +96,9 @@ TLogFollower::TLook TLogFollower::Look(const std::function<void(const TErrorList
         case TFollowStatus::NoRoom:
             // Only a list that keeps its records runs out of room; this one starts empty.
             Look.Ends = TRunResult::Failed("Unable to follow file: " + File_);
+            return Look;
+        case TFollowStatus::Ended:
+            Look.Ends = TRunResult::Done("vok: " + Step.Message + "; following stops");
             return Look;
         }
     }

@@ -18,28 +18,41 @@ class TLogFollower {
 public:
     // Going on from Start, where RecordsBefore records of the file were read already.
     TLogFollower(std::string File, TFollowPosition Start, std::size_t RecordsBefore);
+    // From the first byte of the file under the name, or, with none there yet, waiting for one
+    // (said on standard error).
+    explicit TLogFollower(std::string File);
 
     // What one look found.
     struct TLook {
         bool Changed = false; // the file grew, or another one stands under its name
-        std::optional<TRunResult>
-            Ends; // the failure that ends following (a bad line, a read error)
+        // What ends following: a failure (a bad line, a read error), or done after a Ctrl-Z with
+        // the message saying so.
+        std::optional<TRunResult> Ends;
     };
 
     // Takes the records of the complete lines appended since the last look, a step at a time,
-    // each step's records in a list of their own (none are kept here). A file replaced under the
-    // name is read from its start at once; a file gone is waited for.
+    // each step's records in a list of their own (none are kept here). When another file takes
+    // the name, the one followed is read to its end first, then the new one from its start; while
+    // no file stands under the name, the one followed is still read and a new one is waited for.
     TLook Look(const std::function<void(const TErrorList& NewRecords)>& Take);
 
     // Records of the file now followed, counted from its start.
     std::size_t Records() const noexcept { return Records_; }
+    // No file stands under the name: a summary of it has nothing to read.
+    bool Absent() const noexcept { return Absence_ != TAbsence::None; }
 
 private:
+    enum class TAbsence {
+        None,
+        NotYet, // no file under the name since following started
+        Gone,   // the file followed left the name, and none took its place yet
+    };
     void StartAgain();
 
     std::string File_;
-    std::optional<TFollowPosition> Position_; // none while no file stands under the name
-    std::size_t Records_;
+    std::optional<TFollowPosition> Position_; // none while no file was found to follow
+    std::size_t Records_ = 0;
+    TAbsence Absence_ = TAbsence::None;
 };
 
 } // namespace vok::cli

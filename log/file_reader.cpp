@@ -75,6 +75,16 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
     return File;
 }
 
+bool TInputFile::Missing(const std::string& FileName) {
+    const std::wstring Wide = Widen(FileName);
+    if (Wide.empty() || Wide.find(L'\0') != std::wstring::npos)
+        return false;
+    if (GetFileAttributesW(Wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD Error = GetLastError();
+    return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND;
+}
+
 TInputFile::~TInputFile() {
     if (Handle_)
         CloseHandle(Handle_);
@@ -115,6 +125,13 @@ void TInputFile::Rewind() {
     Position_ = 0;
 }
 
+std::uint64_t TInputFile::SizeNow() const {
+    LARGE_INTEGER Size{};
+    if (!GetFileSizeEx(Handle_, &Size))
+        ThrowReadError(static_cast<int>(GetLastError()));
+    return static_cast<std::uint64_t>(Size.QuadPart);
+}
+
 #else
 
 std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenMode Mode) {
@@ -153,6 +170,13 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
         File->Limited_ = true;
     }
     return File;
+}
+
+bool TInputFile::Missing(const std::string& FileName) {
+    if (FileName.empty() || FileName.find('\0') != std::string::npos)
+        return false;
+    struct stat Info {};
+    return ::stat(FileName.c_str(), &Info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 TInputFile::~TInputFile() {
@@ -197,6 +221,13 @@ void TInputFile::Rewind() {
     if (::lseek(Fd_, 0, SEEK_SET) != 0)
         ThrowReadError(errno);
     Position_ = 0;
+}
+
+std::uint64_t TInputFile::SizeNow() const {
+    struct stat Info {};
+    if (::fstat(Fd_, &Info) != 0)
+        ThrowReadError(errno);
+    return static_cast<std::uint64_t>(Info.st_size);
 }
 
 #endif

@@ -32,6 +32,9 @@ public:
     // as Mode says.
     static std::unique_ptr<TInputFile> Open(const std::string& FileName,
                                             TOpenMode Mode = TOpenMode::Snapshot);
+    // True when nothing stands under FileName (a link to nothing counts as nothing), as opposed
+    // to something there that cannot be opened: a log that may yet be written.
+    static bool Missing(const std::string& FileName);
 
     TInputFile(const TInputFile&) = delete;
     TInputFile& operator=(const TInputFile&) = delete;
@@ -42,6 +45,9 @@ public:
     // The whole size when it was opened.
     std::uint64_t FullSize() const noexcept { return FullSize_; }
     TFileIdentity Identity() const noexcept { return Identity_; }
+    // The whole size now: a file kept open while its writer appends to it. Throws TReadError with
+    // the system's text.
+    std::uint64_t SizeNow() const;
 
     // Reads up to Count bytes; 0 at the end of the file. Throws TReadError with the system's text.
     std::size_t Read(char* Buffer, std::size_t Count) override;

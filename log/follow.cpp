@@ -75,54 +75,90 @@ TFollowPosition FollowPositionOf(const TErrorList& Errors) {
     return Position;
 }
 
-TFollowPosition FollowPositionAfterReading(detail::TInputFile& File, std::uint64_t Lines,
-                                           bool CtrlZ) {
+TFollowPosition FollowPositionAfterReading(std::shared_ptr<detail::TInputFile> File,
+                                           std::uint64_t Lines, bool CtrlZ) {
     TFollowPosition Position;
-    Position.Identity = File.Identity();
-    Position.Offset = File.Size();
+    Position.Identity = File->Identity();
+    Position.Offset = File->Size();
     Position.Lines = Lines;
     Position.Ended = CtrlZ;
-    if (CtrlZ)
-        return Position;
-    const auto Count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(Position.Offset, FollowTailBytes));
-    Position.Tail.resize(Count);
-    if (File.ReadAt(Position.Offset - Count, Position.Tail.data(), Count) != Count)
-        throw TReadError("The file changed while it was read");
-    Position.AfterCr = Count > 0 && Position.Tail.back() == '\r';
+    if (!CtrlZ) {
+        const auto Count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(Position.Offset, FollowTailBytes));
+        Position.Tail.resize(Count);
+        if (File->ReadAt(Position.Offset - Count, Position.Tail.data(), Count) != Count)
+            throw TReadError("The file changed while it was read");
+        Position.AfterCr = Count > 0 && Position.Tail.back() == '\r';
+    }
+    Position.File = std::move(File);
     return Position;
 }
 
 std::optional<TFollowPosition> FollowFromStart(const std::string& FileName) {
-    const std::unique_ptr<detail::TInputFile> File =
+    std::unique_ptr<detail::TInputFile> File =
         detail::TInputFile::Open(FileName, detail::TOpenMode::Watch);
     if (!File)
         return std::nullopt;
     TFollowPosition Position;
     Position.Identity = File->Identity();
+    Position.File = std::move(File);
     return Position;
+}
+
+bool NoFileUnder(const std::string& FileName) {
+    return detail::TInputFile::Missing(FileName);
 }
 
 TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
                              TFollowPosition& Position, std::size_t MaxBytes) {
     TFollowStep Step;
-    const std::unique_ptr<detail::TInputFile> File =
-        detail::TInputFile::Open(FileName, detail::TOpenMode::Watch);
-    if (!File) {
+    if (Position.Ended) {
+        Step.Status = TFollowStatus::Ended;
+        Step.Message = "A Ctrl-Z ended file: " + FileName + "; nothing written after it is read";
+        return Step;
+    }
+    const auto Gone = [&] {
         Step.Status = TFollowStatus::Vanished;
         Step.Message = "Unable to open file: " + FileName;
         return Step;
+    };
+    // What stands under the name now tells whether the file followed is still the log; the file
+    // followed itself is read through the handle the position keeps.
+    std::unique_ptr<detail::TInputFile> Named =
+        detail::TInputFile::Open(FileName, detail::TOpenMode::Watch);
+    const bool NameHoldsAFile = Named != nullptr;
+    const bool NameHoldsIt = NameHoldsAFile && Named->Identity() == Position.Identity;
+    if (!Position.File) {
+        if (!NameHoldsIt) {
+            // Never opened, and no longer under the name: nothing more of it can be read.
+            if (!NameHoldsAFile)
+                return Gone();
+            Step.Status = TFollowStatus::Replaced;
+            return Step;
+        }
+        Position.File = std::move(Named);
     }
+    detail::TInputFile& File = *Position.File;
+    // Another file under the name: the writer has moved on to it, so what this one holds now is
+    // all it will ever hold, its last line whole even without a line end. With no file under the
+    // name the writer may still be between the rename and the new file, writing to this one.
+    const bool Final = NameHoldsAFile && !NameHoldsIt;
     const bool Keeping = !Errors.empty();
     const std::uint64_t Unfinished = Keeping ? Position.Unfinished : 0;
-    const std::uint64_t Size = File->FullSize();
-    if (File->Identity() != Position.Identity || Size < Position.Offset + Unfinished ||
-        !SameBytesAt(*File, Position.Offset - Position.Tail.size(), Position.Tail)) {
+    const std::uint64_t Size = File.SizeNow();
+    if (Size < Position.Offset + Unfinished ||
+        !SameBytesAt(File, Position.Offset - Position.Tail.size(), Position.Tail)) {
         Step.Status = TFollowStatus::Replaced;
         return Step;
     }
-    if (Position.Ended || Size == Position.Offset + Unfinished)
+    if (Size == Position.Offset + Unfinished) {
+        if (NameHoldsIt)
+            return Step;
+        if (!NameHoldsAFile)
+            return Gone();
+        Step.Status = TFollowStatus::Replaced;
         return Step;
+    }
 
     const std::size_t RecordsBefore = Errors.size();
     const std::size_t BytesBefore = Errors.Bytes().size();
@@ -176,7 +212,7 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
                 Fresh.resize(Needed);
             }
             char* const Block = Keeping ? Builder->Bytes() : Fresh.data();
-            const std::size_t Got = File->ReadAt(Position.Offset + Have, Block + Base + Have, Want);
+            const std::size_t Got = File.ReadAt(Position.Offset + Have, Block + Base + Have, Want);
             const std::size_t From = Base + Have;
             Have += Got;
             if (const void* Z = std::memchr(Block + From, '\x1a', Got)) {
@@ -190,9 +226,13 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
                 break;
             }
             if (Got < Want || Have - Unfinished >= Left) {
+                if (Final && Have > Unfinished) {
+                    End = Base + Have;
+                    break;
+                }
                 // Only the start of a line so far: it is read once its end is written.
                 Restore();
-                return Step;
+                return NameHoldsAFile ? Step : Gone();
             }
             // One line longer than a step: read on until its end.
             Want = static_cast<std::size_t>(
@@ -200,7 +240,8 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
         }
         if (!Keeping)
             Builder.emplace(Errors, std::move(Fresh), detail::MaxRecordsIn(End));
-        Step.More = Have - Unfinished < Left;
+        // After a Ctrl-Z, or once the name holds another file or none, the next step has news.
+        Step.More = CtrlZ || !NameHoldsIt || Have - Unfinished < Left;
 
         if (Position.UnfinishedRecord && Keeping) {
             Builder->DropRecordsFrom(RecordsBefore - 1);

@@ -6,10 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace vok {
+
+namespace detail {
+class TInputFile;
+}
 
 // Where following a file goes on: just after the last complete line read.
 struct TFollowPosition {
@@ -26,6 +31,10 @@ struct TFollowPosition {
     // arrives, to be read again whole.
     std::uint64_t Unfinished = 0;
     bool UnfinishedRecord = false;
+    // The file followed, kept open from the first look at it on: once its writer renames it away
+    // (a rotation) or deletes it, what it wrote there last is still read through this handle
+    // before following moves on. Copies of a position share it; reads through it never move it.
+    std::shared_ptr<detail::TInputFile> File;
 };
 
 inline constexpr std::size_t FollowTailBytes = 4096;
@@ -35,20 +44,20 @@ inline constexpr std::size_t FollowStepBytes = std::size_t{64} << 20;
 // Where following goes on after a list that LoadErrorsFile read, in either mode.
 TFollowPosition FollowPositionOf(const TErrorList& Errors);
 
-namespace detail {
-class TInputFile;
-}
-
 // Where following goes on after a reading of the whole of File, opened Live, that counted Lines
 // lines and was or was not ended by a Ctrl-Z: what the streamed search of the command line reads
-// before it follows, without a list. Throws TReadError when the bytes before the end cannot be
-// read back.
-TFollowPosition FollowPositionAfterReading(detail::TInputFile& File, std::uint64_t Lines,
-                                           bool CtrlZ);
+// before it follows, without a list. The position keeps File open. Throws TReadError when the
+// bytes before the end cannot be read back.
+TFollowPosition FollowPositionAfterReading(std::shared_ptr<detail::TInputFile> File,
+                                           std::uint64_t Lines, bool CtrlZ);
 
-// Following the file now under FileName from its first byte (after it was replaced, say); nullopt
-// when no file can be opened under the name.
+// Following the file now under FileName from its first byte (after it was replaced, say), kept
+// open from now on; nullopt when no file can be opened under the name.
 std::optional<TFollowPosition> FollowFromStart(const std::string& FileName);
+
+// True when no file at all stands under FileName, as opposed to one that cannot be opened (a
+// folder, no access): a log its writer has not created yet, to be waited for.
+bool NoFileUnder(const std::string& FileName);
 
 enum class TFollowStatus {
     Unchanged, // nothing new, or only the start of a line
@@ -59,12 +68,13 @@ enum class TFollowStatus {
     BadLine,   // a bad line among the new ones: Message holds the loader's message, nothing of
                // this step was added and the position did not move
     NoRoom,    // the list's block cannot take the new bytes without moving; read it again whole
+    Ended,     // a Ctrl-Z ended the file: nothing written after it is read (Message says so)
 };
 
 struct TFollowStep {
     TFollowStatus Status = TFollowStatus::Unchanged;
     std::size_t NewRecords = 0; // records added by this step
-    bool More = false;          // more was written than one step reads: call again at once
+    bool More = false;          // more to tell than one step does: call again at once
     std::string Message;
 };
 
@@ -72,9 +82,11 @@ struct TFollowStep {
 // most about MaxBytes of them, and moves Position past them. Errors is either the list Position
 // came from (its bytes end where Position says), to which the new records are added, or an empty
 // list, which then gets only the new records (a follower that keeps nothing). Work and memory go
-// with the new bytes, not with the file. The file is opened shared with its writer, and only for
-// the step. Throws TReadError, TNoMemoryError and TTooLargeError as the loader does, with Errors
-// and Position as they were.
+// with the new bytes, not with the file. The file is opened shared with its writer (renaming and
+// deleting it included) at the first step and kept open in Position, so that at a rotation the
+// old file is read to its end before the new one is started, as `tail -F` does. Throws
+// TReadError, TNoMemoryError and TTooLargeError as the loader does, with Errors and Position as
+// they were.
 TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
                              TFollowPosition& Position, std::size_t MaxBytes = FollowStepBytes);
 

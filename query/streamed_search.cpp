@@ -111,7 +111,8 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
                       const std::atomic<bool>* Stop) {
     Result = TDetailResult{};
     ErrMsg.clear();
-    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
+    // Shared: a log to follow stays open in the position following goes on from.
+    const std::shared_ptr<detail::TInputFile> File = detail::TInputFile::Open(
         FileName, Followed ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot);
     if (!File) {
         ErrMsg = "Unable to open file: " + FileName;
@@ -149,7 +150,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
         detail::TStreamEnd::Read)
         return false;
     if (Followed) {
-        Followed->Position = FollowPositionAfterReading(*File, Counts.Lines, Counts.CtrlZ);
+        Followed->Position = FollowPositionAfterReading(File, Counts.Lines, Counts.CtrlZ);
         Followed->Records = static_cast<std::size_t>(Counts.Records);
     }
     Result.InRangeCount = ClampedCount(InRange);

@@ -302,7 +302,7 @@ void TfrmMain::LoadFile(const std::string& FileName) {
         ErrMsg = "No error records found in file: " + FileName;
     }
     if (!Loaded) {
-        Watcher_->Stop();
+        StopWatching();
         FLoadedFile.clear();
         ClearAnalysis();
         DetailModel_->Clear();
@@ -592,7 +592,7 @@ void TfrmMain::cbFollowClick() {
         if (Ui_->cbFollow->isChecked())
             StartFollowing();
         else
-            Watcher_->Stop();
+            StopWatching();
     });
 }
 
@@ -605,8 +605,14 @@ void TfrmMain::StartFollowing() {
     Watcher_->Watch(FileNameToQString(FLoadedFile));
 }
 
-void TfrmMain::StopFollowing(const std::string& Why) {
+void TfrmMain::StopWatching() {
     Watcher_->Stop();
+    // The followed file is kept open while followed only: its writer may want it deleted.
+    FFollowPosition = {};
+}
+
+void TfrmMain::StopFollowing(const std::string& Why) {
+    StopWatching();
     {
         const QSignalBlocker Quiet(Ui_->cbFollow);
         Ui_->cbFollow->setChecked(false);
@@ -654,7 +660,13 @@ void TfrmMain::FollowStep() {
         return;
     }
     case TFollowStatus::Vanished:
-        StopFollowing(FollowStoppedText(FLoadedFile, "the file is gone"));
+    case TFollowStatus::Ended:
+        // The records read on the way to here are shown before following stops.
+        if (FFollowedNew > 0)
+            ShowFollowedRecords();
+        StopFollowing(FollowStoppedText(FLoadedFile, Step.Status == TFollowStatus::Ended
+                                                         ? "a Ctrl-Z ended the file"
+                                                         : "the file is gone"));
         return;
     case TFollowStatus::BadLine:
         StopFollowing(FollowStoppedText(FLoadedFile, "a line is not an ERRORS record"));

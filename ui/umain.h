@@ -87,6 +87,7 @@ private:
     void ShowSummary(bool WithTrends = true);
     void ShowTrends();
     void StartFollowing();
+    void StopWatching();
     void StopFollowing(const std::string& Why);
     void FollowStep();
     void ShowFollowedRecords();

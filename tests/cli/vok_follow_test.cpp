@@ -1,5 +1,6 @@
 // `vok search --follow` and `vok summary --follow` against a log that a test writes to as a
-// machine would: appended lines, a line written in two pieces, a rotation, a bad line.
+// machine would: appended lines, a line written in two pieces, rotations, a bad line, a Ctrl-Z,
+// a log with no record yet.
 
 #include "run_vok.h"
 #include "vok_child.h"
@@ -7,9 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +60,14 @@ protected:
         WriteFileBytes(Log(), Existing);
     }
     std::string Log() const { return (Folder.Path() / "ERRORS.txt").string(); }
+
+    // Following the log with every date; a summary printed again as soon as it changed.
+    std::vector<std::string> FollowArgs(const std::string& Command) const {
+        std::vector<std::string> Args{Command, Log(), "--follow", "--all-dates"};
+        if (Command == "summary")
+            Args.insert(Args.end(), {"--every", "1"});
+        return Args;
+    }
 
     // What plain `vok search` prints for the log as it stands now.
     TVokResult SearchNow(const std::vector<std::string>& Options) const {
@@ -218,6 +233,215 @@ TEST_F(VokFollowTest, SummaryIsPrintedAgainAfterTheLogGrew) {
     Vok.Signal(SIGINT);
     EXPECT_EQ(Vok.WaitForExit(), 0);
     EXPECT_EQ(Vok.Stdout(), Before.Stdout + "\n" + After.Stdout + "\n" + Replaced.Stdout);
+}
+
+// A Ctrl-Z ends the file: what stands before it is shown, nothing after it, and following stops
+// with status 0 and the message; summary prints the file as it ended first.
+TEST_F(VokFollowTest, ACtrlZEndsFollowingWithItsMessage) {
+    const std::string Ended = "vok: A Ctrl-Z ended file: " + Log() +
+                              "; nothing written after it is read; following stops\n";
+    for (const char* Command : {"search", "summary"}) {
+        WriteFileBytes(Log(), Existing);
+        const TVokResult Before = RunVok({Command, Log(), "--all-dates"});
+        TVokChild Vok(FollowArgs(Command));
+        ASSERT_TRUE(Vok.WaitForStderr(Before.Stderr)) << Command << Vok.Stderr();
+        const std::size_t Said = Vok.Stderr().size();
+        TLogWriter(Log()).Write(Line("2024-03-04", "7", "Last before the end") + "\x1a" +
+                                Line("2024-03-04", "8", "After the end"));
+        EXPECT_EQ(Vok.WaitForExit(), 0) << Command;
+        const TVokResult After = RunVok({Command, Log(), "--all-dates"});
+        EXPECT_EQ(Vok.Stdout(), std::string(Command) == "search"
+                                    ? After.Stdout
+                                    : Before.Stdout + "\n" + After.Stdout)
+            << Command;
+        EXPECT_NE(After.Stdout.find("Last before the end"), std::string::npos);
+        EXPECT_EQ(After.Stdout.find("After the end"), std::string::npos);
+        EXPECT_TRUE(Vok.Stderr().substr(Said).ends_with(Ended)) << Command << Vok.Stderr();
+    }
+}
+
+// A log that is empty, holds blank lines only or is not there yet is followed all the same (said
+// on standard error), and its first records come out as plain search and summary give them.
+TEST_F(VokFollowTest, FollowingStartsOnALogWithoutRecordsAndWaitsForThem) {
+    struct TStart {
+        const char* Name;
+        std::optional<std::string> Bytes;
+        std::string Said;
+    };
+    const TStart Starts[] = {
+        {"empty", "", "holds no record yet; waiting for records"},
+        {"blank lines only", " \r\n\t\n\r", "holds no record yet; waiting for records"},
+        {"missing", std::nullopt, "does not exist; waiting for a file to appear under its name"},
+    };
+    for (const char* Command : {"search", "summary"}) {
+        for (const TStart& Start : Starts) {
+            std::filesystem::remove(Log());
+            if (Start.Bytes)
+                WriteFileBytes(Log(), *Start.Bytes);
+            TVokChild Vok(FollowArgs(Command));
+            ASSERT_TRUE(Vok.WaitForStderr("vok: " + Log() + " " + Start.Said + "\n"))
+                << Command << " " << Start.Name << ": " << Vok.Stderr();
+            TLogWriter(Log()).Write(Line("2024-03-04", "7", "First record") +
+                                    Line("2024-03-04", "205", "Second record"));
+            ASSERT_TRUE(Vok.WaitForStdout("Second record\n")) << Command << " " << Start.Name;
+            const TVokResult Plain = RunVok({Command, Log(), "--all-dates"});
+            Vok.Signal(SIGTERM);
+            EXPECT_EQ(Vok.WaitForExit(), 0) << Command << " " << Start.Name;
+            EXPECT_EQ(Vok.Stdout(), Plain.Stdout) << Command << " " << Start.Name;
+        }
+    }
+}
+
+// Something under the name that is not a file to read is a failure at once, not waited for.
+TEST_F(VokFollowTest, AFolderIsNotWaitedFor) {
+    const std::string Path = Folder.Path().string();
+    for (const char* Command : {"search", "summary"}) {
+        const TVokResult Result = RunVok({Command, Path, "--follow", "--all-dates"});
+        EXPECT_EQ(Result.ExitCode, 1) << Command;
+        EXPECT_EQ(Result.Stderr, "Unable to open file: " + Path + "\n") << Command;
+    }
+}
+
+// Where the test's writer and reader meet at the rotations: the writer tells the first record of
+// each new file, the reader tells when vok has shown it.
+class TRotationTurns {
+public:
+    void Started(int Generation, int FirstRecord) {
+        const std::lock_guard Lock(Mutex_);
+        Firsts_.resize(static_cast<std::size_t>(Generation) + 1);
+        Firsts_[static_cast<std::size_t>(Generation)] = FirstRecord;
+        Changed_.notify_all();
+    }
+    std::optional<int> FirstRecordOf(int Generation) {
+        std::unique_lock Lock(Mutex_);
+        const auto Known = [&] {
+            return Abandoned_ || Firsts_.size() > static_cast<std::size_t>(Generation);
+        };
+        if (!Changed_.wait_for(Lock, TVokChild::Deadline, Known) || Abandoned_)
+            return std::nullopt;
+        return Firsts_[static_cast<std::size_t>(Generation)];
+    }
+    void Shown(int Generation) {
+        const std::lock_guard Lock(Mutex_);
+        ShownUpTo_ = Generation;
+        Changed_.notify_all();
+    }
+    bool WaitShown(int Generation) {
+        std::unique_lock Lock(Mutex_);
+        return Changed_.wait_for(Lock, TVokChild::Deadline, [&] {
+            return Abandoned_ || ShownUpTo_ >= Generation;
+        }) && !Abandoned_;
+    }
+    void Abandon() {
+        const std::lock_guard Lock(Mutex_);
+        Abandoned_ = true;
+        Changed_.notify_all();
+    }
+
+private:
+    std::mutex Mutex_;
+    std::condition_variable Changed_;
+    std::vector<int> Firsts_;
+    int ShownUpTo_ = 0;
+    bool Abandoned_ = false;
+};
+
+std::string Numbered(int Number) {
+    return Line("2024-03-05", "1001", "record " + std::to_string(Number));
+}
+
+// A machine writing thousands of numbered records a second rotates its log several times:
+// renamed to LOG.1, a few more records into the renamed file, then a new LOG. Every record comes
+// out exactly once, in order. The writer waits at each rotation until vok has reached the file
+// before: a file that came and went between two looks is one no follower can know of.
+TEST_F(VokFollowTest, EveryRecordOnceAndInOrderAcrossRotations) {
+    constexpr int Rotations = 4;
+    constexpr int PerGeneration = 1500;
+    constexpr int PerTick = 30; // every 10 ms: 3000 records a second
+    constexpr int AfterRename = 40;
+    constexpr std::chrono::milliseconds Tick{10};
+
+    TVokChild Vok({"search", Log(), "--follow", "--all-dates", "--keyword", "record"});
+    ASSERT_TRUE(Vok.WaitForStderr("\n"));
+    const std::size_t Before = Vok.Stdout().size();
+
+    TRotationTurns Turns;
+    int Written = 0;
+    bool WriterFinished = false;
+    std::thread Writer([&] {
+        std::ofstream Out(Log(), std::ios::binary | std::ios::app);
+        auto Due = std::chrono::steady_clock::now();
+        const auto Write = [&](int Count) {
+            for (int I = 0; I < Count; ++I) {
+                const std::string Bytes = Numbered(++Written);
+                if (Written % 97 == 0) {
+                    // Now and then a line reaches the file in two pieces.
+                    Out << Bytes.substr(0, 20) << std::flush << Bytes.substr(20);
+                } else {
+                    Out << Bytes;
+                }
+            }
+            Out.flush();
+        };
+        for (int Generation = 0; Generation <= Rotations; ++Generation) {
+            if (Generation > 0) {
+                if (!Turns.WaitShown(Generation - 1))
+                    return;
+                std::filesystem::rename(Log(), Log() + ".1");
+                Write(AfterRename);
+                Out.close();
+                Out.open(Log(), std::ios::binary | std::ios::app);
+                Turns.Started(Generation, Written + 1);
+            }
+            for (int Done = 0; Done < PerGeneration; Done += PerTick) {
+                Write(PerTick);
+                std::this_thread::sleep_until(Due += Tick);
+            }
+        }
+        WriterFinished = true;
+    });
+    struct TJoin {
+        TRotationTurns& Turns;
+        std::thread& Writer;
+        ~TJoin() {
+            Turns.Abandon();
+            if (Writer.joinable())
+                Writer.join();
+        }
+    } Join{Turns, Writer};
+
+    for (int Generation = 1; Generation <= Rotations; ++Generation) {
+        const std::optional<int> First = Turns.FirstRecordOf(Generation);
+        ASSERT_TRUE(First) << Generation;
+        ASSERT_TRUE(Vok.WaitForStdout("\trecord " + std::to_string(*First) + "\n", Before))
+            << Generation << Vok.Stderr();
+        Turns.Shown(Generation);
+    }
+    Writer.join();
+    ASSERT_TRUE(WriterFinished);
+    ASSERT_TRUE(Vok.WaitForStdout("\trecord " + std::to_string(Written) + "\n", Before))
+        << Vok.Stderr();
+    Vok.CloseStdout();
+    EXPECT_EQ(Vok.WaitForExit(), 0);
+
+    std::vector<int> Shown;
+    std::istringstream Rows(Vok.Stdout().substr(Before));
+    for (std::string Row; std::getline(Rows, Row);) {
+        const std::size_t At = Row.rfind("\trecord ");
+        ASSERT_NE(At, std::string::npos) << Row;
+        Shown.push_back(std::stoi(Row.substr(At + 8)));
+    }
+    const std::set<int> Distinct(Shown.begin(), Shown.end());
+    const int Lost = Written - static_cast<int>(Distinct.size());
+    const int Duplicated = static_cast<int>(Shown.size() - Distinct.size());
+    std::printf("rotations %d: written %d, shown %zu, lost %d, duplicated %d\n", Rotations, Written,
+                Shown.size(), Lost, Duplicated);
+    EXPECT_EQ(Lost, 0);
+    EXPECT_EQ(Duplicated, 0);
+    std::vector<int> InOrder(static_cast<std::size_t>(Written));
+    for (int I = 0; I < Written; ++I)
+        InOrder[static_cast<std::size_t>(I)] = I + 1;
+    EXPECT_EQ(Shown, InOrder);
 }
 
 } // namespace

@@ -33,6 +33,12 @@ public:
         std::error_code Ignored;
         std::filesystem::remove(Path_, Ignored);
         std::filesystem::remove(Path_.string() + ".new", Ignored);
+        std::filesystem::remove(Old(), Ignored);
+    }
+    // Where a rotation puts the file.
+    std::string Old() const { return Path_.string() + ".1"; }
+    void AppendToOld(const std::string& Bytes) const {
+        std::ofstream(Old(), std::ios::binary | std::ios::app) << Bytes;
     }
     std::string Name() const { return Path_.string(); }
     void Write(const std::string& Bytes) const {
@@ -102,8 +108,10 @@ TEST_P(FollowAppends, MatchesAFreshLoadOfTheFinalFile) {
     for (const std::string& Bytes : C.Appends) {
         Log.Append(Bytes);
         for (const TFollowStatus Status : FollowAll(Log.Name(), Followed, Position, StepBytes))
-            EXPECT_TRUE(Status == TFollowStatus::Appended || Status == TFollowStatus::Unchanged)
-                << C.Name;
+            // Once a Ctrl-Z was read, every step says that it ended the file.
+            EXPECT_TRUE(Status == TFollowStatus::Appended || Status == TFollowStatus::Unchanged ||
+                        (Status == TFollowStatus::Ended && Position.Ended))
+                << C.Name << " " << static_cast<int>(Status);
         // A snapshot's unfinished last line stays in the list until its end is written.
         if (Position.Unfinished > 0)
             continue;
@@ -183,19 +191,25 @@ TEST(Follow, TellsAReplacedTruncatedOrVanishedFile) {
          TFollowStatus::Vanished},
         {"untouched", [](const TempLog&) {}, TFollowStatus::Unchanged},
     };
-    for (const Change& C : Changes) {
-        TempLog Log;
-        Log.Write(L1 + L2);
-        TErrorList Followed = Load(Log.Name(), TLoadMode::Snapshot);
-        TFollowPosition Position = FollowPositionOf(Followed);
-        C.Apply(Log);
-        const TFollowStep Step = AppendErrorsFile(Log.Name(), Followed, Position);
-        EXPECT_EQ(Step.Status, C.Expected) << C.Name;
-        EXPECT_EQ(Followed.size(), 2u) << C.Name;
-        if (C.Expected == TFollowStatus::Vanished) {
-            EXPECT_EQ(Step.Message, "Unable to open file: " + Log.Name());
+    // Opened: a look before the change, which keeps the file open from then on.
+    for (const bool Opened : {false, true})
+        for (const Change& C : Changes) {
+            TempLog Log;
+            Log.Write(L1 + L2);
+            TErrorList Followed = Load(Log.Name(), TLoadMode::Snapshot);
+            TFollowPosition Position = FollowPositionOf(Followed);
+            if (Opened) {
+                EXPECT_EQ(AppendErrorsFile(Log.Name(), Followed, Position).Status,
+                          TFollowStatus::Unchanged);
+            }
+            C.Apply(Log);
+            const TFollowStep Step = AppendErrorsFile(Log.Name(), Followed, Position);
+            EXPECT_EQ(Step.Status, C.Expected) << C.Name << " opened " << Opened;
+            EXPECT_EQ(Followed.size(), 2u) << C.Name;
+            if (C.Expected == TFollowStatus::Vanished) {
+                EXPECT_EQ(Step.Message, "Unable to open file: " + Log.Name());
+            }
         }
-    }
 }
 
 // A follower that keeps nothing gets, step by step, only the records new since the last one.
@@ -226,6 +240,100 @@ TEST(Follow, FromTheStartOfTheFileNowUnderTheName) {
     TErrorList New;
     EXPECT_EQ(AppendErrorsFile(Log.Name(), New, *Position).NewRecords, 2u);
     EXPECT_EQ(Position->Lines, 2u);
+}
+
+// A writer that rotates its log renames it away, may still write to it, and then starts a new
+// one under the name: the old one is read to its end (its last line whole even without a line
+// end once the new one is there), then the new one is told of, whether or not it was already
+// there at the look after the rename. Nothing is lost, nothing read twice.
+TEST(Follow, AtARotationTheOldFileIsReadToItsEndFirst) {
+    for (const bool NewFileAtOnce : {true, false}) {
+        TempLog Log;
+        Log.Write(L1);
+        TErrorList Followed = Load(Log.Name(), TLoadMode::Live);
+        TFollowPosition Position = FollowPositionOf(Followed);
+        Log.Append(L2);
+        EXPECT_EQ(FollowAll(Log.Name(), Followed, Position, FollowStepBytes).back(),
+                  TFollowStatus::Appended);
+
+        Log.Append(Rec("3") + "\n"); // since the last look
+        std::filesystem::rename(Log.Name(), Log.Old());
+        Log.AppendToOld(Rec("4") + "\n" + Rec("5", "no line end"));
+        if (!NewFileAtOnce) {
+            EXPECT_EQ(FollowAll(Log.Name(), Followed, Position, 7).back(), TFollowStatus::Vanished);
+            // Gone from the name, but the writer has not moved on: its unfinished line waits.
+            EXPECT_EQ(Followed.size(), 4u);
+            Log.AppendToOld(", then more\n" + Rec("6"));
+        }
+        Log.Write(Rec("100", "first of the new log") + "\n");
+        const std::vector<TFollowStatus> Seen = FollowAll(Log.Name(), Followed, Position, 7);
+        EXPECT_EQ(Seen.back(), TFollowStatus::Replaced) << NewFileAtOnce;
+
+        std::string Expected =
+            L1 + L2 + Rec("3") + "\n" + Rec("4") + "\n" + Rec("5", "no line end");
+        if (!NewFileAtOnce)
+            Expected += ", then more\n" + Rec("6");
+        TErrorList Whole;
+        std::string ErrMsg;
+        ASSERT_TRUE(LoadErrorsBytes(Expected, Log.Old(), Whole, ErrMsg)) << ErrMsg;
+        EXPECT_EQ(Describe(Followed), Describe(Whole)) << NewFileAtOnce;
+        EXPECT_EQ(Position.Lines, Whole.Origin().Lines) << NewFileAtOnce;
+    }
+}
+
+// The same for a follower that keeps nothing, going on from the first byte of a file.
+TEST(Follow, AFollowerFromTheStartReadsTheRenamedFileToItsEnd) {
+    TempLog Log;
+    Log.Write(L1);
+    std::optional<TFollowPosition> Position = FollowFromStart(Log.Name());
+    ASSERT_TRUE(Position);
+    std::filesystem::rename(Log.Name(), Log.Old());
+    Log.AppendToOld(L2);
+    Log.Write(L1);
+    std::size_t Records = 0;
+    std::vector<TFollowStatus> Seen;
+    for (int Guard = 0; Guard < 10; ++Guard) {
+        TErrorList New;
+        const TFollowStep Step = AppendErrorsFile(Log.Name(), New, *Position);
+        Records += Step.NewRecords;
+        Seen.push_back(Step.Status);
+        if (!Step.More)
+            break;
+    }
+    EXPECT_EQ(Records, 2u);
+    EXPECT_EQ(Seen, (std::vector{TFollowStatus::Appended, TFollowStatus::Replaced}));
+}
+
+// Nothing after a Ctrl-Z counts: the step after the one that read it says so, and so does every
+// later one, whatever is written.
+TEST(Follow, ACtrlZEndsFollowingWithAMessage) {
+    TempLog Log;
+    Log.Write(L1);
+    TErrorList Followed = Load(Log.Name(), TLoadMode::Live);
+    TFollowPosition Position = FollowPositionOf(Followed);
+    Log.Append(L2 + "\x1a" + L1);
+    const TFollowStep Read = AppendErrorsFile(Log.Name(), Followed, Position);
+    EXPECT_EQ(Read.Status, TFollowStatus::Appended);
+    EXPECT_EQ(Read.NewRecords, 1u);
+    EXPECT_TRUE(Read.More);
+    Log.Append(L2);
+    for (int Look = 0; Look < 2; ++Look) {
+        const TFollowStep Step = AppendErrorsFile(Log.Name(), Followed, Position);
+        EXPECT_EQ(Step.Status, TFollowStatus::Ended);
+        EXPECT_EQ(Step.Message,
+                  "A Ctrl-Z ended file: " + Log.Name() + "; nothing written after it is read");
+    }
+    EXPECT_EQ(Followed.size(), 2u);
+}
+
+// A log not created yet is waited for; a name that holds something unreadable is not.
+TEST(Follow, NoFileUnderTellsAMissingLogFromAnUnreadableOne) {
+    TempLog Log;
+    EXPECT_TRUE(NoFileUnder(Log.Name()));
+    EXPECT_TRUE(NoFileUnder(Log.Name() + "/below/a/file/not/there"));
+    Log.Write("");
+    EXPECT_FALSE(NoFileUnder(Log.Name()));
+    EXPECT_FALSE(NoFileUnder(std::filesystem::temp_directory_path().string()));
 }
 
 #ifndef _WIN32

@@ -395,7 +395,10 @@ TEST_P(StreamedAnswers, FollowingGoesOnWhereALiveLoadWould) {
         Steps.push_back(Said);
     }
     EXPECT_EQ(Steps[0], Steps[1]);
-    EXPECT_NE(Steps[0].find(Want.Ended ? "0 0 " : "Line "), std::string::npos) << Steps[0];
+    // After a Ctrl-Z nothing more is read: the step says the file ended there.
+    const std::string Ended =
+        std::to_string(static_cast<int>(TFollowStatus::Ended)) + " 0 A Ctrl-Z ended file: ";
+    EXPECT_NE(Steps[0].find(Want.Ended ? Ended : "Line "), std::string::npos) << Steps[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StreamedAnswers, ::testing::ValuesIn(Cases()),

@@ -66,6 +66,7 @@ private slots:
     void replacedFileIsLoadedAgainWhole();
     void vanishedFileStopsAndKeepsWhatIsLoaded();
     void badLineStopsWithTheLoadersMessage();
+    void ctrlZStopsAfterShowingWhatCameBeforeIt();
     void anotherFileIsFollowedWhenTheBoxStaysTicked();
 };
 
@@ -199,12 +200,26 @@ void FollowTest::badLineStopsWithTheLoadersMessage() {
     Append(Path, Records("11", 2) + "garbage line\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(W.Seams->Messages.size(), std::size_t{1}, 3000);
     QCOMPARE(W.Seams->Messages.front().Kind, TMessageKind::Error);
-    QCOMPARE(
-        W.Seams->Messages.front().Text,
-        QString("Improperly formatted ERRORS file, or file corrupted!\nLine %1: garbage line")
-            .arg(vok::test::TwelveCodesTotal + 3));
+    QCOMPARE(W.Seams->Messages.front().Text,
+             QString("Improperly formatted ERRORS file, or file corrupted!\nLine %1: garbage line")
+                 .arg(vok::test::TwelveCodesTotal + 3));
     QVERIFY(!W.Get<QCheckBox>("cbFollow")->isChecked());
     QCOMPARE(CountOf(W, "11"), 1); // the records loaded so far stay, and only they
+}
+
+void FollowTest::ctrlZStopsAfterShowingWhatCameBeforeIt() {
+    QTemporaryDir Dir;
+    const QString Path = WriteFile(Dir, "ERRORS.log", TwelveCodesLog());
+    TWindowUnderTest W = MakeWindow();
+    ChooseAllDays(W);
+    W.Get<QCheckBox>("cbFollow")->setChecked(true);
+    W.Load(Path);
+    Append(Path, Records("11", 2) + "\x1a" + Records("11", 5));
+    QTRY_VERIFY_WITH_TIMEOUT(!W.Get<QCheckBox>("cbFollow")->isChecked(), 3000);
+    QCOMPARE(W.Status(), "Stopped following " + Path + ": a Ctrl-Z ended the file.");
+    QCOMPARE(CountOf(W, "11"), 3);
+    QCOMPARE(W.Seams->Loads, 1);
+    QVERIFY(W.Seams->Messages.empty());
 }
 
 void FollowTest::anotherFileIsFollowedWhenTheBoxStaysTicked() {

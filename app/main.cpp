@@ -5,7 +5,9 @@
 #include "ui/window_texts.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QSize>
 
 #include <exception>
 #include <string>
@@ -40,6 +42,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(Title);
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vok-gui"));
+#ifdef VOK_HAVE_ICON
+    QIcon Icon;
+    for (const int Size : {16, 24, 32, 48, 64, 128, 256})
+        Icon.addFile(QStringLiteral(":/icons/vok-%1.png").arg(Size), QSize(Size, Size));
+    QApplication::setWindowIcon(Icon);
+#endif
     try {
         vok::TfrmMain frmMain(CommandLineArguments(argc, argv), vok::MakeDesktopSeams());
         frmMain.setWindowIconText(Title);

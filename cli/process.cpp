@@ -5,6 +5,7 @@
 #define NOMINMAX
 #endif
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -19,9 +20,28 @@ namespace vok::cli {
 
 #ifdef _WIN32
 
+namespace {
+
+// The console's output code page before this run, restored when the run ends.
+UINT ConsoleCodePageBefore = 0;
+
+void RestoreConsoleCodePage() {
+    SetConsoleOutputCP(ConsoleCodePageBefore);
+}
+
+} // namespace
+
 void PrepareProcess() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // Output is UTF-8 bytes, unchanged, which files and pipes take as they are; a console shows
+    // bytes in its own code page (437 or 850 by default), so for the run it is switched to UTF-8.
+    // GetConsoleOutputCP is 0 when the process has no console.
+    const UINT Before = GetConsoleOutputCP();
+    if (Before != 0 && Before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        ConsoleCodePageBefore = Before;
+        std::atexit(RestoreConsoleCodePage);
+    }
 }
 
 std::vector<std::string> CommandLineArguments(int, char**) {

@@ -6,8 +6,16 @@
 # header. Everything goes into a cache folder outside the clone, named by the Qt version and a hash
 # of the recipe, and is reused while that folder is marked complete.
 #
+# Where Debian's archive cannot serve a source (it answers 404 for the tarballs of qt6-svg and
+# qt6-charts, and for the PCRE2 with Debian's security fixes), the projects' own release tarballs
+# are taken from the folder VOK_WINDOWS_SOURCES: qtsvg-everywhere-src-6.4.2.tar.xz,
+# qtcharts-everywhere-src-6.4.2.tar.xz and pcre2-VERSION.tar.* (checked against the folder's
+# SHA256SUMS when it has one). PCRE2 is never older than the one the Linux build links: without
+# such a source the build fails rather than fall back to an older one.
+#
 # Prints the prefix on its last line of standard output. Needs root for apt (source entries).
-# Environment: VOK_WINDOWS_CACHE (default /var/cache/vok-windows), VOK_JOBS (default 2).
+# Environment: VOK_WINDOWS_CACHE (default /var/cache/vok-windows), VOK_JOBS (default 2),
+# VOK_WINDOWS_SOURCES (a folder of source tarballs, optional).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cache_root="${VOK_WINDOWS_CACHE:-/var/cache/vok-windows}"
@@ -35,6 +43,11 @@ pcre2_options=(
 )
 gtest_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -Dgtest_force_shared_crt=OFF)
 recipe_revision=1
+sources_dir="${VOK_WINDOWS_SOURCES:-}"
+if [ -n "$sources_dir" ]; then
+  [ -d "$sources_dir" ] || { echo "VOK_WINDOWS_SOURCES=$sources_dir is not a folder" >&2; exit 1; }
+  sources_dir="$(cd "$sources_dir" && pwd)"
+fi
 
 compiler_version="$(x86_64-w64-mingw32-g++-posix -dumpfullversion 2>/dev/null || echo none)"
 recipe_hash="$(printf '%s\n' "$qt_version" "$recipe_revision" "$compiler_version" \
@@ -49,22 +62,42 @@ mkdir -p "$cache_root"
 exec 9>"$cache_root/.lock-$recipe_hash"
 flock 9
 
-# Complete means everything the build cannot do without; the optional Qt modules still missing
-# are tried again (a failed download is quick).
-missing_optional() {
+log() { echo "[$(date -u +%H:%M:%S)] $*" >&2; }
+
+# The PCRE2 to build: a release tarball in the sources folder, or else Debian's source of exactly
+# the version the Linux build links. Its version is kept in its marker, so a cache built from
+# another PCRE2 builds this one again.
+linux_pcre2="$(dpkg-query -W -f='${Version}' libpcre2-dev 2>/dev/null || true)"
+pcre2_tarball=""
+if [ -n "$sources_dir" ]; then
+  pcre2_tarball="$(find "$sources_dir" -maxdepth 1 -name 'pcre2-*.tar.*' | sort -V | tail -n1)"
+fi
+if [ -n "$pcre2_tarball" ]; then
+  pcre2_version="$(basename "$pcre2_tarball" | sed -E 's/^pcre2-(.*)\.tar\..*$/\1/')"
+  if [ -n "$linux_pcre2" ] && ! dpkg --compare-versions "$pcre2_version" ge "${linux_pcre2%%-*}"; then
+    log "PCRE2 $pcre2_version in $sources_dir is older than the $linux_pcre2 the Linux build links"
+    exit 1
+  fi
+else
+  pcre2_version="debian-${linux_pcre2:-unknown}"
+fi
+
+# Complete means every library built, PCRE2 the one asked for. Qt Svg and Qt Charts are tried
+# again while missing (a failed download is quick).
+missing_part() {
   local module
   for module in svg charts; do
     [ -f "$prefix/.vok-qt$module-installed" ] || return 0
   done
+  [ "$(cat "$prefix/.vok-pcre2-installed" 2>/dev/null)" = "$pcre2_version" ] || return 0
   return 1
 }
-if [ -f "$complete_marker" ] && ! missing_optional; then
+if [ -f "$complete_marker" ] && ! missing_part; then
   echo "Windows libraries cached in $prefix" >&2
   echo "$prefix"
   exit 0
 fi
 
-log() { echo "[$(date -u +%H:%M:%S)] $*" >&2; }
 started=$(date +%s)
 
 # A deb-src entry for each Debian archive the machine installs from, when it has none.
@@ -115,6 +148,34 @@ fetch_source() {
   local folder
   folder="$(find "$scratch" -mindepth 1 -maxdepth 1 -type d | head -n1)"
   [ -n "$folder" ] || { log "apt-get source $package unpacked nothing"; exit 1; }
+  echo "$folder" >"$done_file"
+  echo "$folder"
+}
+
+# Unpacks a release tarball of the sources folder into $work/src once, after checking it against
+# the folder's SHA256SUMS where that lists it; prints the unpacked folder.
+unpack_tarball() {
+  local tarball=$1
+  local name
+  name="$(basename "$tarball")"
+  mkdir -p "$work/src"
+  local done_file="$work/src/.$name.folder"
+  if [ -f "$done_file" ] && [ -d "$(cat "$done_file")" ]; then
+    cat "$done_file"
+    return
+  fi
+  local sums
+  sums="$(dirname "$tarball")/SHA256SUMS"
+  if [ -f "$sums" ] && grep -q " $name\$" "$sums"; then
+    (cd "$(dirname "$tarball")" && grep " $name\$" SHA256SUMS | sha256sum --check --quiet >&2) ||
+      { log "$tarball does not match its SHA256SUMS"; exit 1; }
+  fi
+  local scratch="$work/src/$name.unpack"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  tar -xf "$tarball" -C "$scratch" || { log "cannot unpack $tarball"; exit 1; }
+  local folder
+  folder="$(find "$scratch" -mindepth 1 -maxdepth 1 -type d | head -n1)"
+  [ -n "$folder" ] || { log "$tarball unpacked nothing"; exit 1; }
   echo "$folder" >"$done_file"
   echo "$folder"
 }
@@ -184,24 +245,53 @@ fi
 
 [ -f /usr/src/googletest/CMakeLists.txt ] || { log "googletest sources missing"; exit 1; }
 build_component googletest /usr/src/googletest "${gtest_options[@]}"
-pcre2_source="$(fetch_source pcre2)"
-build_component pcre2 "$pcre2_source" "${pcre2_options[@]}"
+if [ "$(cat "$prefix/.vok-pcre2-installed" 2>/dev/null)" != "$pcre2_version" ]; then
+  rm -f "$prefix/.vok-pcre2-installed"
+  if [ -n "$pcre2_tarball" ]; then
+    pcre2_source="$(unpack_tarball "$pcre2_tarball")"
+  else
+    # Exactly the Linux build's version: an older one would lack its security fixes.
+    mkdir -p "$work/src/pcre2.exact"
+    (cd "$work/src/pcre2.exact" && rm -rf ./* && apt-get source -qq "pcre2=$linux_pcre2" >&2) || {
+      log "PCRE2 $linux_pcre2 (the version the Linux build links) cannot be had from Debian's" \
+        "archive, and VOK_WINDOWS_SOURCES names no folder with a pcre2-VERSION tarball: refusing" \
+        "to build the Windows libraries with an older PCRE2"
+      exit 1
+    }
+    pcre2_source="$(find "$work/src/pcre2.exact" -mindepth 1 -maxdepth 1 -type d | head -n1)"
+    echo "$pcre2_source" >"$work/src/.pcre2.folder"
+  fi
+  build_component pcre2 "$pcre2_source" "${pcre2_options[@]}"
+  echo "$pcre2_version" >"$prefix/.vok-pcre2-installed"
+  echo "$pcre2_source" >"$work/src/.pcre2.folder"
+fi
 
 host_qt="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 host=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 qtbase_source="$(fetch_source qt6-base "$host_qt")"
 build_component qtbase "$qtbase_source" "${host[@]}" "${qtbase_options[@]}"
-# Qt Svg and Qt Charts only serve pages that can do without them: when their sources cannot be
-# had (a mirror without them), the libraries are complete without them and the next run tries again.
+# Qt Svg and Qt Charts: the release tarballs of the sources folder, else Debian's source packages.
+# Without either the window is built with the table alone on its Trends page; that is loud here
+# and in the build, and a sources folder that lacks them fails.
 for module in svg charts; do
   if [ -f "$prefix/.vok-qt$module-installed" ]; then
     continue
   fi
-  if module_source="$(fetch_source "qt6-$module")"; then
-    build_component "qt$module" "$module_source" "${host[@]}" "${module_options[@]}"
-  else
-    log "Qt ${module^} left out: the source package qt6-$module could not be fetched"
+  tarball=""
+  [ -z "$sources_dir" ] || tarball="$(find "$sources_dir" -maxdepth 1 \
+    -name "qt$module-everywhere-src-$qt_version.tar.*" | head -n1)"
+  if [ -n "$tarball" ]; then
+    module_source="$(unpack_tarball "$tarball")"
+    echo "$module_source" >"$work/src/.qt6-$module.folder"
+  elif [ -n "$sources_dir" ]; then
+    log "$sources_dir has no qt$module-everywhere-src-$qt_version.tar.*"
+    exit 1
+  elif ! module_source="$(fetch_source "qt6-$module")"; then
+    log "WARNING: Qt ${module^} left out: the source package qt6-$module could not be fetched" \
+      "(set VOK_WINDOWS_SOURCES to a folder with qt$module-everywhere-src-$qt_version.tar.xz)"
+    continue
   fi
+  build_component "qt$module" "$module_source" "${host[@]}" "${module_options[@]}"
 done
 
 # Licence texts of what a static vok-gui.exe carries, for the package.
@@ -211,11 +301,27 @@ for package in qt6-base qt6-svg qt6-charts pcre2; do
   folder="$(cat "$work/src/.$package.folder")"
   [ -f "$folder/debian/copyright" ] && cp "$folder/debian/copyright" "$prefix/licenses/$package.copyright"
   for text in "$folder"/LICENSES/LGPL-3.0-only.txt "$folder"/LICENSES/GPL-3.0-only.txt \
-    "$folder"/LICENSES/GPL-2.0-only.txt "$folder"/LICENCE "$folder"/LICENSE.LGPL3 \
-    "$folder"/LICENSE.GPL3; do
+    "$folder"/LICENSES/GPL-2.0-only.txt "$folder"/LICENSES/Qt-GPL-exception-1.0.txt \
+    "$folder"/LICENCE "$folder"/LICENSE.LGPL3 "$folder"/LICENSE.GPL3; do
     [ -f "$text" ] && cp "$text" "$prefix/licenses/$package.$(basename "$text")"
   done
 done
+
+# What each library was built from, for the package's licence notes.
+{
+  echo "qtbase $qt_version: Debian source package qt6-base $host_qt"
+  for module in svg charts; do
+    [ -f "$prefix/.vok-qt$module-installed" ] || continue
+    folder="$(cat "$work/src/.qt6-$module.folder" 2>/dev/null || true)"
+    case "$folder" in
+      *everywhere-src*) echo "qt$module $qt_version: upstream release qt$module-everywhere-src-$qt_version (tag v$qt_version)" ;;
+      *) echo "qt$module $qt_version: Debian source package qt6-$module" ;;
+    esac
+  done
+  echo "pcre2: $pcre2_version"
+  echo "googletest: Debian googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown) (tests only)"
+  echo "cli11: Debian libcli11-dev $(dpkg-query -W -f='${Version}' libcli11-dev 2>/dev/null || echo unknown)"
+} >"$prefix/licenses/SOURCES.txt"
 
 touch "$complete_marker"
 log "Windows libraries built in $(( ($(date +%s) - started) / 60 )) min into $prefix"

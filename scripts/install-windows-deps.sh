@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   qt6-base-dev qt6-base-dev-tools
   googletest libcli11-dev
-  wine wine64 xvfb xdotool imagemagick
+  wine wine64 fonts-wine xvfb xdotool imagemagick
 )
 
 missing=()

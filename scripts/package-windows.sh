@@ -36,13 +36,32 @@ done
 
 cp examples/ERRORS.log "$stage/ERRORS.log"
 cp README.md "$stage/README.md"
+cp LICENSE "$stage/LICENSE.txt"
 if [ -d "$prefix/licenses" ]; then
   cp "$prefix"/licenses/* "$stage/licenses/"
 fi
+# Notices of what the compiler links into every .exe: the MinGW-w64 runtime and winpthreads, and
+# GCC's runtime (libgcc, libstdc++); and of CLI11, whose header vok.exe is built from.
+copy_notice() {
+  [ -f "$1" ] || { echo "missing licence notice $1" >&2; exit 1; }
+  cp "$1" "$stage/licenses/$2"
+}
+copy_notice /usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-runtime-and-winpthreads.copyright
+copy_notice /usr/share/doc/gcc-mingw-w64-base/copyright gcc-runtime.copyright
+copy_notice /usr/share/doc/libcli11-dev/copyright cli11.copyright
 
 # The program's own object code and source, so that it can be linked again against another Qt.
 cp "$build"/log/libvok_log.a "$build"/query/libvok_query.a "$build"/ui/libvok_ui.a "$stage/relink/"
-find "$build/app/CMakeFiles/vok-gui.dir" -name '*.obj' -exec cp {} "$stage/relink/" \;
+find "$build/app/CMakeFiles/vok-gui.dir" \( -name '*.obj' -o -name '*.res' \) \
+  -exec cp {} "$stage/relink/" \;
+ls "$stage"/relink/*.res >/dev/null 2>&1 || { echo "the window's resource object is missing" >&2; exit 1; }
+
+qt_modules="Qt Base"
+[ -f "$prefix/.vok-qtsvg-installed" ] && qt_modules="$qt_modules, Qt Svg"
+[ -f "$prefix/.vok-qtcharts-installed" ] && qt_modules="$qt_modules, Qt Charts"
+sources="$(sed 's/^/    /' "$prefix/licenses/SOURCES.txt" 2>/dev/null || echo "    (not recorded)")"
+gcc_version="$(x86_64-w64-mingw32-g++-posix -dumpfullversion 2>/dev/null || echo unknown)"
+mingw_version="$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)"
 cat >"$stage/README-WINDOWS.txt" <<TEXT
 VOK $version for Windows (64-bit)
 ================================
@@ -53,23 +72,42 @@ vok.exe       the command line, e.g.  vok summary ERRORS.log --all-dates
 
 Each .exe is complete in itself: copy it anywhere, nothing needs installing.
 
-Qt and its licence
-------------------
-vok-gui.exe contains the Qt 6.4.2 libraries (Qt Base$( [ -f "$prefix/.vok-qtsvg-installed" ] && printf ', Qt Svg')$( [ -f "$prefix/.vok-qtcharts-installed" ] && printf ', Qt Charts')), built from Debian's source packages and
-linked statically. Qt is licensed under the GNU Lesser General Public License version 3
-(LGPL-3.0); the texts, with the copyright notices of Qt and of the libraries it bundles, are in
-the licenses folder. Qt's source is that of Debian's packages qt6-base, qt6-svg and qt6-charts,
-version 6.4.2 (https://sources.debian.org/), and the Qt Company's (https://download.qt.io/).
+Licence
+-------
+VOK is free software: you can redistribute it and/or modify it under the terms of the GNU
+General Public License as published by the Free Software Foundation, either version 3 of the
+License, or (at your option) any later version (LICENSE.txt). It comes with NO WARRANTY.
+$( [ -f "$prefix/.vok-qtcharts-installed" ] && printf '%s\n' "vok-gui.exe links Qt Charts, which is licensed under the GPL version 3 only: vok-gui.exe as a" "whole is therefore distributed under the GNU GPL version 3.")
 
+What is inside, each under its own licence (the texts are in the licenses folder):
+  $qt_modules $(sed -n 's/^qtbase [^:]*: //p' "$prefix/licenses/SOURCES.txt" 2>/dev/null)
+      vok-gui.exe; Qt Base and Qt Svg under LGPL-3.0 (or GPL-2.0/GPL-3.0), Qt Charts under
+      GPL-3.0. Qt Base bundles zlib, libpng, libjpeg, FreeType, HarfBuzz, PCRE2, md4c and
+      double-conversion (their notices are in qt6-base.copyright).
+  PCRE2 (BSD-3-Clause with its exception)       vok.exe and vok-gui.exe (pattern search)
+  CLI11 (BSD-3-Clause)                          vok.exe (command line)
+  MinGW-w64 runtime and winpthreads $mingw_version (ZPL-2.1, MIT and others)   both
+  GCC $gcc_version runtime libraries libgcc and libstdc++ (GPL-3.0 with the GCC Runtime
+      Library Exception)                        both
+
+Where each came from:
+$sources
+Debian's sources are at https://sources.debian.org/ and https://snapshot.debian.org/; the
+upstream releases at https://download.qt.io/ (Qt) and https://github.com/PCRE2Project/pcre2
+(PCRE2). VOK's complete source is in source/$name-source.zip; it also holds the scripts that
+built these libraries (scripts/build-windows-deps.sh) and this package
+(scripts/package-windows.sh).
+
+Linking VOK again against another Qt
+------------------------------------
 You may link VOK again against a Qt of your own, modified or not. The relink folder holds VOK's
-object code: libvok_ui.a, libvok_query.a, libvok_log.a and the objects of vok-gui.exe's main
-program and resources. With a static Qt 6.4 built for x86_64-w64-mingw32 installed in QT, link
-them with MinGW-w64's g++ as the Qt's CMake package describes it for a Widgets program, for
-example by building VOK's sources with its CMake project:
+object code: libvok_ui.a, libvok_query.a, libvok_log.a, and the objects of vok-gui.exe's main
+program and of its resources (vok-gui.rc.res: version record, manifest, icon). With a static
+Qt 6.4 built for x86_64-w64-mingw32 installed in QT, link them with MinGW-w64's g++ as the Qt's
+CMake package describes it for a Widgets program, for example by building VOK's sources with
+its CMake project:
     cmake -S vok -B build -DCMAKE_TOOLCHAIN_FILE=vok/cmake/mingw-w64-x86_64.cmake \\
           -DVOK_WINDOWS_PREFIX=QT && cmake --build build --target vok-gui
-VOK's complete source is in source/$name-source.zip; it also holds the scripts that built
-this Qt (scripts/build-windows-deps.sh) and this package (scripts/package-windows.sh).
 TEXT
 mkdir -p "$stage/source"
 git archive --format=zip --prefix="vok-$version/" -o "$stage/source/$name-source.zip" HEAD

@@ -1,6 +1,7 @@
 #include "qt_text.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 
@@ -26,7 +27,9 @@ QString FileNameToQString(std::string_view FileName) {
 
 std::string FileNameFromQString(const QString& FileName) {
 #ifdef Q_OS_WIN
-    return ToUtf8(FileName);
+    // Qt's dialogs and drops give "C:/logs/ERRORS.txt"; a Windows user reads and types
+    // "C:\logs\ERRORS.txt", and every text that names the file shows it the way it is kept.
+    return ToUtf8(QDir::toNativeSeparators(FileName));
 #else
     const QByteArray Bytes = QFile::encodeName(FileName);
     return {Bytes.constData(), static_cast<std::size_t>(Bytes.size())};

@@ -21,7 +21,8 @@ std::string ToUtf8(const QString& Text);
 
 // A file name as the system spells it, for display.
 QString FileNameToQString(std::string_view FileName);
-// A file name that a person typed or a dialog returned, in the bytes the loader opens.
+// A file name that a person typed or a dialog returned, in the bytes the loader opens (on
+// Windows with the system's own separators).
 std::string FileNameFromQString(const QString& FileName);
 // The local file a URL names, byte for byte (its percent-escapes decoded as bytes); empty when
 // the URL names no local file.

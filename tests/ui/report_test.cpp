@@ -96,7 +96,7 @@ void ReportTest::savedReportHoldsTheShownTable() {
                                 "0x3E9A     1  AX  long code\r\n";
     QCOMPARE(ReadFile(Target), Expected);
     QVERIFY(W.Seams->Messages.empty());
-    QCOMPARE(W.Status(), QStringLiteral("Report saved to ") + Target);
+    QCOMPARE(W.Status(), QStringLiteral("Report saved to ") + QDir::toNativeSeparators(Target));
     QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList({"ERRORS.txt", "report.txt"}));
 }
 

@@ -36,6 +36,8 @@ private slots:
     void fileNameFromUrl_data();
     void fileNameFromUrl();
     void fileNameEditGivesBackTheBytesItShows();
+    void fileNamesKeepTheSystemsSeparators_data();
+    void fileNamesKeepTheSystemsSeparators();
 };
 
 void WidgetsTest::dateEditReadsItsText_data() {
@@ -160,15 +162,23 @@ void WidgetsTest::detailModelKeepsItsRowsWhenTheListGoes() {
     QCOMPARE(Model.index(0, 1).data().toString(), QStringLiteral("09:30:00"));
 }
 
+// A name as the window keeps it: with the system's separators.
+static QByteArray Native(QByteArray Name) {
+#ifdef Q_OS_WIN
+    Name.replace('/', '\\');
+#endif
+    return Name;
+}
+
 void WidgetsTest::fileNameFromUrl_data() {
     QTest::addColumn<QUrl>("Url");
     QTest::addColumn<QByteArray>("Name");
     QTest::newRow("plain") << QUrl::fromLocalFile("/var/log/ERRORS.txt")
-                           << QByteArray("/var/log/ERRORS.txt");
+                           << Native("/var/log/ERRORS.txt");
     QTest::newRow("blank, hash, percent")
-        << QUrl::fromLocalFile("/tmp/a b#c%.txt") << QByteArray("/tmp/a b#c%.txt");
+        << QUrl::fromLocalFile("/tmp/a b#c%.txt") << Native("/tmp/a b#c%.txt");
     QTest::newRow("UTF-8") << QUrl::fromLocalFile(QString::fromUtf8("/tmp/\xc3\xa9.txt"))
-                           << QByteArray("/tmp/\xc3\xa9.txt");
+                           << Native("/tmp/\xc3\xa9.txt");
 #ifndef Q_OS_WIN
     QTest::newRow("not UTF-8") << QUrl::fromEncoded("file:///tmp/ERRORS_%FF%FE.txt")
                                << QByteArray("/tmp/ERRORS_\xff\xfe.txt");
@@ -191,7 +201,31 @@ void WidgetsTest::fileNameEditGivesBackTheBytesItShows() {
     Edit.setText(Edit.text() + QStringLiteral("x"));
     QCOMPARE(Edit.FileName(), vok::FileNameFromQString(Edit.text()));
     Edit.setText(QStringLiteral("/tmp/\u00e9"));
-    QCOMPARE(Edit.FileName(), std::string("/tmp/\xc3\xa9"));
+    QCOMPARE(QByteArray::fromStdString(Edit.FileName()), Native("/tmp/\xc3\xa9"));
+}
+
+void WidgetsTest::fileNamesKeepTheSystemsSeparators_data() {
+    QTest::addColumn<QString>("Given");
+    QTest::addColumn<QByteArray>("Kept");
+#ifdef Q_OS_WIN
+    // As Qt's dialogs and drops give them, and as a person types them.
+    QTest::newRow("dialog") << QStringLiteral("Z:/logs/ERRORS.txt")
+                            << QByteArray("Z:\\logs\\ERRORS.txt");
+    QTest::newRow("mixed") << QStringLiteral("C:\\logs/line 3/ERRORS.txt")
+                           << QByteArray("C:\\logs\\line 3\\ERRORS.txt");
+    QTest::newRow("share") << QStringLiteral("//server/logs/ERRORS.txt")
+                           << QByteArray("\\\\server\\logs\\ERRORS.txt");
+#else
+    QTest::newRow("POSIX names are bytes")
+        << QStringLiteral("/var/log/a\\b.txt") << QByteArray("/var/log/a\\b.txt");
+#endif
+}
+
+void WidgetsTest::fileNamesKeepTheSystemsSeparators() {
+    QFETCH(QString, Given);
+    QFETCH(QByteArray, Kept);
+    QCOMPARE(QByteArray::fromStdString(vok::FileNameFromQString(Given)), Kept);
+    QCOMPARE(QByteArray::fromStdString(vok::FileNameFromUrl(QUrl::fromLocalFile(Given))), Kept);
 }
 
 QTEST_MAIN(WidgetsTest)

@@ -3,6 +3,7 @@
 #include "ui/status_line.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -111,7 +112,8 @@ QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArra
     QFile File(Path);
     if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size())
         qFatal("cannot write %s", qPrintable(Path));
-    return Path;
+    // The name as the window shows it: with the system's separators.
+    return QDir::toNativeSeparators(Path);
 }
 
 QByteArray ReadFile(const QString& Path) {

@@ -1,6 +1,7 @@
 // The loader over bytes in memory, against a line splitter written the slow, obvious way.
 #include "fuzz_check.h"
 #include "log/error_record.h"
+#include "log/line_splitter.h"
 #include "log/loader.h"
 
 #include <cstdint>
@@ -59,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     if (FirstBad != 0) {
         FUZZ_CHECK(!Loaded && Errors.empty());
-        const std::string Expected =
-            "Improperly formatted ERRORS file, or file corrupted!\r\nLine " +
-            std::to_string(FirstBad) + ": " + std::string(Lines[FirstBad - 1]);
+        // The quoting of the line is the loader's own (tested on its own); the line is the
+        // obvious splitter's.
+        const std::string Expected = vok::detail::BadLineMessage(FirstBad, Lines[FirstBad - 1]);
         FUZZ_CHECK(ErrMsg == Expected);
     } else if (Records.empty()) {
         FUZZ_CHECK(!Loaded && Errors.empty());

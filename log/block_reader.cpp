@@ -40,7 +40,7 @@ void TBlockReader::Run() noexcept {
             }
             const std::size_t Got = Source_.Read(Block_ + Read, std::min(PieceSize, Size_ - Read));
             if (Got == 0)
-                break; // the file was cut short while it was read
+                throw TFileChangedError(); // cut short: its last line would pass for a whole one
             Read += Got;
             {
                 const std::lock_guard Lock(Mutex_);
@@ -48,6 +48,8 @@ void TBlockReader::Run() noexcept {
             }
             Arrived_.notify_one();
         }
+        if (Read == Size_)
+            Source_.CheckUnchanged();
     } catch (...) {
         Error = std::current_exception();
     }

@@ -32,7 +32,8 @@ public:
     // number of bytes in the block and whether that is all there will be.
     std::pair<std::size_t, bool> WaitBeyond(std::size_t Seen);
 
-    // After the reading is over: rethrows a read error.
+    // After the reading is over: rethrows a read error, or TFileChangedError for a source that
+    // ended before its size or changed while it was read.
     void RethrowError() const;
 
 private:

@@ -17,6 +17,10 @@ public:
     // Reads up to Count bytes; 0 at the end. Throws TReadError with the system's text. Called
     // from the loader's reading thread.
     virtual std::size_t Read(char* Buffer, std::size_t Count) = 0;
+    // Called once Size() bytes are read: throws TFileChangedError when the source no longer
+    // holds what it held when it was opened, so that what was read may be a mix of old and new.
+    // Bytes added after the opened size change nothing.
+    virtual void CheckUnchanged() {}
 };
 
 // LoadErrorsFile once the file is open.

@@ -68,6 +68,8 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
     File->Identity_.Device = Info.dwVolumeSerialNumber;
     File->Identity_.Number =
         (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow;
+    File->FileName_ = FileName;
+    File->Snapshot_ = Mode == TOpenMode::Snapshot;
     if (Mode == TOpenMode::Live) {
         File->Size_ = File->CompleteLinesEnd();
         File->Limited_ = true;
@@ -132,6 +134,30 @@ std::uint64_t TInputFile::SizeNow() const {
     return static_cast<std::uint64_t>(Size.QuadPart);
 }
 
+void TInputFile::CheckUnchanged() {
+    if (!Snapshot_)
+        return;
+    LARGE_INTEGER Size{};
+    if (!GetFileSizeEx(Handle_, &Size))
+        ThrowReadError(static_cast<int>(GetLastError()));
+    if (static_cast<std::uint64_t>(Size.QuadPart) < FullSize_)
+        throw TFileChangedError();
+    // The file under the name now: opened for its attributes only, so that no sharing refuses it.
+    HANDLE Named = CreateFileW(Widen(FileName_).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Named == INVALID_HANDLE_VALUE)
+        throw TFileChangedError();
+    BY_HANDLE_FILE_INFORMATION Info{};
+    const bool Known = GetFileInformationByHandle(Named, &Info) != 0;
+    CloseHandle(Named);
+    TFileIdentity Now;
+    Now.Device = Info.dwVolumeSerialNumber;
+    Now.Number = (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow;
+    if (!Known || Now != Identity_)
+        throw TFileChangedError();
+}
+
 #else
 
 std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenMode Mode) {
@@ -165,6 +191,8 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
     File->Size_ = File->FullSize_;
     File->Identity_.Device = static_cast<std::uint64_t>(Info.st_dev);
     File->Identity_.Number = static_cast<std::uint64_t>(Info.st_ino);
+    File->FileName_ = FileName;
+    File->Snapshot_ = Mode == TOpenMode::Snapshot;
     if (Mode == TOpenMode::Live) {
         File->Size_ = File->CompleteLinesEnd();
         File->Limited_ = true;
@@ -228,6 +256,23 @@ std::uint64_t TInputFile::SizeNow() const {
     if (::fstat(Fd_, &Info) != 0)
         ThrowReadError(errno);
     return static_cast<std::uint64_t>(Info.st_size);
+}
+
+void TInputFile::CheckUnchanged() {
+    if (!Snapshot_)
+        return;
+    struct stat Open {};
+    if (::fstat(Fd_, &Open) != 0)
+        ThrowReadError(errno);
+    if (static_cast<std::uint64_t>(Open.st_size) < FullSize_)
+        throw TFileChangedError();
+    // Renamed over or deleted: the descriptor still reads the old file, but the name no longer
+    // gives what was read.
+    struct stat Named {};
+    if (::stat(FileName_.c_str(), &Named) != 0 ||
+        static_cast<std::uint64_t>(Named.st_dev) != Identity_.Device ||
+        static_cast<std::uint64_t>(Named.st_ino) != Identity_.Number)
+        throw TFileChangedError();
 }
 
 #endif

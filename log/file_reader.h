@@ -52,6 +52,11 @@ public:
     // Reads up to Count bytes; 0 at the end of the file. Throws TReadError with the system's text.
     std::size_t Read(char* Buffer, std::size_t Count) override;
 
+    // A file opened as Snapshot must still be the file under its name, with at least the bytes it
+    // had when opened; a Live or Watch file is followed, and its follower tells a rotated or
+    // truncated log for itself. Throws TFileChangedError, or TReadError with the system's text.
+    void CheckUnchanged() override;
+
     // Reads again from the first byte. Throws TReadError with the system's text.
     void Rewind();
 
@@ -74,7 +79,9 @@ private:
     std::uint64_t FullSize_ = 0;
     std::uint64_t Position_ = 0; // where Read goes on
     bool Limited_ = false;       // Read stops at Size_
+    bool Snapshot_ = false;      // opened as TOpenMode::Snapshot
     TFileIdentity Identity_;
+    std::string FileName_;
 };
 
 } // namespace vok::detail

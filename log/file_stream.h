@@ -7,6 +7,7 @@
 // message is the loader's.
 
 #include "block_parse.h"
+#include "line_buffer.h"
 #include "line_splitter.h"
 #include "loader.h"
 #include "ordered_work.h"
@@ -21,6 +22,7 @@
 namespace vok::detail {
 
 // The buffers a file passes through: pieces of PieceBytes, a few more of them than parts in work.
+// A line longer than a piece is held once more, whole, on its own.
 inline constexpr std::size_t PieceBytes = std::size_t{2} << 20;
 
 // The last line start in Data[From, Size) that the bytes in hand decide (a CR at the very end may
@@ -30,7 +32,7 @@ std::size_t LastLineStart(const char* Data, std::size_t From, std::size_t Size) 
 // One part: the line that straddled the pieces before it (whole lines, owned), then whole lines
 // of one piece.
 struct TStreamPart {
-    std::string Straddle;
+    TLineBuffer Straddle;
     const char* Body = nullptr;
     std::size_t BodySize = 0;
     std::size_t Buffer = NoBuffer;
@@ -67,7 +69,8 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
     const std::size_t Ahead = 2 * Threads + 2;
     TPieceReader Reader(Source, PieceBytes, Ahead + 2, Stop);
     std::vector<TLineSplitter> Splitters(Threads);
-    std::string Tail; // the start of the line that the last piece cut
+    // The start of the line that the last piece cut; no line is longer than the file.
+    TLineBuffer Tail(Source.Size());
     bool Finished = false;
     std::uint64_t LinesBefore = 0;
     std::uint64_t Records = 0;
@@ -91,7 +94,6 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
                     return std::nullopt;
                 TStreamPart Last;
                 Last.Straddle = std::move(Tail);
-                Tail = std::string();
                 return Last;
             }
             const char* const Data = Piece->Data;
@@ -107,21 +109,22 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
                     // A line longer than a piece: its buffer grows for it alone. A Ctrl-Z ends
                     // the file, so what follows it is not kept.
                     if (const void* Z = std::memchr(Data, '\x1a', Size)) {
-                        Tail.append(Data, static_cast<const char*>(Z) - Data + 1);
+                        Tail.Append(
+                            Data, static_cast<std::size_t>(static_cast<const char*>(Z) - Data + 1));
                         Finished = true;
                     } else {
-                        Tail.append(Data, Size);
+                        Tail.Append(Data, Size);
                     }
                     Reader.Release(Piece->Buffer);
                     continue;
                 }
                 Part.Straddle = std::move(Tail);
-                Tail = std::string();
-                Part.Straddle.append(Data, Head);
+                Part.Straddle.Append(Data, Head);
                 BodyBegin = Head;
             }
             const std::size_t Cut = LastLineStart(Data, BodyBegin, Size);
-            Tail.assign(Data + Cut, Size - Cut);
+            // Tail is empty here: what it held went into this part's straddle.
+            Tail.Append(Data + Cut, Size - Cut);
             Part.Body = Data + BodyBegin;
             Part.BodySize = Cut - BodyBegin;
             Part.Buffer = Piece->Buffer;
@@ -141,7 +144,8 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
         const TSplitOutcome& Outcome = Result.Outcome;
         bool More = !Outcome.Stopped();
         if (Outcome.Failed) {
-            ErrMsg = BadLineMessage(LinesBefore + Outcome.FailedLine, Outcome.FailedText);
+            ErrMsg = BadLineMessage(LinesBefore + Outcome.FailedLine, Outcome.FailedText,
+                                    Outcome.FailedSize);
         } else {
             if (!Commit(Result.Part)) {
                 Declined = true;
@@ -151,6 +155,8 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
             LinesBefore += Outcome.Lines;
             CtrlZ = CtrlZ || Outcome.EndsFile;
         }
+        // A long line is let go at once rather than when its slot is next used.
+        Item.Straddle.Release();
         if (Item.Buffer != TStreamPart::NoBuffer) {
             Reader.Release(Item.Buffer);
             Item.Buffer = TStreamPart::NoBuffer;

@@ -24,8 +24,17 @@
 
 namespace vok::detail {
 
-// The loader's message for a bad line.
-std::string BadLineMessage(std::uint64_t LineNumber, std::string_view Line);
+// A bad line is quoted in a message by at most this many of its first bytes: a line may be a
+// gigabyte of anything.
+inline constexpr std::size_t QuotedLineBytes = 200;
+
+// The loader's message for a bad line of LineSize bytes, of which Line holds at least the first
+// QuotedLineBytes (or all). An ordinary line is quoted as it is; a longer one, or one holding
+// control bytes, is quoted in short with its length.
+std::string BadLineMessage(std::uint64_t LineNumber, std::string_view Line, std::uint64_t LineSize);
+inline std::string BadLineMessage(std::uint64_t LineNumber, std::string_view Line) {
+    return BadLineMessage(LineNumber, Line, Line.size());
+}
 
 // Records come in runs of the same date: the last date text read, and its day number.
 class TDayCache {
@@ -61,7 +70,8 @@ struct TSplitOutcome {
     bool Failed = false;          // a bad line; nothing after it counts
     bool Refused = false;         // the sink refused a record (a column too long to store)
     std::uint64_t FailedLine = 0; // its number, counted from the first line of the first span
-    std::string FailedText;       // the bad line as read
+    std::string FailedText;       // the bad line's first QuotedLineBytes at most, as read
+    std::uint64_t FailedSize = 0; // the bad line's whole length
 
     bool Stopped() const noexcept { return EndsFile || Failed || Refused; }
 };
@@ -122,7 +132,8 @@ private:
         if (TabCount < ColumnTabs || !ParseColumns(Text, Tabs_, Rec, ReadDay)) {
             Outcome.Failed = true;
             Outcome.FailedLine = Outcome.Lines;
-            Outcome.FailedText.assign(Text);
+            Outcome.FailedText.assign(Text.substr(0, QuotedLineBytes));
+            Outcome.FailedSize = Text.size();
             return false;
         }
         if (!Sink.Record(Text, Rec)) {

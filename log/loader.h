@@ -21,6 +21,7 @@ public:
         Read,     // the system failed a read; what() is its text alone
         NoMemory, // no memory for the file's bytes or its records; what() is the whole message
         TooLarge, // the file, or one of its columns, is more than the list can hold; likewise
+        Changed,  // the file shrank or was replaced while it was read; what() says so
     };
     TKind Kind() const noexcept { return Kind_; }
 
@@ -49,6 +50,13 @@ public:
     explicit TTooLargeError(const std::string& Text) : TLoadError(TKind::TooLarge, Text) {}
 };
 
+// The file shrank, was replaced, or lacked bytes its size promised while it was read: what was
+// read may be any mix of old and new, so nothing of it is answered.
+class TFileChangedError final : public TLoadError {
+public:
+    TFileChangedError() : TLoadError(TKind::Changed, "The file changed while it was read") {}
+};
+
 // Thrown by a load whose stop flag was set; the list it was filling is left empty.
 class TLoadCancelled : public std::exception {
 public:
@@ -73,15 +81,19 @@ enum class TLoadMode {
 // parsed; otherwise Errors is empty and ErrMsg holds, byte for byte, one of
 //   "Unable to open file: " + FileName
 //   "Improperly formatted ERRORS file, or file corrupted!\r\nLine N: " + the line as read
+//   (a line longer than 200 bytes, or holding control bytes other than tabs, is quoted in short:
+//   its first 200 bytes at most, control bytes escaped as \xHH, then its length, as
+//   "<bytes>... (N bytes)")
 //   "No error records found in file: " + FileName
 // Lines end at LF, CR LF or a lone CR; a Ctrl-Z ends the file; blank lines (nothing left once the
 // bytes <= 32 are cut from both ends) are counted but not parsed. The file is opened read-only and
 // refused while another process has it open for writing, where the system can tell.
-// After opening, a read error throws TReadError, too little memory TNoMemoryError and a file or
-// column too large for the list TTooLargeError, each with Errors left empty.
-// Stop, when given, may be set from another thread: the load then ends within one piece of reading
-// (a quarter of a megabyte) by throwing TLoadCancelled, with Errors left empty.
-// The list's origin (error_list.h) tells which file it read and how many lines.
+// After opening, a read error throws TReadError, a file that shrank or was replaced while it was
+// read (one that only grew is read as it was when opened) TFileChangedError, too little memory
+// TNoMemoryError and a file or column too large for the list TTooLargeError, each with Errors left
+// empty. Stop, when given, may be set from another thread: the load then ends within one piece of
+// reading (a quarter of a megabyte) by throwing TLoadCancelled, with Errors left empty. The list's
+// origin (error_list.h) tells which file it read and how many lines.
 bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
                     const TLoadProgress& Progress = {}, const std::atomic<bool>* Stop = nullptr,
                     TLoadMode Mode = TLoadMode::Snapshot);

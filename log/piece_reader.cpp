@@ -70,18 +70,24 @@ void TPieceReader::Run() noexcept {
                     break;
                 Got += Part;
             }
+            if (Got < Want) {
+                // The file was cut short while it was read: the piece's last line would pass
+                // for a whole one.
+                {
+                    const std::lock_guard Lock(Mutex_);
+                    Free_.push_back(Buffer);
+                }
+                throw TFileChangedError();
+            }
             {
                 const std::lock_guard Lock(Mutex_);
-                if (Got > 0)
-                    Ready_.push_back({Buffer, Data, Got});
-                else
-                    Free_.push_back(Buffer);
+                Ready_.push_back({Buffer, Data, Got});
             }
             Changed_.notify_all();
-            if (Got < Want)
-                break; // the file was cut short while it was read
             Left -= Got;
         }
+        if (Left == 0)
+            Source_.CheckUnchanged();
     } catch (...) {
         Error = std::current_exception();
     }

@@ -35,7 +35,9 @@ public:
     ~TPieceReader();
 
     // The next piece in file order, once it is read; nullopt when the source is read to its size
-    // (or cut short, or stopped). Rethrows a read error in place of the piece it cut short.
+    // (or stopped). Rethrows a read error in place of the piece it cut short, and throws
+    // TFileChangedError in place of a piece the source ended before its size, or after the last
+    // piece when the source changed meanwhile.
     std::optional<TPiece> Next();
     // The buffer may be filled again.
     void Release(std::size_t Buffer);

@@ -36,6 +36,7 @@ std::string LoadFailureText(const std::string& FileName, const std::exception& E
             break;
         case TLoadError::TKind::NoMemory:
         case TLoadError::TKind::TooLarge:
+        case TLoadError::TKind::Changed:
             return Error.what();
         }
     } else if (dynamic_cast<const std::bad_alloc*>(&Error)) {

@@ -16,7 +16,8 @@ std::string CreateFailureText(std::string_view FileName, std::string_view Reason
 std::string WriteFailureText(std::string_view FileName, std::string_view Reason);
 
 // The message for a load of FileName that ended in Error: a read error as ReadFailureText, too
-// little memory or a file too large as their own whole sentences (see log/loader.h), anything else
+// little memory, a file too large or one that changed while it was read as their own whole
+// sentences (see log/loader.h), anything else
 // as a read failure with its text.
 std::string LoadFailureText(const std::string& FileName, const std::exception& Error);
 

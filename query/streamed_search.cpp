@@ -97,7 +97,7 @@ void ShowLines(std::string_view Lines, const std::string& FileName, const TShowR
     TErrorList Rows;
     std::string ErrMsg;
     if (!LoadErrorsBytes(Lines, FileName, Rows, ErrMsg))
-        throw TReadError("The file changed while it was read: " + FileName);
+        throw TFileChangedError();
     std::vector<std::size_t> Shown(Rows.size());
     std::iota(Shown.begin(), Shown.end(), std::size_t{0});
     Show(Rows, Shown);
@@ -182,7 +182,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
     const detail::TStreamEnd Second =
         detail::StreamErrors<TSearchPart>(*File, FileName, Again, Begin, ShowPart, Stop);
     if (Second == detail::TStreamEnd::Failed || Shown != ToShow)
-        throw TReadError("The file changed while it was read: " + FileName);
+        throw TFileChangedError();
     return true;
 }
 

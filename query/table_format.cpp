@@ -1,5 +1,6 @@
 #include "table_format.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vok {
@@ -154,6 +155,13 @@ std::string TTableWriter::Header() const {
 }
 
 void TTableWriter::AppendRow(std::string& Out, const std::vector<TCell>& Cells) const {
+    // Room for the row at once: a cell of a gigabyte must not be copied into a string that then
+    // doubles for the line end.
+    std::size_t Bytes = Out.size() + 2 * Cells.size() + 2;
+    for (const TCell& Cell : Cells)
+        Bytes += Cell.Text.size();
+    if (Bytes > Out.capacity())
+        Out.reserve(std::max(Bytes, 2 * Out.capacity()));
     switch (Format_) {
     case TTableFormat::Tsv:
         for (std::size_t K = 0; K < Cells.size(); ++K) {

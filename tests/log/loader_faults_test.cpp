@@ -140,23 +140,25 @@ TEST(LoaderFaults, AFileTooLargeOrBeyondMemoryIsNotAReadError) {
     }
 }
 
-TEST(LoaderFaults, AFileCutShortWhileReadLoadsWhatWasThere) {
-    const std::string Bytes = Records(1000);
-    TScriptedSource Source(Bytes, Bytes.size() + 5000, Bytes.size() + 5000);
-    TErrorList Errors;
-    std::string ErrMsg;
-    EXPECT_TRUE(detail::LoadErrorsFromSource(Source, "F", Errors, ErrMsg, {}));
-    EXPECT_EQ(Errors.size(), 1000u);
-}
-
-TEST(LoaderFaults, AFileCutInsideALineReportsThatLine) {
-    const std::string Bytes = Records(3) + "C\t2024-03-01 08:00:00\t7\tTR";
-    TScriptedSource Source(Bytes, Bytes.size() + 100, Bytes.size() + 100);
-    TErrorList Errors;
-    std::string ErrMsg;
-    EXPECT_FALSE(detail::LoadErrorsFromSource(Source, "F", Errors, ErrMsg, {}));
-    EXPECT_EQ(ErrMsg, "Improperly formatted ERRORS file, or file corrupted!\r\n"
-                      "Line 4: C\t2024-03-01 08:00:00\t7\tTR");
+// A source that ends before its size is a file cut short while it was read: what was read is
+// not the file, wherever the cut fell, so neither the records before it nor the line it cut
+// are answered.
+TEST(LoaderFaults, AFileCutShortWhileReadIsAChangedFile) {
+    const std::string Cuts[] = {
+        Records(1000),
+        Records(3) + "C\t2024-03-01 08:00:00\t7\tTR",
+        Records(20000) + "bad line",
+    };
+    for (const std::string& Bytes : Cuts) {
+        TScriptedSource Source(Bytes, Bytes.size() + 100, Bytes.size() + 100);
+        TErrorList Errors;
+        std::string ErrMsg;
+        EXPECT_THROW(detail::LoadErrorsFromSource(Source, "F", Errors, ErrMsg, {}),
+                     TFileChangedError)
+            << Bytes.size();
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(ErrMsg, "");
+    }
 }
 
 TEST(LoaderFaults, BytesAppendedAfterOpeningAreNotRead) {

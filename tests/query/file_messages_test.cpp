@@ -28,6 +28,7 @@ TEST(FileMessages, EachLoadFailureInItsOwnWords) {
               "Not enough memory to load file.");
     EXPECT_EQ(LoadFailureText("E.txt", TTooLargeError("Line 3 is too long.")),
               "Line 3 is too long.");
+    EXPECT_EQ(LoadFailureText("E.txt", TFileChangedError()), "The file changed while it was read");
     EXPECT_EQ(LoadFailureText("E.txt", std::bad_alloc()),
               "Not enough memory to load file \"E.txt\".");
     EXPECT_EQ(LoadFailureText("E.txt", std::runtime_error("Resource temporarily unavailable")),

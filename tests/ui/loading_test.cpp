@@ -433,7 +433,7 @@ void LoadingTest::longLoaderMessageIsShortened_data() {
             Binary += static_cast<char>(Byte);
     QTest::newRow("binary line") << QByteArray(1, '\0') + Binary.repeated(20)
                                  << "Improperly formatted ERRORS file, or file corrupted!\n"
-                                    "Line 1: \uFFFD\uFFFD";
+                                    "Line 1: \\x00\\x01\\x02";
 }
 
 void LoadingTest::longLoaderMessageIsShortened() {
@@ -447,7 +447,9 @@ void LoadingTest::longLoaderMessageIsShortened() {
     const QString Shown = W.Seams->Messages.front().Text;
     QVERIFY2(Shown.startsWith(Start), qPrintable(Shown.left(80)));
     QVERIFY(Shown.size() <= 401);
-    QVERIFY(Shown.endsWith(QChar(0x2026)));
+    // The loader's message quotes the line in short and tells its whole length.
+    QVERIFY2(Shown.endsWith(QStringLiteral("... (%1 bytes)").arg(Line.size())),
+             qPrintable(Shown.right(40)));
     for (const QChar Char : Shown)
         QVERIFY(Char.unicode() >= 32 || Char == u'\n' || Char == u'\t');
 }

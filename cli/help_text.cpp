@@ -77,7 +77,10 @@ Options of summary and report:
                     before) and the change against it: +n or -n and the
                     percentage, or "new" when it was absent before. Without a
                     start and an end (past N days, or --from with --to) there
-                    is no previous period and those columns stay empty.
+                    is no previous period and those columns stay empty. With
+                    tsv they come before the description, which stays last
+                    as it may hold tabs: code, count, source, share, first
+                    seen, last seen, previous, change, change %, description.
 
 Options of search:
   --code CODE       Only records whose code is written exactly CODE, as in the

@@ -4,8 +4,23 @@
 
 #include "log/streamed_summary.h"
 #include "query/file_messages.h"
+#include "query/open_refusal_texts.h"
 
 namespace vok::cli {
+
+namespace {
+
+// The loader's message, and for a log that another program is writing a second line that says so
+// and how to read it all the same.
+std::string OpenFailureText(const std::string& File, std::string Message, TOpenRefusal Refusal) {
+    if (Refusal == TOpenRefusal::WrittenByAnother) {
+        Message += '\n';
+        Message += WrittenByAnotherText(File, "--follow reads it while it is written");
+    }
+    return Message;
+}
+
+} // namespace
 
 std::optional<TDateRange> ResolvePeriod(const TPeriodChoice& Period) {
     switch (Period.Way) {
@@ -31,8 +46,9 @@ const std::atomic<bool>* StopFlagOf(const TRequest& Request) {
 std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors, TLoadMode Mode,
                                    const std::atomic<bool>* Stop) {
     std::string Message;
+    TOpenRefusal Refusal = TOpenRefusal::None;
     try {
-        if (LoadErrorsFile(File, Errors, Message, {}, Stop, Mode))
+        if (LoadErrorsFile(File, Errors, Message, {}, Stop, Mode, &Refusal))
             return std::nullopt;
     } catch (const TLoadCancelled&) {
         throw;
@@ -40,7 +56,7 @@ std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors, 
         // A read error, too little memory, a file too large: each in its own words.
         return LoadFailureText(File, Error);
     }
-    return Message;
+    return OpenFailureText(File, std::move(Message), Refusal);
 }
 
 std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Errors,
@@ -75,10 +91,11 @@ std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRang
                                         TShownSummary& Table) {
     TFileSummary Summary;
     std::string Message;
+    TOpenRefusal Refusal = TOpenRefusal::None;
     try {
         if (!SummariseErrorsFile(Request.File, Range.FromDay, Range.ToDay, Summary, Message,
-                                 StopFlagOf(Request), LoadModeOf(Request)))
-            return TRunResult::Failed(std::move(Message));
+                                 StopFlagOf(Request), LoadModeOf(Request), &Refusal))
+            return TRunResult::Failed(OpenFailureText(Request.File, std::move(Message), Refusal));
     } catch (const TLoadCancelled&) {
         throw;
     } catch (const std::exception& Error) {
@@ -105,10 +122,11 @@ std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& 
                                      TDetailResult& Found, const TShowRows& Show,
                                      TFollowedLog* Followed) {
     std::string Message;
+    TOpenRefusal Refusal = TOpenRefusal::None;
     try {
         if (!SearchErrorsFile(Request.File, Range, Request.Code, Request.Keyword, Request.Limit,
-                              Found, Message, Show, Followed, StopFlagOf(Request)))
-            return TRunResult::Failed(std::move(Message));
+                              Found, Message, Show, Followed, StopFlagOf(Request), &Refusal))
+            return TRunResult::Failed(OpenFailureText(Request.File, std::move(Message), Refusal));
     } catch (const TLoadCancelled&) {
         throw;
     } catch (const std::exception& Error) {

@@ -30,8 +30,9 @@ std::optional<TDateRange> ResolvePeriod(const TPeriodChoice& Period);
 TLoadMode LoadModeOf(const TRequest& Request);
 const std::atomic<bool>* StopFlagOf(const TRequest& Request);
 
-// Loads File into Errors; the failure's message (the loader's, byte for byte, or the wording of
-// query/file_messages.h for a load that ended in an error) or nullopt. A stopped load throws
+// Loads File into Errors; the failure's message (the loader's, byte for byte, then for a file
+// that another program is writing a line that says so, or the wording of query/file_messages.h
+// for a load that ended in an error) or nullopt. A stopped load throws
 // TLoadCancelled.
 std::optional<std::string> LoadLog(const std::string& File, TErrorList& Errors,
                                    TLoadMode Mode = TLoadMode::Snapshot,

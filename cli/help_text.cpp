@@ -62,7 +62,8 @@ start of its timestamp.
   --all-dates       Every record, whatever its date.
   --today DATE      The day that --days counts back from, in place of the
                     computer's date (for repeatable runs).
-  A DATE is written YYYY-MM-DD, for example 2024-03-01.
+  A DATE is written YYYY-MM-DD, four digits, two and two, for example
+  2024-03-01.
 
 Options of summary and report:
   --top N           Show the N most frequent codes, N from 1 to 10000
@@ -77,7 +78,10 @@ Options of summary and report:
                     before) and the change against it: +n or -n and the
                     percentage, or "new" when it was absent before. Without a
                     start and an end (past N days, or --from with --to) there
-                    is no previous period and those columns stay empty.
+                    is no previous period and those columns stay empty. With
+                    tsv they come before the description, which stays last
+                    as it may hold tabs: code, count, source, share, first
+                    seen, last seen, previous, change, change %, description.
 
 Options of search:
   --code CODE       Only records whose code is written exactly CODE, as in the
@@ -118,9 +122,9 @@ Following a log that a machine keeps writing (summary and search):
                     5). The file is looked at about once a second.
 
 Options of trend:
-  --code CODE       A code column; give it again for more (at most 100), in
-                    the order wanted. Without it the columns are the most
-                    frequent codes of the period.
+  --code CODE       A code column; give it again for more (at most 100, each
+                    a different code), in the order wanted. Without it the
+                    columns are the most frequent codes of the period.
   --top N           How many of the most frequent codes get a column, N from
                     1 to 100 (default 10).
   --by SIZE         auto (default: days up to 120 days, weeks up to two

@@ -12,13 +12,22 @@ namespace vok::cli {
 
 namespace {
 
-std::vector<std::string> ColumnNames(bool Context) {
-    std::vector<std::string> Names = {"code", "count", "source", "description"};
-    if (Context) {
+// A description may hold tabs (the columns after the seventh are part of it), so tab-separated
+// lines put it last, where a reader can take the rest of the line; CSV and JSON name or quote
+// every field and keep the window's order.
+bool DescriptionLast(const TRequest& Request) {
+    return Request.Context && Request.Format == TTableFormat::Tsv;
+}
+
+std::vector<std::string> ColumnNames(const TRequest& Request) {
+    std::vector<std::string> Names = {"code", "count", "source"};
+    if (Request.Context) {
         for (const char* Name :
              {"share_percent", "first_seen", "last_seen", "previous", "change", "change_percent"})
             Names.emplace_back(Name);
     }
+    const auto At = DescriptionLast(Request) ? Names.end() : Names.begin() + 3;
+    Names.insert(At, "description");
     return Names;
 }
 
@@ -44,7 +53,7 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
         return Failure;
     }
 
-    const TTableWriter Writer(Request.Format, ColumnNames(Request.Context));
+    const TTableWriter Writer(Request.Format, ColumnNames(Request));
     Out.Write(Writer.Header());
     std::string Line;
     std::string Count;
@@ -52,8 +61,7 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
     for (std::size_t K = 0; K < Table.Shown.size(); ++K) {
         const TSummaryRec& Row = Table.Summary[Table.Shown[K]];
         Count = DecimalText(Row.Count);
-        Cells = {TCell::Of(Row.CodeText), TCell::Num(Count), TCell::Of(Row.Source),
-                 TCell::Of(Row.Description)};
+        Cells = {TCell::Of(Row.CodeText), TCell::Num(Count), TCell::Of(Row.Source)};
         TCodeContext Context;
         if (Trend) {
             Context = CodeContextOf(*Trend, Groups[K]);
@@ -64,6 +72,8 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
                                        New ? TCell::Of(Context.ChangePercent)
                                            : TCell::Num(Context.ChangePercent)});
         }
+        Cells.insert(DescriptionLast(Request) ? Cells.end() : Cells.begin() + 3,
+                     TCell::Of(Row.Description));
         Line.clear();
         Writer.AppendRow(Line, Cells);
         Out.Write(Line);

@@ -17,22 +17,14 @@ constexpr std::uint32_t NoGroup = std::numeric_limits<std::uint32_t>::max();
 struct TTrendColumnsChosen {
     std::vector<std::uint32_t> Groups; // NoGroup for a code that no record of the file has
     std::vector<std::string> Titles;
-    std::optional<std::string> Failure;
 };
 
-// The codes named with --code, in their order, each its own group.
+// The codes named with --code, in their order, each its own group (the command line has refused
+// two that name one code).
 TTrendColumnsChosen NamedColumns(const TErrorList& Errors, const std::vector<std::string>& Codes) {
     TTrendColumnsChosen Chosen;
     for (const std::string& Code : Codes) {
-        const std::uint32_t Group = Errors.FindGroup(Code).value_or(NoGroup);
-        for (std::size_t K = 0; K < Chosen.Groups.size(); ++K) {
-            if (Chosen.Titles[K] == Code || (Group != NoGroup && Chosen.Groups[K] == Group)) {
-                Chosen.Failure = "--code " + Chosen.Titles[K] + " and --code " + Code +
-                                 " name the same error code";
-                return Chosen;
-            }
-        }
-        Chosen.Groups.push_back(Group);
+        Chosen.Groups.push_back(Errors.FindGroup(Code).value_or(NoGroup));
         Chosen.Titles.push_back(Code);
     }
     return Chosen;
@@ -89,8 +81,6 @@ TRunResult RunTrend(const TRequest& Request, TStandardOutput& Out) {
     const TTrendColumnsChosen Columns = Request.TrendCodes.empty()
                                             ? TopColumns(Errors, Range, Request.TrendTop)
                                             : NamedColumns(Errors, Request.TrendCodes);
-    if (Columns.Failure)
-        return TRunResult::Failed(*Columns.Failure);
     const TTrend Trend = BuildTrend(Errors, TrendPeriodOf(Request, Range), Request.By,
                                     TTrendColumns{Columns.Groups, std::nullopt});
     if (Trend.TooManyBuckets)

@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "raw_arguments.h"
 
+#include "log/ascii_fold.h"
 #include "query/iso_date.h"
 #include "query/pattern_matcher.h"
 #include "query/pattern_texts.h"
@@ -39,9 +40,23 @@ std::int64_t NumberOption(std::string_view Name, const std::string& Text, std::i
                     " to " + std::to_string(Max) + ", not \"" + Text + "\""};
 }
 
+// Four digits, a hyphen, two digits, a hyphen, two digits, and nothing else. The window's date
+// edits read more loosely, as they always have; a script's date is taken only as written.
+bool IsIsoDateShape(std::string_view Text) noexcept {
+    constexpr std::string_view Shape = "dddd-dd-dd";
+    if (Text.size() != Shape.size())
+        return false;
+    for (std::size_t I = 0; I < Shape.size(); ++I) {
+        const bool Digit = Text[I] >= '0' && Text[I] <= '9';
+        if (Shape[I] == 'd' ? !Digit : Text[I] != Shape[I])
+            return false;
+    }
+    return true;
+}
+
 TCalendarDate DateOption(std::string_view Name, const std::string& Text) {
     TCalendarDate Date;
-    if (TryParseIsoDate(Text, Date))
+    if (IsIsoDateShape(Text) && TryParseIsoDate(Text, Date))
         return Date;
     throw TBadValue{std::string(Name) +
                     " takes a date written YYYY-MM-DD (a real day of the years " +
@@ -114,6 +129,13 @@ void ReadTrendOptions(const TRawArguments& Raw, TRequest& Request) {
         const std::string_view Trimmed = TrimBlanks(Code);
         if (Trimmed.empty())
             throw TBadValue{"--code takes an error code, not an empty text"};
+        // Codes that differ only in the case of their letters are one code, as the summary
+        // counts them: a second column for it would only repeat the first.
+        for (const std::string& Earlier : Request.TrendCodes) {
+            if (detail::EqualIgnoringAsciiCase(Earlier, Trimmed))
+                throw TBadValue{"--code " + Earlier + " and --code " + std::string(Trimmed) +
+                                " name the same error code"};
+        }
         Request.TrendCodes.emplace_back(Trimmed);
     }
     Request.By = BucketSizeOf(Raw);

@@ -44,7 +44,11 @@ std::wstring Widen(const std::string& Utf8) {
 
 } // namespace
 
-std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenMode Mode) {
+std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenMode Mode,
+                                             TOpenRefusal* Refusal) {
+    TOpenRefusal Ignored = TOpenRefusal::None;
+    TOpenRefusal& Why = Refusal ? *Refusal : Ignored;
+    Why = TOpenRefusal::Other;
     const std::wstring Wide = Widen(FileName);
     if (Wide.empty() || Wide.find(L'\0') != std::wstring::npos)
         return nullptr;
@@ -54,8 +58,12 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
                             : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE Handle = CreateFileW(Wide.c_str(), GENERIC_READ, Share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (Handle == INVALID_HANDLE_VALUE)
+    if (Handle == INVALID_HANDLE_VALUE) {
+        // Not shared for writing: another program holds the file open to write it.
+        if (Mode == TOpenMode::Snapshot && GetLastError() == ERROR_SHARING_VIOLATION)
+            Why = TOpenRefusal::WrittenByAnother;
         return nullptr;
+    }
     std::unique_ptr<TInputFile> File(new TInputFile());
     File->Handle_ = Handle;
     LARGE_INTEGER Size{};
@@ -63,6 +71,7 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
     if (GetFileType(Handle) != FILE_TYPE_DISK || !GetFileSizeEx(Handle, &Size) ||
         !GetFileInformationByHandle(Handle, &Info))
         return nullptr;
+    Why = TOpenRefusal::None;
     File->FullSize_ = static_cast<std::uint64_t>(Size.QuadPart);
     File->Size_ = File->FullSize_;
     File->Identity_.Device = Info.dwVolumeSerialNumber;
@@ -160,7 +169,11 @@ void TInputFile::CheckUnchanged() {
 
 #else
 
-std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenMode Mode) {
+std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenMode Mode,
+                                             TOpenRefusal* Refusal) {
+    TOpenRefusal Ignored = TOpenRefusal::None;
+    TOpenRefusal& Why = Refusal ? *Refusal : Ignored;
+    Why = TOpenRefusal::Other;
     if (FileName.empty() || FileName.find('\0') != std::string::npos)
         return nullptr;
     // Non-blocking, so that opening a FIFO cannot wait for a writer; it is refused below.
@@ -179,11 +192,14 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
     if (Mode == TOpenMode::Snapshot) {
         if (::fcntl(Fd, F_SETLEASE, F_RDLCK) == 0)
             ::fcntl(Fd, F_SETLEASE, F_UNLCK);
-        else if (errno == EAGAIN || errno == EBUSY)
+        else if (errno == EAGAIN || errno == EBUSY) {
+            Why = TOpenRefusal::WrittenByAnother;
             return nullptr;
+        }
     }
     ::posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
+    Why = TOpenRefusal::None;
     const int Flags = ::fcntl(Fd, F_GETFL);
     if (Flags >= 0)
         ::fcntl(Fd, F_SETFL, Flags & ~O_NONBLOCK);

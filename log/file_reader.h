@@ -3,6 +3,7 @@
 
 #include "byte_source.h"
 #include "error_list.h"
+#include "open_refusal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +30,10 @@ class TInputFile final : public TByteSource {
 public:
     // A regular file, opened read-only as Mode says. Null when it cannot be opened for any
     // reason: missing, not a regular file (a directory, a FIFO, a device), no access, or refused
-    // as Mode says.
+    // as Mode says; Refusal, when given, then tells which (TOpenRefusal::None when opened).
     static std::unique_ptr<TInputFile> Open(const std::string& FileName,
-                                            TOpenMode Mode = TOpenMode::Snapshot);
+                                            TOpenMode Mode = TOpenMode::Snapshot,
+                                            TOpenRefusal* Refusal = nullptr);
     // True when nothing stands under FileName (a link to nothing counts as nothing), as opposed
     // to something there that cannot be opened: a log that may yet be written.
     static bool Missing(const std::string& FileName);

@@ -339,11 +339,13 @@ bool LoadErrorsBytesOn(std::string_view Bytes, const std::string& FileName, TErr
 } // namespace detail
 
 bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress, const std::atomic<bool>* Stop, TLoadMode Mode) {
+                    const TLoadProgress& Progress, const std::atomic<bool>* Stop, TLoadMode Mode,
+                    TOpenRefusal* Refusal) {
     ErrMsg.clear();
     Errors.clear();
     const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
-        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot);
+        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot,
+        Refusal);
     if (!File) {
         ErrMsg = "Unable to open file: " + FileName;
         return false;

@@ -2,6 +2,7 @@
 // Reading a whole ERRORS file into a TErrorList.
 
 #include "error_list.h"
+#include "open_refusal.h"
 
 #include <atomic>
 #include <cstdint>
@@ -94,9 +95,11 @@ enum class TLoadMode {
 // empty. Stop, when given, may be set from another thread: the load then ends within one piece of
 // reading (a quarter of a megabyte) by throwing TLoadCancelled, with Errors left empty. The list's
 // origin (error_list.h) tells which file it read and how many lines.
+// Refusal, when given, tells why the file was not opened (TOpenRefusal::None when it was), so that
+// a front end can say more than the message does about a file that another program is writing.
 bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
                     const TLoadProgress& Progress = {}, const std::atomic<bool>* Stop = nullptr,
-                    TLoadMode Mode = TLoadMode::Snapshot);
+                    TLoadMode Mode = TLoadMode::Snapshot, TOpenRefusal* Refusal = nullptr);
 
 // The same rules over bytes already in memory (tests and fuzzing); FileName only names the file in
 // messages.

@@ -95,11 +95,12 @@ struct TSummaryTally {
 
 bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std::int32_t ToDay,
                          TFileSummary& Result, std::string& ErrMsg, const std::atomic<bool>* Stop,
-                         TLoadMode Mode) {
+                         TLoadMode Mode, TOpenRefusal* Refusal) {
     Result = TFileSummary{};
     ErrMsg.clear();
     const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
-        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot);
+        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot,
+        Refusal);
     if (!File) {
         ErrMsg = "Unable to open file: " + FileName;
         return false;

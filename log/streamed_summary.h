@@ -28,10 +28,10 @@ struct TFileSummary {
 // description. True when the file loaded; otherwise ErrMsg holds the loader's message, byte for
 // byte, and Result is empty. Throws TReadError as the loader does, TLoadCancelled when Stop is set.
 // Mode takes the file as LoadErrorsFile does: a live log is shared with its writer and read up to
-// its last complete line.
+// its last complete line. Refusal, when given, tells why the file was not opened, as the loader's.
 bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std::int32_t ToDay,
                          TFileSummary& Result, std::string& ErrMsg,
                          const std::atomic<bool>* Stop = nullptr,
-                         TLoadMode Mode = TLoadMode::Snapshot);
+                         TLoadMode Mode = TLoadMode::Snapshot, TOpenRefusal* Refusal = nullptr);
 
 } // namespace vok

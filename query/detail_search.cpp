@@ -36,6 +36,9 @@ constexpr std::size_t MinScanLength = 3;
 // a record costs about the same whether it holds the text or not.
 constexpr std::size_t ScanWhenFoundInAtMostOneIn = 4;
 constexpr std::size_t Samples = 2048;
+// A sampled description is looked at only this far: the sample tells how many descriptions hold a
+// text, and a description of some hundred megabytes must not cost a whole scan of its own.
+constexpr std::size_t SampledBytes = 16384;
 
 void Prefetch(const void* At) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
@@ -428,21 +431,29 @@ std::optional<TSearchPlan> PlanTextSearch(const TErrorList& Errors, const TDateR
                        CapOf(Limit), nullptr,           false, {},           nullptr};
 }
 
-// The literals of a pattern, the one found in the fewest of a sample of descriptions spread over
-// the file first (the longer one when as few), then the others longest first. Looking for the
-// rarest first rules out the most descriptions at the least cost.
+// A file of fewer records than Samples has each sampled once, not the same ones again and again.
+std::size_t SampleSize(const TErrorList& Errors) noexcept {
+    return std::min(Samples, Errors.size());
+}
+
 // In how many of a sample of descriptions spread over the file Finder finds its text.
 std::size_t SampleCount(const TErrorList& Errors, const TKeywordFinder& Finder) {
+    const std::size_t Size = SampleSize(Errors);
     std::size_t Found = 0;
-    for (std::size_t S = 0; S < Samples && !Errors.empty(); ++S)
-        Found += Finder.FoundIn(Errors.DescriptionAt(S * Errors.size() / Samples)) ? 1 : 0;
+    for (std::size_t S = 0; S < Size; ++S) {
+        const std::string_view Text = Errors.DescriptionAt(S * Errors.size() / Size);
+        Found += Finder.FoundIn(Text.substr(0, SampledBytes)) ? 1 : 0;
+    }
     return Found;
 }
 
 bool IsRare(const TErrorList& Errors, const TKeywordFinder& Finder) {
-    return SampleCount(Errors, Finder) * ScanWhenFoundInAtMostOneIn <= Samples;
+    return SampleCount(Errors, Finder) * ScanWhenFoundInAtMostOneIn <= SampleSize(Errors);
 }
 
+// The literals of a pattern, the one found in the fewest of a sample of descriptions spread over
+// the file first (the longer one when as few), then the others longest first. Looking for the
+// rarest first rules out the most descriptions at the least cost.
 std::vector<std::string> RarestFirst(const TErrorList& Errors,
                                      const std::vector<std::string>& Literals) {
     std::vector<std::string> Ordered = Literals;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace vok {
 
@@ -53,6 +55,32 @@ std::uint32_t MatchLimitFor(std::size_t Length) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(Limit, MatchLimitCeiling));
 }
 
+// The start-of-pattern items that choose how the library runs a pattern rather than what it
+// matches. Each takes away something the per-record work budget counts on (machine code, the
+// search for a first character, the implicit anchor of a leading ".*", automatic possessive
+// repeats), so that a pattern that runs in time proportional to a description need no longer;
+// and machine code that a pattern has turned off cannot be run at all.
+constexpr std::string_view EngineItems[] = {"NO_JIT", "NO_START_OPT", "NO_DOTSTAR_ANCHOR",
+                                            "NO_AUTO_POSSESS"};
+
+// The first of EngineItems among the items "(*...)" that Pattern starts with, as a compile error.
+std::optional<TPatternError> EngineItemAtStart(std::string_view Pattern) {
+    std::size_t At = 0;
+    while (Pattern.substr(At, 2) == "(*") {
+        const std::size_t Close = Pattern.find(')', At);
+        if (Close == std::string_view::npos)
+            break;
+        const std::string_view Name = Pattern.substr(At + 2, Close - At - 2);
+        for (const std::string_view Item : EngineItems) {
+            if (Name == Item)
+                return TPatternError{Close + 1,
+                                     "(*" + std::string(Name) + ") is disabled by the application"};
+        }
+        At = Close + 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 struct TPatternMatcher::TImpl {
@@ -87,6 +115,10 @@ std::optional<TPatternMatcher> TPatternMatcher::Compile(std::string_view Pattern
             throw std::bad_alloc();
         Error.Offset = std::min<std::size_t>(ErrorOffset, Pattern.size());
         Error.Reason = ErrorMessage(ErrorCode);
+        return std::nullopt;
+    }
+    if (std::optional<TPatternError> Refused = EngineItemAtStart(Pattern)) {
+        Error = std::move(*Refused);
         return std::nullopt;
     }
     auto Impl = std::make_unique<TImpl>();

@@ -108,12 +108,12 @@ void ShowLines(std::string_view Lines, const std::string& FileName, const TShowR
 bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
                       std::string_view Keyword, std::size_t Limit, TDetailResult& Result,
                       std::string& ErrMsg, const TShowRows& Show, TFollowedLog* Followed,
-                      const std::atomic<bool>* Stop) {
+                      const std::atomic<bool>* Stop, TOpenRefusal* Refusal) {
     Result = TDetailResult{};
     ErrMsg.clear();
     // Shared: a log to follow stays open in the position following goes on from.
     const std::shared_ptr<detail::TInputFile> File = detail::TInputFile::Open(
-        FileName, Followed ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot);
+        FileName, Followed ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot, Refusal);
     if (!File) {
         ErrMsg = "Unable to open file: " + FileName;
         return false;

@@ -6,6 +6,7 @@
 
 #include "log/error_list.h"
 #include "log/follow.h"
+#include "log/open_refusal.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,7 +31,8 @@ using TShowRows =
 // With Followed, the file is taken as a live log (shared with its writer, read up to its last
 // complete line, as LoadErrorsFile in TLoadMode::Live), and Followed gets the place to follow it
 // on from (as FollowPositionOf gives it after such a load) and the number of its records.
-// Stop, when set, ends the reading with TLoadCancelled.
+// Stop, when set, ends the reading with TLoadCancelled. Refusal, when given, tells why the file
+// was not opened, as the loader's.
 struct TFollowedLog {
     TFollowPosition Position;
     std::size_t Records = 0;
@@ -38,6 +40,6 @@ struct TFollowedLog {
 bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
                       std::string_view Keyword, std::size_t Limit, TDetailResult& Result,
                       std::string& ErrMsg, const TShowRows& Show, TFollowedLog* Followed = nullptr,
-                      const std::atomic<bool>* Stop = nullptr);
+                      const std::atomic<bool>* Stop = nullptr, TOpenRefusal* Refusal = nullptr);
 
 } // namespace vok

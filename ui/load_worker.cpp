@@ -41,8 +41,8 @@ TLoadOutcome TLoadWorker::Run(const std::string& FileName, TLoadMode Mode) {
     };
     RunOnThread([&] {
         try {
-            const bool Loaded =
-                Loader_(FileName, Outcome.Errors, Outcome.ErrMsg, Progress, &Stop_, Mode);
+            const bool Loaded = Loader_(FileName, Outcome.Errors, Outcome.ErrMsg, Progress, &Stop_,
+                                        Mode, &Outcome.Refusal);
             Outcome.End = Loaded ? TLoadOutcome::TEnd::Loaded : TLoadOutcome::TEnd::Refused;
         } catch (const TLoadCancelled&) {
             Outcome.End = TLoadOutcome::TEnd::Cancelled;

@@ -25,15 +25,17 @@
 namespace vok {
 
 // Reads a log as LoadErrorsFile does, on the worker thread, ending early when Stop is set.
-using TLoaderFunction = std::function<bool(const std::string& FileName, TErrorList& Errors,
-                                           std::string& ErrMsg, const TLoadProgress& Progress,
-                                           const std::atomic<bool>* Stop, TLoadMode Mode)>;
+using TLoaderFunction =
+    std::function<bool(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
+                       const TLoadProgress& Progress, const std::atomic<bool>* Stop, TLoadMode Mode,
+                       TOpenRefusal* Refusal)>;
 
 struct TLoadOutcome {
     enum class TEnd { Loaded, Refused, ReadFailed, Cancelled };
     TEnd End = TEnd::Cancelled;
-    TErrorList Errors;          // the records, when End is Loaded
-    std::string ErrMsg;         // the loader's message, when End is Refused
+    TErrorList Errors;                         // the records, when End is Loaded
+    std::string ErrMsg;                        // the loader's message, when End is Refused
+    TOpenRefusal Refusal = TOpenRefusal::None; // why the file was not opened, when Refused
     std::exception_ptr Failure; // what broke off the reading (or found no memory), when ReadFailed
 };
 

@@ -18,6 +18,7 @@
 #include "query/file_messages.h"
 #include "query/follow_texts.h"
 #include "query/iso_date.h"
+#include "query/open_refusal_texts.h"
 #include "query/report.h"
 #include "query/report_input.h"
 #include "query/report_writer.h"
@@ -125,8 +126,8 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     Loader_ = new TLoadWorker(
         [Seams = Seams_.get()](const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
                                const TLoadProgress& Progress, const std::atomic<bool>* Stop,
-                               TLoadMode Mode) {
-            return Seams->LoadErrors(FileName, Errors, ErrMsg, Progress, Stop, Mode);
+                               TLoadMode Mode, TOpenRefusal* Refusal) {
+            return Seams->LoadErrors(FileName, Errors, ErrMsg, Progress, Stop, Mode, Refusal);
         },
         this);
     Watcher_ = new TLogWatcher(this);
@@ -308,7 +309,14 @@ void TfrmMain::LoadFile(const std::string& FileName) {
         DetailModel_->Clear();
         FShownSearch.reset();
         FErrors.clear();
-        SetStatusText(ToQString(LoadFailedText));
+        std::string Status = LoadFailedText;
+        if (Outcome.Refusal == TOpenRefusal::WrittenByAnother) {
+            // The box keeps the loader's message as it stands; the status line says why and what
+            // reads the file all the same.
+            Status += ' ';
+            Status += WrittenByAnotherText(FileName, "tick Follow to read it while it is written.");
+        }
+        SetStatusText(ToQString(Status));
         ShowErrorReport(ToQString(ErrMsg));
         return;
     }

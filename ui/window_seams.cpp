@@ -71,9 +71,9 @@ public:
     }
 
     bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress, const std::atomic<bool>* Stop,
-                    TLoadMode Mode) override {
-        return LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop, Mode);
+                    const TLoadProgress& Progress, const std::atomic<bool>* Stop, TLoadMode Mode,
+                    TOpenRefusal* Refusal) override {
+        return LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop, Mode, Refusal);
     }
 };
 

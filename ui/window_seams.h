@@ -49,11 +49,11 @@ public:
     virtual std::string ReportTimestamp() = 0;
     // The local time of day now, as "hh:mm:ss".
     virtual std::string ClockTime() = 0;
-    // Reads a log as LoadErrorsFile does, stopping when Stop is set. Called on the thread that
-    // loads, not on the window's.
+    // Reads a log as LoadErrorsFile does, stopping when Stop is set, with the reason for a file
+    // not opened in Refusal. Called on the thread that loads, not on the window's.
     virtual bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
                             const TLoadProgress& Progress, const std::atomic<bool>* Stop,
-                            TLoadMode Mode) = 0;
+                            TLoadMode Mode, TOpenRefusal* Refusal) = 0;
 };
 
 // Real dialogs, message boxes, clock and files.

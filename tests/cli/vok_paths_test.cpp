@@ -126,17 +126,31 @@ TEST_F(VokPathsTest, NamesOutsideAsciiAreReadAndWritten) {
 }
 
 #if defined(__linux__) || defined(_WIN32)
-// vok is another process than the writer here, as a machine's logger would be.
+// vok is another process than the writer here, as a machine's logger would be. Every way a
+// command reads the file (streamed, or loaded whole) says why it was refused and what reads it.
 TEST_F(VokPathsTest, RefusesAFileAnotherProcessIsWriting) {
     const fs::path Log = Folder_ / "ERRORS.txt";
     fs::copy_file(Fixture("cli_errors.txt"), Log);
+    const std::vector<std::vector<std::string>> Commands = {
+        SummaryArgs,
+        {"summary", "FILE", "--all-dates", "--context"},
+        SearchArgs,
+        {"search", "FILE", "--all-dates", "--regex", "a"},
+        {"trend", "FILE", "--all-dates"},
+        {"report", "FILE", "--all-dates", "-o", "-"},
+    };
     {
         std::ofstream Writer(Log, std::ios::binary | std::ios::app);
         ASSERT_TRUE(Writer.is_open());
-        const TVokResult Held = RunVok(With(SummaryArgs, Utf8(Log)));
-        EXPECT_EQ(Held.ExitCode, 1);
-        EXPECT_EQ(Held.Stdout, "");
-        EXPECT_EQ(Held.Stderr, "Unable to open file: " + Utf8(Log) + "\n");
+        for (const std::vector<std::string>& Args : Commands) {
+            SCOPED_TRACE(Args.front() + " " + Args.back());
+            const TVokResult Held = RunVok(With(Args, Utf8(Log)));
+            EXPECT_EQ(Held.ExitCode, 1);
+            EXPECT_EQ(Held.Stdout, "");
+            EXPECT_EQ(Held.Stderr, "Unable to open file: " + Utf8(Log) + "\n" + Utf8(Log) +
+                                       " is being written by another program; --follow reads "
+                                       "it while it is written\n");
+        }
     }
     const TVokResult Released = RunVok(With(SummaryArgs, Utf8(Log)));
     EXPECT_EQ(Released.ExitCode, 0) << Released.Stderr;

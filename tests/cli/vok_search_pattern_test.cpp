@@ -113,6 +113,9 @@ TEST(VokPatternSearch, WrongPatternOptionsAreUsageErrors) {
          "vok: Invalid pattern \"(*UTF)x\": using UTF is disabled by the application at "
          "character 7."},
         {{"--regex"}, "--regex"},
+        {{"--regex", "(*NO_JIT)(a+)+c"},
+         "vok: Invalid pattern \"(*NO_JIT)(a+)+c\": (*NO_JIT) is disabled by the application "
+         "at character 10."},
     };
     for (const TUsage& Case : Cases) {
         const TVokResult Result = Search(Case.Args, Fixture("cli_no_such_file.txt"));

@@ -85,11 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
               0,
               "bucket\tOther\ttotal\n",
               "No errors found within the specified date range.\n"},
+        // Letters in either case name one code; known from the command line alone.
         TCase{"SameCodeTwice",
               {"trend", "--all-dates", "--code", "0x7D1", "--code", "0X7D1"},
-              1,
+              2,
               "",
-              "--code 0x7D1 and --code 0X7D1 name the same error code\n"},
+              "vok: --code 0x7D1 and --code 0X7D1 name the same error code\n"},
         TCase{"TooManyDays",
               {"trend", "--from", "0001-01-01", "--to", "9000-12-31", "--by", "day"},
               1,
@@ -113,14 +114,27 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"FromTo",
               {"summary", "--from", "2024-03-03", "--to", "2024-03-07", "--context"},
               0,
-              "0x7D1\t2\tHex7\tcoded again\t33.3\t2024-03-05\t2024-03-06\t0\t+2\tnew\n"
-              "77\t1\tIO5\tInput lost\t16.7\t2024-03-04\t2024-03-04\t0\t+1\tnew\n"
-              "205\t1\tAxis4\tTemp\xc3\xa9rature \xc3\xa9lev\xc3\xa9"
-              "e\t16.7\t2024-03-03\t2024-03-03\t1\t0\t0.0\n"
-              "017\t1\tMisc8\tLeading zero\t16.7\t2024-03-07\t2024-03-07\t0\t+1\tnew\n"
-              "17\t1\tMisc9\tseventeen\t16.7\t2024-03-07\t2024-03-07\t0\t+1\tnew\n",
+              "0x7D1\t2\tHex7\t33.3\t2024-03-05\t2024-03-06\t0\t+2\tnew\tcoded again\n"
+              "77\t1\tIO5\t16.7\t2024-03-04\t2024-03-04\t0\t+1\tnew\tInput lost\n"
+              "205\t1\tAxis4\t16.7\t2024-03-03\t2024-03-03\t1\t0\t0.0\tTemp\xc3\xa9rature "
+              "\xc3\xa9lev\xc3\xa9"
+              "e\n"
+              "017\t1\tMisc8\t16.7\t2024-03-07\t2024-03-07\t0\t+1\tnew\tLeading zero\n"
+              "17\t1\tMisc9\t16.7\t2024-03-07\t2024-03-07\t0\t+1\tnew\tseventeen\n",
               "Num of errors: 6   Unique errors: 5   Showing top 5 from 2024-03-03 to "
               "2024-03-07\n"},
+        // A description that holds a tab stays last, so the figures keep their places: every
+        // line splits into the same nine figures and the rest.
+        TCase{"TsvDescriptionWithATabLast",
+              {"summary", "--from", "2024-03-02", "--to", "2024-03-03", "--context"},
+              0,
+              "1001\t1\tServo3\t50.0\t2024-03-02\t2024-03-02\t1\t0\t0.0\tServo "
+              "OVERLOAD\textra column\n"
+              "205\t1\tAxis4\t50.0\t2024-03-03\t2024-03-03\t1\t0\t0.0\tTemp\xc3\xa9rature "
+              "\xc3\xa9lev\xc3\xa9"
+              "e\n",
+              "Num of errors: 2   Unique errors: 2   Showing top 2 from 2024-03-02 to "
+              "2024-03-03\n"},
         // Today 03-03 and two days before: 03-01 to 03-03 (and later days); the previous three
         // days, 02-27 to 02-29, hold nothing.
         TCase{"PastDaysAsCsv",

@@ -69,6 +69,23 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"NoSuchDay", {"search", "FILE", "--to", "2023-02-29"}, "\"2023-02-29\""},
         TUsageCase{"YearZero", {"summary", "FILE", "--from", "0000-01-01"}, "--from"},
         TUsageCase{"BadToday", {"summary", "FILE", "--today", "2024-13-01"}, "--today"},
+        // A date is exactly four digits, two and two: nothing cut short, nothing left over.
+        TUsageCase{"DayOfThreeDigits", {"summary", "FILE", "--from", "2026-10-123"}, "--from"},
+        TUsageCase{"DayOfFourDigits", {"summary", "FILE", "--to", "2026-10-1522"}, "--to"},
+        TUsageCase{"SignedYear", {"summary", "FILE", "--from", "+026-10-01"}, "\"+026-10-01\""},
+        TUsageCase{"OtherSeparators", {"search", "FILE", "--from", "2026x10x01"}, "--from"},
+        TUsageCase{"TextAfterTheDate", {"trend", "FILE", "--to", "2026-10-01junk"}, "--to"},
+        TUsageCase{"ShortMonth", {"summary", "FILE", "--from", "2024-3-01"}, "--from"},
+        TUsageCase{"BlankBeforeTheDate",
+                   {"summary", "FILE", "--days", "7", "--today", " 2024-03-01"},
+                   "--today"},
+        TUsageCase{"SlashedToday", {"report", "FILE", "--today", "2024/03/01"}, "--today"},
+        // A code named twice is a usage error wherever --code is taken.
+        TUsageCase{"TrendCodeTwice",
+                   {"trend", "FILE", "--code", "1001", "--code", "1001"},
+                   "--code 1001 and --code 1001 name the same error code"},
+        TUsageCase{
+            "SearchCodeTwice", {"search", "FILE", "--code", "1001", "--code", "1001"}, "--code"},
         TUsageCase{
             "DaysAndRange", {"summary", "FILE", "--days", "7", "--from", "2024-03-01"}, "one way"},
         TUsageCase{"DaysAndAllDates", {"search", "FILE", "--days", "7", "--all-dates"}, "one way"},

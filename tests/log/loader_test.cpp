@@ -293,12 +293,36 @@ TEST_F(LoaderFiles, RefusesAFileThatAnotherWriterHoldsOpen) {
         std::string ErrMsg;
         EXPECT_FALSE(LoadErrorsFile(Path, Errors, ErrMsg));
         EXPECT_EQ(ErrMsg, "Unable to open file: " + Path);
+        // The same message, and the reason beside it for a front end to word.
+        TOpenRefusal Refusal = TOpenRefusal::None;
+        EXPECT_FALSE(
+            LoadErrorsFile(Path, Errors, ErrMsg, {}, nullptr, TLoadMode::Snapshot, &Refusal));
+        EXPECT_EQ(ErrMsg, "Unable to open file: " + Path);
+        EXPECT_EQ(Refusal, TOpenRefusal::WrittenByAnother);
+        // Following reads it all the same.
+        EXPECT_TRUE(LoadErrorsFile(Path, Errors, ErrMsg, {}, nullptr, TLoadMode::Live, &Refusal))
+            << ErrMsg;
+        EXPECT_EQ(Refusal, TOpenRefusal::None);
     }
     TErrorList Errors;
     std::string ErrMsg;
     EXPECT_TRUE(LoadErrorsFile(Path, Errors, ErrMsg)) << ErrMsg;
 }
 #endif
+
+// Every other refusal is told apart from a writer's: a missing file, a folder.
+TEST_F(LoaderFiles, OtherRefusalsAreNotTakenForAWriter) {
+    for (const std::string& Path : {(Dir_ / "missing").string(), Dir_.string()}) {
+        SCOPED_TRACE(Path);
+        TErrorList Errors;
+        std::string ErrMsg;
+        TOpenRefusal Refusal = TOpenRefusal::None;
+        EXPECT_FALSE(
+            LoadErrorsFile(Path, Errors, ErrMsg, {}, nullptr, TLoadMode::Snapshot, &Refusal));
+        EXPECT_EQ(ErrMsg, "Unable to open file: " + Path);
+        EXPECT_EQ(Refusal, TOpenRefusal::Other);
+    }
+}
 
 TEST_F(LoaderFiles, RefusesAFileWithoutReadPermission) {
 #ifdef _WIN32

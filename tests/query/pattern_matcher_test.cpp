@@ -94,11 +94,39 @@ TEST(TPatternMatcher, RefusesWhatDoesNotCompileWithWhereAndWhy) {
                       "at character 7."},
         {"(*UCP)abc", "Invalid pattern \"(*UCP)abc\": using UCP is disabled by the application "
                       "at character 7."},
+        // Nor can the pattern choose how it is run: without machine code, the first-character
+        // search, the anchor of a leading ".*" or possessive repeats, the work budget no longer
+        // holds (and a match without machine code ended in "bad JIT option").
+        {"(*NO_JIT)(a+)+c", "Invalid pattern \"(*NO_JIT)(a+)+c\": (*NO_JIT) is disabled by the "
+                            "application at character 10."},
+        {"(*LIMIT_MATCH=10)(*NO_START_OPT)e.d",
+         "Invalid pattern \"(*LIMIT_MATCH=10)(*NO_START_OPT)e.d\": (*NO_START_OPT) is disabled "
+         "by the application at character 33."},
+        {"(*NO_DOTSTAR_ANCHOR).*x", "Invalid pattern \"(*NO_DOTSTAR_ANCHOR).*x\": "
+                                    "(*NO_DOTSTAR_ANCHOR) is disabled by the application at "
+                                    "character 21."},
+        {"(*CRLF)(*NO_AUTO_POSSESS)", "Invalid pattern \"(*CRLF)(*NO_AUTO_POSSESS)\": "
+                                      "(*NO_AUTO_POSSESS) is disabled by the application at the "
+                                      "end of the pattern."},
     };
     for (const TCase& Case : Cases) {
         TPatternError Error;
         EXPECT_FALSE(TPatternMatcher::Compile(Case.Pattern, false, Error)) << Case.Pattern;
         EXPECT_EQ(PatternErrorText(Case.Pattern, Error), Case.Message);
+    }
+}
+
+// Start-of-pattern items that only lower the work budget or name the line ends leave the search
+// as it was: they compile and match.
+TEST(TPatternMatcher, TakesStartItemsThatKeepTheEngineAsItIs) {
+    for (const std::string Pattern :
+         {"(*LIMIT_MATCH=100000)e.d", "(*LIMIT_HEAP=1000)e.d", "(*CRLF)(*NOTEMPTY)e.d"}) {
+        SCOPED_TRACE(Pattern);
+        const TPatternMatcher Matcher = CompileOrFail(Pattern);
+        TPatternScratch Scratch(Matcher);
+        EXPECT_EQ(Matcher.Match("xx eTd yy", Scratch), TMatchOutcome::Match);
+        EXPECT_EQ(Matcher.Match("xx e d", Scratch), TMatchOutcome::Match);
+        EXPECT_EQ(Matcher.Match("ed de", Scratch), TMatchOutcome::NoMatch);
     }
 }
 

@@ -4,7 +4,9 @@
 #include "ui/status_line.h"
 #include "window_test_support.h"
 
+#include <QCheckBox>
 #include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -64,6 +66,9 @@ private slots:
     void dropOfNoLocalFileIsIgnored();
     void failedLoadClearsTheResult_data();
     void failedLoadClearsTheResult();
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
+    void logBeingWrittenSaysHowToReadIt();
+#endif
     void readErrorLeavesNoFileLoaded();
     void loadClearsTheLastAnalysisBeforeAnalysing();
     void blankPathIsRefused_data();
@@ -241,6 +246,29 @@ void LoadingTest::failedLoadClearsTheResult() {
     QCOMPARE(W.Seams->Loads, 3);
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 3);
 }
+
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
+// A log that another program holds open for writing is refused as it stands, with the loader's
+// message in the box; the status line says why and what reads it all the same.
+void LoadingTest::logBeingWrittenSaysHowToReadIt() {
+    const QTemporaryDir Dir;
+    const QString Log = WriteFile(Dir, "ERRORS.txt", TwelveCodesLog());
+    QFile Writer(Log);
+    QVERIFY(Writer.open(QIODevice::Append));
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(Log);
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    QCOMPARE(W.Seams->Messages.front().Text, QStringLiteral("Unable to open file: ") + Log);
+    QCOMPARE(W.Status(), QStringLiteral("Load failed. ") + Log +
+                             QStringLiteral(" is being written by another program; tick Follow "
+                                            "to read it while it is written."));
+
+    W.Get<QCheckBox>("cbFollow")->setChecked(true);
+    W.Load(Log);
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 12);
+}
+#endif
 
 void LoadingTest::readErrorLeavesNoFileLoaded() {
     const QTemporaryDir Dir;

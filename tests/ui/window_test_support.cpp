@@ -38,10 +38,10 @@ std::string TFakeSeams::ReportTimestamp() {
 
 bool TFakeSeams::LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
                             const TLoadProgress& Progress, const std::atomic<bool>* Stop,
-                            TLoadMode Mode) {
+                            TLoadMode Mode, TOpenRefusal* Refusal) {
     ++Loads;
     LastLoadMode = Mode;
-    const bool Loaded = LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop, Mode);
+    const bool Loaded = LoadErrorsFile(FileName, Errors, ErrMsg, Progress, Stop, Mode, Refusal);
     if (FailReading)
         throw TReadError("Input/output error");
     return Loaded;

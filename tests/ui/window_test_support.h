@@ -36,8 +36,8 @@ public:
     std::string ReportTimestamp() override;
     std::string ClockTime() override { return Clock; }
     bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                    const TLoadProgress& Progress, const std::atomic<bool>* Stop,
-                    TLoadMode Mode) override;
+                    const TLoadProgress& Progress, const std::atomic<bool>* Stop, TLoadMode Mode,
+                    TOpenRefusal* Refusal) override;
 
     std::vector<TMessage> Messages;
     std::vector<TFileDialogSettings> OpenDialogs;

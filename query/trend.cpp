@@ -200,7 +200,7 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
     const bool AnyRecord = Records.First <= Records.Last;
     if (Period.FirstDay) {
         Trend.FirstDay = *Period.FirstDay;
-        if (Records.LogFirst != std::numeric_limits<std::int32_t>::max() &&
+        if (Period.FromLogStart && Records.LogFirst != std::numeric_limits<std::int32_t>::max() &&
             Records.LogFirst > Trend.FirstDay) {
             Trend.FirstDay = Records.LogFirst;
             Trend.StartsAtLogStart = true;

@@ -26,6 +26,9 @@ struct TTrendPeriod {
     TDateRange Range;
     std::optional<std::int32_t> FirstDay;
     std::optional<std::int32_t> LastDay;
+    // A first day before the log's first record gives way to that record's day: a chart of a
+    // century of empty months would leave the log's own weeks a sliver at its edge.
+    bool FromLogStart = false;
 };
 
 TTrendPeriod PastDaysTrendPeriod(std::int32_t TodayDay, std::int32_t Days) noexcept;
@@ -67,8 +70,8 @@ struct TTrend {
     TBucketSize Size = TBucketSize::Day; // never Auto
     // The days the buckets cover: the period's first and last day (or the record dates standing
     // in for open sides). No bucket at all when FirstDay > LastDay (an open side and no record).
-    // A period that starts before the log's first record is covered from that record on: a
-    // century of empty months would leave the log's own weeks a sliver at the edge.
+    // With FromLogStart, a period that starts before the log's first record is covered from that
+    // record on.
     std::int32_t FirstDay = 0;
     std::int32_t LastDay = -1;
     bool StartsAtLogStart = false; // FirstDay is the log's first record day, not the period's

@@ -332,12 +332,14 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
     }
 
     const TBucketSize Wanted = ChosenSize();
-    Trend_ = BuildTrend(Errors, Period, Wanted, Columns);
+    TTrendPeriod Drawn = Period;
+    Drawn.FromLogStart = true;
+    Trend_ = BuildTrend(Errors, Drawn, Wanted, Columns);
     QString Note;
     if (Trend_.TooManyBuckets) {
         Note = QStringLiteral("Too many %1s for this period: by month. ")
                    .arg(QString::fromLatin1(BucketSizeName(Wanted)));
-        Trend_ = BuildTrend(Errors, Period, TBucketSize::Month, Columns);
+        Trend_ = BuildTrend(Errors, Drawn, TBucketSize::Month, Columns);
     }
     Analysed_ = true;
 

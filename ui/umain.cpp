@@ -294,7 +294,10 @@ void TfrmMain::LoadFile(const std::string& FileName) {
     }
     // A cancelled load leaves the window as it was: the earlier file, its result, both grids;
     // the path names the loaded file again, so that Analyze does not read the cancelled one.
+    // A window closed during the load is left as it was.
     if (Outcome.End == TLoadOutcome::TEnd::Cancelled) {
+        if (!isVisible())
+            return;
         if (!FLoadedFile.empty())
             Ui_->edtFile->SetFileName(FLoadedFile);
         SetStatusText(

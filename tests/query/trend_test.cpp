@@ -87,13 +87,13 @@ TExpected Reference(const TErrorList& Errors, const TTrendPeriod& Period) {
         Min = std::min(Min, Day);
         Max = std::max(Max, Day);
     }
-    // A period that starts before the log is covered from the log's first record on.
+    // A period drawn from the log's start is covered from the log's first record on.
     std::int32_t LogFirst = std::numeric_limits<std::int32_t>::max();
     for (std::size_t I = 0; I < Errors.size(); ++I)
         LogFirst = std::min(LogFirst, Errors.DayNumberAt(I));
-    E.FirstDay = Period.FirstDay
-                     ? std::max(*Period.FirstDay, Errors.empty() ? *Period.FirstDay : LogFirst)
-                     : Min;
+    const bool FromLog = Period.FromLogStart && !Errors.empty();
+    E.FirstDay =
+        Period.FirstDay ? (FromLog ? std::max(*Period.FirstDay, LogFirst) : *Period.FirstDay) : Min;
     E.LastDay =
         Period.LastDay ? (Max >= Min ? std::max(*Period.LastDay, Max) : *Period.LastDay) : Max;
     if (E.FirstDay > E.LastDay) {
@@ -147,6 +147,12 @@ std::vector<TCase> Cases() {
         List.push_back({"all dates", RangeTrendPeriod(AllDatesRange()), Size});
         List.push_back({"starts years before the log",
                         RangeTrendPeriod({DayOf(2010, 1, 1), DayOf(2020, 3, 1)}), Size});
+        TTrendPeriod FromLog = RangeTrendPeriod({DayOf(2010, 1, 1), DayOf(2020, 3, 1)});
+        FromLog.FromLogStart = true;
+        List.push_back({"starts years before the log, drawn from its start", FromLog, Size});
+        TTrendPeriod PastFromLog = PastDaysTrendPeriod(DayOf(2020, 3, 1), 36500);
+        PastFromLog.FromLogStart = true;
+        List.push_back({"past 36500 days, drawn from the log's start", PastFromLog, Size});
         List.push_back({"no record, both sides",
                         RangeTrendPeriod({DayOf(2030, 1, 1), DayOf(2030, 2, 10)}), Size});
         List.push_back(
@@ -441,9 +447,15 @@ TEST(BuildTrend, ARangeTooLongForDaysIsRefusedNotCounted) {
     const TTrend Months = BuildTrend(Errors, Period, TBucketSize::Auto, {});
     EXPECT_FALSE(Months.TooManyBuckets);
     EXPECT_EQ(Months.Size, TBucketSize::Month);
-    // From the log's first record on: February 2024 to December 9998.
-    EXPECT_EQ(Months.BucketCount(), (9998u - 2024u) * 12u + 11u);
-    EXPECT_TRUE(Months.StartsAtLogStart);
+    EXPECT_EQ(Months.BucketCount(), 9998u * 12u);
+    EXPECT_FALSE(Months.StartsAtLogStart);
+    // Drawn from the log's first record on: February 2024 to December 9998.
+    TTrendPeriod FromLog = Period;
+    FromLog.FromLogStart = true;
+    const TTrend Drawn = BuildTrend(Errors, FromLog, TBucketSize::Auto, {});
+    EXPECT_EQ(Drawn.BucketCount(), (9998u - 2024u) * 12u + 11u);
+    EXPECT_TRUE(Drawn.StartsAtLogStart);
+    EXPECT_EQ(Drawn.Total, 1);
     EXPECT_EQ(Months.Total, 1);
 }
 
@@ -482,8 +494,9 @@ TEST(BuildTrend, SaysHowMuchOfThePreviousPeriodTheLogCovers) {
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(DayText(Row.From));
-        const TTrend Trend =
-            BuildTrend(Errors, RangeTrendPeriod({Row.From, Row.To}), TBucketSize::Day, {{G}, {}});
+        TTrendPeriod Period = RangeTrendPeriod({Row.From, Row.To});
+        Period.FromLogStart = true;
+        const TTrend Trend = BuildTrend(Errors, Period, TBucketSize::Day, {{G}, {}});
         EXPECT_EQ(Trend.PreviousCoveredDays, Row.Covered);
         EXPECT_EQ(PreviousPeriodText(Trend), Row.Text);
         const TCodeContext Context = CodeContextOf(Trend, G);

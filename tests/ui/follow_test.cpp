@@ -85,7 +85,8 @@ void FollowTest::appendedRecordsShowWhileTicked() {
     QCOMPARE(W.Status(), "Following " + Path + ": 3 new records at 12:34:56");
     Append(Path, ":00\t11\tTRUE\tFALSE\tSRC\ttext\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(CountOf(W, "11"), 5, 2000);
-    QCOMPARE(W.Status(), "Following " + Path + ": 1 new records at 12:34:56");
+    // One record is one record.
+    QCOMPARE(W.Status(), "Following " + Path + ": 1 new record at 12:34:56");
     QCOMPARE(W.Seams->Loads, 1); // never loaded again
     QVERIFY(W.Seams->Messages.empty());
 }
@@ -199,10 +200,9 @@ void FollowTest::badLineStopsWithTheLoadersMessage() {
     Append(Path, Records("11", 2) + "garbage line\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(W.Seams->Messages.size(), std::size_t{1}, 3000);
     QCOMPARE(W.Seams->Messages.front().Kind, TMessageKind::Error);
-    QCOMPARE(
-        W.Seams->Messages.front().Text,
-        QString("Improperly formatted ERRORS file, or file corrupted!\nLine %1: garbage line")
-            .arg(vok::test::TwelveCodesTotal + 3));
+    QCOMPARE(W.Seams->Messages.front().Text,
+             QString("Improperly formatted ERRORS file, or file corrupted!\nLine %1: garbage line")
+                 .arg(vok::test::TwelveCodesTotal + 3));
     QVERIFY(!W.Get<QCheckBox>("cbFollow")->isChecked());
     QCOMPARE(CountOf(W, "11"), 1); // the records loaded so far stay, and only they
 }

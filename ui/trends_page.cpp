@@ -36,6 +36,7 @@
 #endif
 
 #include <algorithm>
+#include <iterator>
 
 namespace vok {
 
@@ -49,6 +50,11 @@ constexpr int MinChartHeight = 150;
 constexpr int ContextTableShareOfPage = 4; // a quarter
 constexpr int ContextTableMinRows = 3;
 const QColor OtherColor(0xA0, 0xA0, 0xA0);
+// Ten colours told apart at a glance, also side by side in a stack; the chart theme's own run
+// pale after the fifth.
+constexpr QRgb SeriesColors[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
+                                 0x8c564b, 0xe377c2, 0x17becf, 0xbcbd22, 0x393b79};
+static_assert(std::size(SeriesColors) >= TTrendsPage::MaxOwnSeries);
 
 struct TSizeChoice {
     const char* Title;
@@ -82,7 +88,9 @@ TTrendsPage::TTrendsPage(QWidget* Parent) : QWidget(Parent) {
     lblBucket->setBuddy(cbBucket);
     lblTrend = new QLabel(this);
     lblTrend->setObjectName(QStringLiteral("lblTrend"));
+    // The header wraps rather than be cut in a narrow window: it carries the previous period.
     lblTrend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblTrend->setWordWrap(true);
     btnSaveChart = new QPushButton(QStringLiteral("Save Chart..."), this);
     btnSaveChart->setObjectName(QStringLiteral("btnSaveChart"));
     Top->addWidget(lblBucket);
@@ -391,7 +399,6 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
         Note += QStringLiteral("   %1 buckets: too many to draw, choose larger buckets")
                     .arg(Trend_.BucketCount());
     lblTrend->setText(Note);
-    lblTrend->setToolTip(Note);
 }
 
 QString TTrendsPage::BucketLabel(std::size_t Bucket) const {
@@ -429,12 +436,11 @@ void TTrendsPage::BuildChart() {
         for (std::size_t B = 0; B < Buckets; ++B)
             Values.append(Trend_.CountAt(B, Other ? Trend_.OwnColumns : S));
         Set->append(Values);
-        if (Other)
-            Set->setColor(OtherColor);
+        Set->setColor(Other ? OtherColor : QColor(SeriesColors[S]));
+        Set->setBorderColor(Set->color());
         Series->append(Set);
     }
     Chart->addSeries(Series);
-    // The chart's theme gives each set its colour as the series joins the chart.
     std::vector<std::pair<QString, QColor>> Legend;
     for (QBarSet* Set : Series->barSets())
         Legend.emplace_back(Set->label(), Set->color());

@@ -4,8 +4,8 @@ namespace vok {
 
 std::string FollowingText(const std::string& FileName, std::size_t NewRecords,
                           const std::string& ClockTime) {
-    return "Following " + FileName + ": " + std::to_string(NewRecords) + " new records at " +
-           ClockTime;
+    return "Following " + FileName + ": " + std::to_string(NewRecords) +
+           (NewRecords == 1 ? " new record at " : " new records at ") + ClockTime;
 }
 
 std::string FollowReloadedText(const std::string& FileName) {

@@ -6,7 +6,7 @@
 
 namespace vok {
 
-// "Following FILE: N new records at hh:mm:ss"
+// "Following FILE: N new records at hh:mm:ss" ("1 new record")
 std::string FollowingText(const std::string& FileName, std::size_t NewRecords,
                           const std::string& ClockTime);
 // The file was replaced, cut short or rewritten, and has been loaded again whole.

@@ -17,21 +17,25 @@ namespace {
 struct TDaySpan {
     std::int32_t First = std::numeric_limits<std::int32_t>::max();
     std::int32_t Last = std::numeric_limits<std::int32_t>::min();
+    std::int32_t LogFirst = std::numeric_limits<std::int32_t>::max(); // of every record
 };
 
-// The earliest and latest day of the period's records.
+// The earliest and latest day of the period's records, and the earliest of all.
 TDaySpan RecordDays(const TErrorList& Errors, const TDayWindow& Window) {
     TDaySpan Span;
     for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
         std::int32_t First = Span.First;
         std::int32_t Last = Span.Last;
+        std::int32_t LogFirst = Span.LogFirst;
         for (const std::int32_t Day : Errors.DayChunk(C)) {
             const bool In = Window.Contains(Day);
             First = In && Day < First ? Day : First;
             Last = In && Day > Last ? Day : Last;
+            LogFirst = Day < LogFirst ? Day : LogFirst;
         }
         Span.First = First;
         Span.Last = Last;
+        Span.LogFirst = LogFirst;
     }
     return Span;
 }
@@ -192,16 +196,18 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
 
     // The covered days: the period's own sides, widened to any record beyond them (past N days
     // takes records dated after today), and record dates for open sides.
-    const bool Exact = Period.FirstDay && Period.LastDay && *Period.FirstDay == Range.FromDay &&
-                       *Period.LastDay == Range.ToDay;
-    TDaySpan Records;
-    if (!Exact)
-        Records = RecordDays(Errors, Window);
+    const TDaySpan Records = RecordDays(Errors, Window);
     const bool AnyRecord = Records.First <= Records.Last;
-    if (Period.FirstDay)
-        Trend.FirstDay = AnyRecord ? std::min(*Period.FirstDay, Records.First) : *Period.FirstDay;
-    else
+    if (Period.FirstDay) {
+        Trend.FirstDay = *Period.FirstDay;
+        if (Period.FromLogStart && Records.LogFirst != std::numeric_limits<std::int32_t>::max() &&
+            Records.LogFirst > Trend.FirstDay) {
+            Trend.FirstDay = Records.LogFirst;
+            Trend.StartsAtLogStart = true;
+        }
+    } else {
         Trend.FirstDay = Records.First;
+    }
     if (Period.LastDay)
         Trend.LastDay = AnyRecord ? std::max(*Period.LastDay, Records.Last) : *Period.LastDay;
     else
@@ -209,6 +215,7 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
     if (Trend.FirstDay > Trend.LastDay) {
         Trend.FirstDay = 0;
         Trend.LastDay = -1;
+        Trend.StartsAtLogStart = false;
     }
 
     if (Period.FirstDay && Period.LastDay && *Period.FirstDay <= *Period.LastDay) {
@@ -216,6 +223,11 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
         const std::int64_t PreviousFrom = std::int64_t{*Period.FirstDay} - Length;
         if (PreviousFrom >= std::numeric_limits<std::int32_t>::min())
             Trend.Previous = TDateRange{Clamp32(PreviousFrom), *Period.FirstDay - 1};
+    }
+    if (Trend.Previous) {
+        const std::int64_t From =
+            std::max(std::int64_t{Trend.Previous->FromDay}, std::int64_t{Records.LogFirst});
+        Trend.PreviousCoveredDays = std::max<std::int64_t>(Trend.Previous->ToDay - From + 1, 0);
     }
 
     const std::int64_t Days = std::int64_t{Trend.LastDay} - Trend.FirstDay + 1;
@@ -258,7 +270,10 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
     }
     // Every record of the period lies in [FirstDay, LastDay], and the previous period ends the day
     // before FirstDay.
-    const std::int32_t Lo = Trend.Previous ? Trend.Previous->FromDay : Trend.FirstDay;
+    // No record lies before the log's first day: the table need not start earlier.
+    const std::int32_t Lo = Trend.Previous ? std::max(Trend.Previous->FromDay,
+                                                      std::min(Records.LogFirst, Trend.FirstDay))
+                                           : Trend.FirstDay;
     const std::uint64_t TableCells =
         (static_cast<std::uint64_t>(std::int64_t{Trend.LastDay} - Lo) + 1) * GroupCount;
     if (!Trend.Starts.empty() && TableCells <= MaxDayTableCells) {
@@ -305,8 +320,10 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
         for (std::size_t K = 0; K < Stride; ++K) {
             const std::int32_t Count = Cells[B * Stride + K];
             Sum += Count;
-            if (K < Kept)
+            if (K < Kept) {
                 Trend.Counts[B * Kept + K] = Count;
+                Trend.ColumnTotal += Count;
+            }
         }
         Trend.Totals[B] = Clamp32(Sum);
         Trend.Total += Sum;
@@ -356,7 +373,7 @@ TCodeContext CodeContextOf(const TTrend& Trend, std::uint32_t Group) {
         Context.FirstSeen = DayText(G.FirstDay);
         Context.LastSeen = DayText(G.LastDay);
     }
-    if (!Trend.Previous)
+    if (!Trend.Previous || Trend.PreviousCoveredDays == 0)
         return Context;
     Context.Previous = DecimalText(G.Previous);
     const std::int64_t Change = std::int64_t{G.Count} - G.Previous;
@@ -372,6 +389,33 @@ TCodeContext CodeContextOf(const TTrend& Trend, std::uint32_t Group) {
         Context.ChangePercent += Percent;
     }
     return Context;
+}
+
+std::string PreviousPeriodText(const TTrend& Trend) {
+    if (!Trend.Previous)
+        return {};
+    std::string Text = "previous period " + DayText(Trend.Previous->FromDay) + " to " +
+                       DayText(Trend.Previous->ToDay);
+    const std::int64_t Days = Trend.PreviousDays();
+    if (Trend.PreviousCoveredDays == 0)
+        Text += " (before the log: not compared)";
+    else if (Trend.PreviousCoveredDays < Days)
+        Text += " (the log covers " + DecimalText(Trend.PreviousCoveredDays) + " of its " +
+                DecimalText(Days) + " days)";
+    return Text;
+}
+
+TCountAxis CountAxisFor(std::int64_t Highest, std::int64_t MaxSteps) noexcept {
+    const std::int64_t Wanted = std::max<std::int64_t>(Highest, 1);
+    const std::int64_t Steps = std::max<std::int64_t>(MaxSteps, 1);
+    for (std::int64_t Power = 1;; Power *= 10) {
+        for (const std::int64_t Factor : {1, 2, 5}) {
+            const std::int64_t Step = Factor * Power;
+            const std::int64_t Count = (Wanted + Step - 1) / Step;
+            if (Count <= Steps || Power > std::numeric_limits<std::int64_t>::max() / 100)
+                return TCountAxis{Count * Step, Step};
+        }
+    }
 }
 
 std::string ChangeText(const TCodeContext& Context) {

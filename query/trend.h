@@ -26,6 +26,9 @@ struct TTrendPeriod {
     TDateRange Range;
     std::optional<std::int32_t> FirstDay;
     std::optional<std::int32_t> LastDay;
+    // A first day before the log's first record gives way to that record's day: a chart of a
+    // century of empty months would leave the log's own weeks a sliver at its edge.
+    bool FromLogStart = false;
 };
 
 TTrendPeriod PastDaysTrendPeriod(std::int32_t TodayDay, std::int32_t Days) noexcept;
@@ -67,8 +70,11 @@ struct TTrend {
     TBucketSize Size = TBucketSize::Day; // never Auto
     // The days the buckets cover: the period's first and last day (or the record dates standing
     // in for open sides). No bucket at all when FirstDay > LastDay (an open side and no record).
+    // With FromLogStart, a period that starts before the log's first record is covered from that
+    // record on.
     std::int32_t FirstDay = 0;
     std::int32_t LastDay = -1;
+    bool StartsAtLogStart = false; // FirstDay is the log's first record day, not the period's
     // The calendar first day of each bucket, in order, without gaps; the first and last bucket
     // may begin before FirstDay or end after LastDay (a week or month cut by the period).
     std::vector<std::int32_t> Starts;
@@ -77,8 +83,12 @@ struct TTrend {
     std::vector<std::int32_t> Counts;
     std::vector<std::int32_t> Totals; // every record of the period in each bucket
     std::int64_t Total = 0;
+    std::int64_t ColumnTotal = 0;       // the records of the own columns and "Other" together
     std::optional<TDateRange> Previous; // the previous period, when the period has both sides
-    std::vector<TGroupTrend> Groups;    // by group number of the list
+    // How many days of the previous period the log reaches (from its first record on); a
+    // comparison with days the log never saw would count them as days without errors.
+    std::int64_t PreviousCoveredDays = 0;
+    std::vector<TGroupTrend> Groups; // by group number of the list
     bool TooManyBuckets = false; // a chosen size would need more than MaxBuckets: nothing counted
 
     std::size_t BucketCount() const noexcept { return Starts.size(); }
@@ -87,7 +97,22 @@ struct TTrend {
     }
     // The days of a bucket that lie in the covered days.
     TDateRange BucketDays(std::size_t Bucket) const noexcept;
+    std::int64_t PreviousDays() const noexcept {
+        return Previous ? std::int64_t{Previous->ToDay} - Previous->FromDay + 1 : 0;
+    }
 };
+
+// The previous period and how much of it the log covers: "previous period 2024-01-01 to
+// 2024-01-31 (the log covers 12 of its 31 days)"; empty without a previous period.
+std::string PreviousPeriodText(const TTrend& Trend);
+
+// The count axis of a chart whose highest bar is Highest: whole steps of 1, 2 or 5 times a power
+// of ten, at most MaxSteps of them, up to Top (a multiple of Step, at least Highest and 1).
+struct TCountAxis {
+    std::int64_t Top = 1;
+    std::int64_t Step = 1;
+};
+TCountAxis CountAxisFor(std::int64_t Highest, std::int64_t MaxSteps = 8) noexcept;
 
 // One pass over the records (and, when a side is open or records may lie after the period's last
 // day, one over their days first). Size Auto picks by the number of covered days.
@@ -102,7 +127,8 @@ std::vector<std::uint32_t> GroupsOfRows(const TErrorList& Errors, const TSummary
 // The context of one code, as texts: share of the period's records in percent with one decimal,
 // first and last day seen, the previous period's count and the change against it ("+n", "-n",
 // "0" and a percentage with one decimal and a sign, or "new" when the code was absent before).
-// Previous, Change and ChangePercent are empty when the period has no previous period.
+// Previous, Change and ChangePercent are empty when the period has no previous period, or when
+// the log covers none of it.
 inline constexpr const char* NewCodeText = "new";
 struct TCodeContext {
     std::string Share;

@@ -1,5 +1,7 @@
 #include "load_progress.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <limits>
 
@@ -26,6 +28,25 @@ QString LoadProgressText(std::uint64_t BytesRead, std::uint64_t FileSize) {
         .arg(Rounded(BytesRead))
         .arg(Rounded(Size))
         .arg(InMB ? QStringLiteral("MB") : QStringLiteral("KB"));
+}
+
+QString LoadProgressText(std::uint64_t BytesRead, std::uint64_t FileSize, std::size_t Records) {
+    // The locale's own grouping, also where it would leave it out (the C locale does).
+    QLocale Locale;
+    Locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return LoadProgressText(BytesRead, FileSize) +
+           QStringLiteral(", %1 records").arg(Locale.toString(static_cast<qulonglong>(Records)));
+}
+
+QString LoadingStatusText(const QString& FileName) {
+    return QStringLiteral("Loading %1...").arg(FileName);
+}
+
+QString LoadCancelledText(const QString& FileName, const QString& LoadedFile) {
+    return LoadedFile.isEmpty()
+               ? QStringLiteral("Load of %1 cancelled; no file is loaded").arg(FileName)
+               : QStringLiteral("Load of %1 cancelled; %2 is still loaded")
+                     .arg(FileName, LoadedFile);
 }
 
 } // namespace vok

@@ -16,6 +16,9 @@ namespace {
 
 // The bar counts in steps of a thousandth: a file of several GiB does not fit its int range.
 constexpr int BarSteps = 1000;
+constexpr int MinBarWidth = 320;
+// Room around the text for the bar's frame and the style's padding.
+constexpr int TextMargin = 24;
 
 } // namespace
 
@@ -28,7 +31,7 @@ TLoadProgressPanel::TLoadProgressPanel(QWidget* Window, QWidget* Parent)
     Cancel_->setObjectName(QStringLiteral("btnCancelLoad"));
     Bar_->setRange(0, BarSteps);
     Bar_->setTextVisible(true);
-    Bar_->setMinimumWidth(320);
+    Bar_->setMinimumWidth(MinBarWidth);
     Cancel_->setAutoDefault(false);
     auto* Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +55,7 @@ bool TLoadProgressPanel::eventFilter(QObject* Watched, QEvent* Event) {
 void TLoadProgressPanel::Begin() {
     Escape_->setEnabled(true);
     show();
+    Bar_->setMinimumWidth(MinBarWidth);
     Bar_->setFormat(QStringLiteral("Loading..."));
     Bar_->setValue(0);
 }
@@ -67,8 +71,13 @@ void TLoadProgressPanel::SetProgress(std::uint64_t BytesRead, std::uint64_t File
     const std::uint64_t Size = std::max(FileSize, BytesRead);
     const double Done =
         Size == 0 ? 1.0 : static_cast<double>(BytesRead) / static_cast<double>(Size);
-    Bar_->setFormat(LoadProgressText(BytesRead, FileSize) +
-                    QStringLiteral(", %1 records").arg(Records));
+    const QString Text = LoadProgressText(BytesRead, FileSize, Records);
+    Bar_->setFormat(Text);
+    // The text stays on one line: the bar widens to it (and never narrows during the load, so
+    // that it does not jump as the digits change).
+    const int Wanted = Bar_->fontMetrics().horizontalAdvance(Text) + TextMargin;
+    if (Bar_->minimumWidth() < Wanted)
+        Bar_->setMinimumWidth(Wanted);
     Bar_->setValue(static_cast<int>(Done * BarSteps));
 }
 

@@ -6,16 +6,21 @@
 #include "query/summary_rows.h"
 #include "trend_context_model.h"
 #include "window_seams.h"
+#include "wrap_layout.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QSplitter>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -31,6 +36,7 @@
 #endif
 
 #include <algorithm>
+#include <iterator>
 
 namespace vok {
 
@@ -38,6 +44,17 @@ namespace {
 
 constexpr const char* OtherTitle = "Other";
 constexpr int MaxDateLabels = 12;
+constexpr int MinChartHeight = 150;
+// The context table takes the height of its rows, but never more than this share of the page:
+// the chart is what the page is for.
+constexpr int ContextTableShareOfPage = 4; // a quarter
+constexpr int ContextTableMinRows = 3;
+const QColor OtherColor(0xA0, 0xA0, 0xA0);
+// Ten colours told apart at a glance, also side by side in a stack; the chart theme's own run
+// pale after the fifth.
+constexpr QRgb SeriesColors[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
+                                 0x8c564b, 0xe377c2, 0x17becf, 0xbcbd22, 0x393b79};
+static_assert(std::size(SeriesColors) >= TTrendsPage::MaxOwnSeries);
 
 struct TSizeChoice {
     const char* Title;
@@ -64,11 +81,16 @@ TTrendsPage::TTrendsPage(QWidget* Parent) : QWidget(Parent) {
     auto* lblBucket = new QLabel(QStringLiteral("Buckets:"), this);
     cbBucket = new QComboBox(this);
     cbBucket->setObjectName(QStringLiteral("cbBucket"));
+    // "Auto" names the size it stands for once a period is drawn: the box grows with its text.
+    cbBucket->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const TSizeChoice& Choice : SizeChoices)
         cbBucket->addItem(QString::fromLatin1(Choice.Title));
     lblBucket->setBuddy(cbBucket);
     lblTrend = new QLabel(this);
     lblTrend->setObjectName(QStringLiteral("lblTrend"));
+    // The header wraps rather than be cut in a narrow window: it carries the previous period.
+    lblTrend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblTrend->setWordWrap(true);
     btnSaveChart = new QPushButton(QStringLiteral("Save Chart..."), this);
     btnSaveChart->setObjectName(QStringLiteral("btnSaveChart"));
     Top->addWidget(lblBucket);
@@ -78,34 +100,50 @@ TTrendsPage::TTrendsPage(QWidget* Parent) : QWidget(Parent) {
     Top->addWidget(btnSaveChart);
     Layout->addLayout(Top);
 
-    auto* Split = new QSplitter(Qt::Vertical, this);
+    pnlChart = new QWidget(this);
+    pnlChart->setObjectName(QStringLiteral("pnlChart"));
+    auto* ChartLayout = new QVBoxLayout(pnlChart);
+    ChartLayout->setContentsMargins(0, 0, 0, 0);
+    ChartLayout->setSpacing(2);
 #ifdef VOK_HAVE_CHARTS
     auto* Chart = new QChart;
-    Chart->legend()->setAlignment(Qt::AlignRight);
+    Chart->legend()->hide();
     Chart->setMargins(QMargins(4, 4, 4, 4));
-    auto* View = new QChartView(Chart, Split); // the view owns the chart
+    auto* View = new QChartView(Chart, pnlChart); // the view owns the chart
     View->setRenderHint(QPainter::Antialiasing);
-    View->setMinimumHeight(200);
+    View->viewport()->installEventFilter(this);
     chvTrend = View;
 #else
     auto* Missing = new QLabel(QStringLiteral("This build has no chart (it needs Qt Charts): the "
                                               "table below gives each code's figures."),
-                               Split);
+                               pnlChart);
     Missing->setAlignment(Qt::AlignCenter);
     Missing->setWordWrap(true);
     chvTrend = Missing;
     btnSaveChart->hide();
 #endif
     chvTrend->setObjectName(QStringLiteral("chvTrend"));
+    chvTrend->setMinimumHeight(MinChartHeight);
+    chvTrend->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    lgdTrend = new QWidget(pnlChart);
+    lgdTrend->setObjectName(QStringLiteral("lgdTrend"));
+    new TWrapLayout(lgdTrend, 12);
+    lgdTrend->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    lblChartNote = new QLabel(pnlChart);
+    lblChartNote->setObjectName(QStringLiteral("lblChartNote"));
+    lblChartNote->setWordWrap(true);
+    lblChartNote->hide();
+    ChartLayout->addWidget(chvTrend, 1);
+    ChartLayout->addWidget(lgdTrend);
+    ChartLayout->addWidget(lblChartNote);
+    Layout->addWidget(pnlChart, 1);
+
     ContextModel_ = new TTrendContextModel(this);
-    grdContext = new TGridView(Split);
+    grdContext = new TGridView(this);
     grdContext->setObjectName(QStringLiteral("grdContext"));
     grdContext->UseModel(ContextModel_, TTrendContextModel::Columns);
-    Split->addWidget(chvTrend);
-    Split->addWidget(grdContext);
-    Split->setStretchFactor(0, 3);
-    Split->setStretchFactor(1, 2);
-    Layout->addWidget(Split, 1);
+    grdContext->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Layout->addWidget(grdContext);
 
     connect(cbBucket, &QComboBox::currentIndexChanged, this, [this] { emit bucketSizeChanged(); });
     connect(btnSaveChart, &QPushButton::clicked, this, &TTrendsPage::btnSaveChartClick);
@@ -143,6 +181,40 @@ QChart* TTrendsPage::Chart() {
 void TTrendsPage::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     BuildPendingChart();
+    FitContextTable();
+}
+
+void TTrendsPage::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    FitContextTable();
+}
+
+void TTrendsPage::FitContextTable() {
+    const int RowHeight = grdContext->verticalHeader()->defaultSectionSize();
+    const int Frame = 2 * grdContext->frameWidth() + grdContext->horizontalHeader()->height() +
+                      (grdContext->horizontalScrollBar()->isVisible()
+                           ? grdContext->horizontalScrollBar()->height()
+                           : 0);
+    const int Rows = std::max(ContextModel_->rowCount(), ContextTableMinRows);
+    const int Wanted = Frame + Rows * RowHeight + 2;
+    const int Most =
+        std::max(height() / ContextTableShareOfPage, Frame + ContextTableMinRows * RowHeight);
+    grdContext->setFixedHeight(std::min(Wanted, Most));
+}
+
+bool TTrendsPage::eventFilter(QObject* Watched, QEvent* Event) {
+    // The view answers a resting mouse with the tooltip of the item under it, and the bars have
+    // none: it would hide the bar's text for good, as the bar does not report the mouse again
+    // until it leaves.
+    if (Event->type() == QEvent::ToolTip && HoveredSeries_ >= 0) {
+        const QString Text = BarText(HoveredSeries_, HoveredBucket_);
+        if (!Text.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), Text,
+                               static_cast<QWidget*>(Watched));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TTrendsPage::BuildPendingChart() {
@@ -157,7 +229,11 @@ void TTrendsPage::Clear(const QString& Note) {
     SeriesCodes_.clear();
     HasOther_ = false;
     Drawn_ = false;
+    Analysed_ = false;
     ChartPending_ = false;
+    HoveredSeries_ = -1;
+    HoveredBucket_ = -1;
+    Title_.clear();
     ContextModel_->Clear();
 #ifdef VOK_HAVE_CHARTS
     QChart* Chart = ChartOf();
@@ -168,14 +244,57 @@ void TTrendsPage::Clear(const QString& Note) {
     }
     Chart->setTitle({});
 #endif
+    FillLegend({});
+    lblChartNote->clear();
+    lblChartNote->hide();
     lblTrend->setText(Note);
+    FitContextTable();
 }
+
+void TTrendsPage::FillLegend(const std::vector<std::pair<QString, QColor>>& Entries) {
+    QLayout* Entries_ = lgdTrend->layout();
+    while (QLayoutItem* Item = Entries_->takeAt(0)) {
+        delete Item->widget();
+        delete Item;
+    }
+    for (const auto& [Title, Color] : Entries) {
+        auto* Entry = new QLabel(lgdTrend);
+        Entry->setObjectName(QStringLiteral("lgdEntry"));
+        Entry->setTextFormat(Qt::RichText);
+        Entry->setText(
+            QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span> %2")
+                .arg(Color.name(), Title.toHtmlEscaped()));
+        Entries_->addWidget(Entry);
+    }
+    lgdTrend->setVisible(!Entries.empty());
+}
+
+namespace {
+
+QString OptionsText(const TSummaryOptions& Options, const std::vector<std::string>& Selected) {
+    QStringList Parts;
+    Parts << (Options.ShowAll ? QStringLiteral("all codes")
+                              : QStringLiteral("top %1").arg(Options.Top));
+    if (Options.NonRecoverableOnly)
+        Parts << QStringLiteral("non-recoverable only");
+    if (!Selected.empty()) {
+        QStringList Codes;
+        for (const std::string& Code : Selected)
+            Codes << ToQString(Code);
+        Parts << QStringLiteral("selected %1").arg(Codes.join(QStringLiteral(", ")));
+    }
+    return Parts.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Period,
                                const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
-                               const std::vector<std::size_t>& Selected) {
+                               const std::vector<std::size_t>& Selected,
+                               const TSummaryOptions& Options, const QString& FileName) {
     if (Summary.empty() || Shown.empty()) {
         Clear(QString::fromLatin1(Summary.empty() ? NoErrorsInRangeText : ""));
+        Analysed_ = true;
         return;
     }
     // The groups of every row shown, for the table; the series come from them.
@@ -205,38 +324,70 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
         }
     }
     // Without a selection "Other" is every code of the period not drawn on its own (those the
-    // grid leaves out too); with one, only the selected codes beyond the first ten.
-    if (BySelection)
+    // grid leaves out too, beyond its top rows), but only of the codes the options let in; with
+    // one, only the selected codes beyond the first ten.
+    if (BySelection) {
         Columns.OtherGroups = Rest;
-    HasOther_ = !BySelection || !Rest.empty();
+        HasOther_ = !Rest.empty();
+    } else if (Options.NonRecoverableOnly) {
+        TSummaryOptions Every = Options;
+        Every.ShowAll = true;
+        const std::vector<std::size_t> Admitted = ShownSummaryRows(Summary, Every);
+        Columns.OtherGroups = GroupsOfRows(Errors, Summary, Admitted);
+        HasOther_ = Admitted.size() > Columns.Own.size();
+    } else {
+        HasOther_ = Summary.size() > Columns.Own.size();
+    }
 
     const TBucketSize Wanted = ChosenSize();
-    Trend_ = BuildTrend(Errors, Period, Wanted, Columns);
+    TTrendPeriod Drawn = Period;
+    Drawn.FromLogStart = true;
+    Trend_ = BuildTrend(Errors, Drawn, Wanted, Columns);
     QString Note;
     if (Trend_.TooManyBuckets) {
         Note = QStringLiteral("Too many %1s for this period: by month. ")
                    .arg(QString::fromLatin1(BucketSizeName(Wanted)));
-        Trend_ = BuildTrend(Errors, Period, TBucketSize::Month, Columns);
+        Trend_ = BuildTrend(Errors, Drawn, TBucketSize::Month, Columns);
     }
+    Analysed_ = true;
 
+    // The table lists what the chart draws: the selected codes, or every code shown.
     std::vector<TContextRow> Rows;
-    Rows.reserve(Shown.size());
-    for (std::size_t K = 0; K < Shown.size(); ++K) {
+    Rows.reserve(Chosen.size());
+    for (const std::size_t K : Chosen) {
         const TSummaryRec& Row = Summary[Shown[K]];
         Rows.push_back({std::string(Row.CodeText), Row.Count, CodeContextOf(Trend_, Groups[K])});
     }
     ContextModel_->SetRows(std::move(Rows));
+    FitContextTable();
 
+    const QString Days = Trend_.BucketCount() > 0 ? QStringLiteral("%1 to %2")
+                                                        .arg(ToQString(DayText(Trend_.FirstDay)),
+                                                             ToQString(DayText(Trend_.LastDay)))
+                                                  : QString();
     if (Trend_.BucketCount() > 0) {
-        Note += QStringLiteral("%1 by %2 from %3 to %4")
-                    .arg(QString::number(Trend_.Total),
-                         QString::fromLatin1(BucketSizeName(Trend_.Size)),
-                         ToQString(DayText(Trend_.FirstDay)), ToQString(DayText(Trend_.LastDay)));
+        Note += QStringLiteral("%1 records by %2 from %3")
+                    .arg(QString::number(Trend_.ColumnTotal),
+                         QString::fromLatin1(BucketSizeName(Trend_.Size)), Days);
         if (Trend_.Previous)
-            Note += QStringLiteral("   previous period %1 to %2")
-                        .arg(ToQString(DayText(Trend_.Previous->FromDay)),
-                             ToQString(DayText(Trend_.Previous->ToDay)));
+            Note += QStringLiteral("   ") + ToQString(PreviousPeriodText(Trend_));
     }
+    if (Trend_.StartsAtLogStart && Period.FirstDay)
+        lblChartNote->setText(
+            QStringLiteral("The period starts on %1, before the log: the chart starts at the "
+                           "log's first record, on %2.")
+                .arg(ToQString(DayText(*Period.FirstDay)), ToQString(DayText(Trend_.FirstDay))));
+    lblChartNote->setVisible(Trend_.StartsAtLogStart && Period.FirstDay);
+
+    std::vector<std::string> SelectedCodes;
+    if (BySelection)
+        for (const std::size_t K : Chosen)
+            SelectedCodes.emplace_back(Summary[Shown[K]].CodeText);
+    Title_ = QStringList{FileName.isEmpty() ? QStringLiteral("VOK trends") : FileName, Days,
+                         OptionsText(Options, SelectedCodes)}
+                 .filter(QRegularExpression(QStringLiteral(".")))
+                 .join(QStringLiteral(" - "));
+
     // "Auto" says what it stands for this time.
     cbBucket->setItemText(0, Wanted == TBucketSize::Auto
                                  ? QStringLiteral("Auto (%1)").arg(SizeTitle(Trend_.Size))
@@ -259,6 +410,9 @@ QString TTrendsPage::BucketLabel(std::size_t Bucket) const {
 
 void TTrendsPage::BuildChart() {
     Drawn_ = false;
+    HoveredSeries_ = -1;
+    HoveredBucket_ = -1;
+    FillLegend({});
 #ifdef VOK_HAVE_CHARTS
     QChart* Chart = ChartOf();
     Chart->removeAllSeries();
@@ -282,11 +436,15 @@ void TTrendsPage::BuildChart() {
         for (std::size_t B = 0; B < Buckets; ++B)
             Values.append(Trend_.CountAt(B, Other ? Trend_.OwnColumns : S));
         Set->append(Values);
-        if (Other)
-            Set->setColor(QColor(0xA0, 0xA0, 0xA0));
+        Set->setColor(Other ? OtherColor : QColor(SeriesColors[S]));
+        Set->setBorderColor(Set->color());
         Series->append(Set);
     }
     Chart->addSeries(Series);
+    std::vector<std::pair<QString, QColor>> Legend;
+    for (QBarSet* Set : Series->barSets())
+        Legend.emplace_back(Set->label(), Set->color());
+    FillLegend(Legend);
 
     // Dates under the bars, at most a dozen of them, each at the bucket it names.
     auto* Dates = new QCategoryAxis;
@@ -308,10 +466,13 @@ void TTrendsPage::BuildChart() {
             Sum += Trend_.CountAt(B, S == SeriesCodes_.size() ? Trend_.OwnColumns : S);
         Highest = std::max<std::int32_t>(Highest, static_cast<std::int32_t>(Sum));
     }
+    // Records come whole: every tick is a whole number.
+    const TCountAxis Ticks = CountAxisFor(Highest);
     auto* Counts = new QValueAxis;
     Counts->setLabelFormat(QStringLiteral("%d"));
-    Counts->setRange(0, std::max(Highest, 1));
-    Counts->applyNiceNumbers();
+    Counts->setRange(0, static_cast<qreal>(Ticks.Top));
+    Counts->setTickCount(static_cast<int>(Ticks.Top / Ticks.Step) + 1);
+    Counts->setMinorTickCount(0);
     Counts->setTitleText(QStringLiteral("Records"));
     Chart->addAxis(Counts, Qt::AlignLeft);
     Series->attachAxis(Counts);
@@ -349,9 +510,13 @@ QString TTrendsPage::BarText(int Series, int Bucket) const {
 
 void TTrendsPage::BarHovered(bool Status, int Bucket, int Series) {
     if (!Status) {
+        HoveredSeries_ = -1;
+        HoveredBucket_ = -1;
         QToolTip::hideText();
         return;
     }
+    HoveredSeries_ = Series;
+    HoveredBucket_ = Bucket;
     QToolTip::showText(QCursor::pos(), BarText(Series, Bucket), chvTrend);
 }
 
@@ -369,8 +534,13 @@ void TTrendsPage::btnSaveChartClick() {
         return;
     BuildPendingChart();
     if (!Drawn_) {
-        Seams_->ShowMessage(this, TMessageKind::Information,
-                            QStringLiteral("Nothing to save - load a file and run Analyze first."));
+        QString Why = QStringLiteral("Nothing to save - load a file and run Analyze first.");
+        if (Trend_.BucketCount() > MaxChartBuckets)
+            Why = QStringLiteral("Nothing to save - the period has too many buckets to draw; "
+                                 "choose larger buckets.");
+        else if (Analysed_)
+            Why = QStringLiteral("Nothing to save - the period has no records to chart.");
+        Seams_->ShowMessage(this, TMessageKind::Information, Why);
         return;
     }
     TFileDialogSettings Dialog;
@@ -390,7 +560,20 @@ void TTrendsPage::btnSaveChartClick() {
 
 bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
     // The image is made whole in memory first, then written in one step, so that a failure
-    // leaves no half-written file and an earlier one as it was.
+    // leaves no half-written file and an earlier one as it was. Above the chart stands its
+    // title: a saved picture is seen far from the window that says what it shows.
+    QFont TitleFont = font();
+    TitleFont.setBold(true);
+    TitleFont.setPointSizeF(TitleFont.pointSizeF() * 1.2);
+    const int Band = QFontMetrics(TitleFont).height() * 2;
+    const QSize Size(pnlChart->width(), pnlChart->height() + Band);
+    const auto Paint = [&](QPainter& Painter) {
+        Painter.fillRect(QRect(QPoint(0, 0), Size), Qt::white);
+        Painter.setFont(TitleFont);
+        Painter.setPen(Qt::black);
+        Painter.drawText(QRect(0, 0, Size.width(), Band), Qt::AlignCenter, Title_);
+        pnlChart->render(&Painter, QPoint(0, Band));
+    };
     QByteArray Bytes;
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::WriteOnly);
@@ -398,16 +581,26 @@ bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
     if (FileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator Svg;
         Svg.setOutputDevice(&Buffer);
-        Svg.setSize(chvTrend->size());
-        Svg.setViewBox(chvTrend->rect());
-        Svg.setTitle(QStringLiteral("VOK trends"));
+        Svg.setSize(Size);
+        Svg.setViewBox(QRect(QPoint(0, 0), Size));
+        Svg.setTitle(Title_);
         QPainter Painter(&Svg);
-        chvTrend->render(&Painter);
+        Paint(Painter);
     } else
 #endif
-        if (!chvTrend->grab().save(&Buffer, "PNG")) {
-        Reason = QStringLiteral("the image could not be made");
-        return false;
+    {
+        const qreal Ratio = devicePixelRatioF();
+        QImage Image(Size * Ratio, QImage::Format_ARGB32_Premultiplied);
+        Image.setDevicePixelRatio(Ratio);
+        {
+            QPainter Painter(&Image);
+            Paint(Painter);
+        }
+        Image.setText(QStringLiteral("Title"), Title_);
+        if (!Image.save(&Buffer, "PNG")) {
+            Reason = QStringLiteral("the image could not be made");
+            return false;
+        }
     }
     Buffer.close();
     QSaveFile File(FileName);

@@ -8,13 +8,16 @@
 
 #include "log/error_list.h"
 #include "log/summary.h"
+#include "query/summary_rows.h"
 #include "query/trend.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -47,9 +50,12 @@ public:
 
     // Draws the period of the last analysis. Shown: the summary rows the grid shows, in its
     // order; Selected: positions in Shown of the rows selected there (none: all shown codes).
+    // Options: the summary's, which the chart follows as the grid does; FileName: the log's
+    // name, for the saved chart's title.
     void ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Period,
                       const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
-                      const std::vector<std::size_t>& Selected);
+                      const std::vector<std::size_t>& Selected, const TSummaryOptions& Options = {},
+                      const QString& FileName = {});
     void Clear(const QString& Note = {});
 
     // The bucket size the combo box asks for.
@@ -66,6 +72,8 @@ public:
     QChart* Chart();
     // The text a bar shows under the mouse: bucket, code, count.
     QString BarText(int Series, int Bucket) const;
+    // The title a saved chart carries: the log's name, the period and the options.
+    const QString& ChartTitle() const { return Title_; }
 
 signals:
     // The bucket size changed: the window draws the page again.
@@ -75,6 +83,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     QChart* ChartOf() const;
@@ -85,12 +95,20 @@ private:
     void btnSaveChartClick();
     bool WriteChart(const QString& FileName, QString& Reason) const;
     QString BucketLabel(std::size_t Bucket) const;
+    void FillLegend(const std::vector<std::pair<QString, QColor>>& Entries);
+    void FitContextTable();
 
     QComboBox* cbBucket = nullptr;
     QLabel* lblTrend = nullptr;
     QPushButton* btnSaveChart = nullptr;
+    // The chart with its legend and notes: what a saved chart shows.
+    QWidget* pnlChart = nullptr;
     // The chart's view; where the build has no Qt Charts, a note saying so in its place.
     QWidget* chvTrend = nullptr;
+    // The chart's own legend keeps to one column or row and cuts what does not fit; this one
+    // wraps.
+    QWidget* lgdTrend = nullptr;
+    QLabel* lblChartNote = nullptr;
     TGridView* grdContext = nullptr;
     TTrendContextModel* ContextModel_ = nullptr;
     TWindowSeams* Seams_ = nullptr;
@@ -98,7 +116,12 @@ private:
     TTrend Trend_;
     std::vector<std::string> SeriesCodes_;
     bool HasOther_ = false;
-    bool Drawn_ = false; // the chart holds bars
+    bool Drawn_ = false;    // the chart holds bars
+    bool Analysed_ = false; // a period was shown, though it may have had no records
+    QString Title_;
+    // The bar under the mouse, for the tooltip the view asks for as the mouse rests.
+    int HoveredSeries_ = -1;
+    int HoveredBucket_ = -1;
     // The chart of the last analysis is drawn once the page is shown: thousands of bars take the
     // window's thread a good part of a second, wasted while another page is in front.
     bool ChartPending_ = false;

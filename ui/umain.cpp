@@ -8,6 +8,7 @@
 #include "file_drop.h"
 #include "focus_cycle.h"
 #include "grid_place.h"
+#include "load_progress.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
 #include "log_watcher.h"
@@ -31,6 +32,7 @@
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
@@ -140,6 +142,14 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     QWidget::setTabOrder(Ui_->pcMain->tabBar(), Ui_->grdSummary);
     new TFocusCycle(Ui_->edtFile, {Ui_->grdSummary, Ui_->grdDetail}, LoadPanel_->CancelButton(),
                     this);
+    // Tab stops on the chosen way of giving the period only, as in any group of radio buttons;
+    // the arrow keys still move between them.
+    const auto TabToChosenPeriod = [this] {
+        for (QRadioButton* Button : {Ui_->rbPastDays, Ui_->rbRange})
+            Button->setFocusPolicy(Button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    connect(Ui_->rbPastDays, &QRadioButton::toggled, this, TabToChosenPeriod);
+    TabToChosenPeriod();
 
     CentreOnScreen(*this);
     ConnectEvents();
@@ -215,6 +225,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::LoadCommandLineFile() {
+    SetStatusText(LoadingStatusText(FileNameToQString(Arguments_.front())));
     LoadFile(Arguments_.front());
 }
 
@@ -282,9 +293,18 @@ void TfrmMain::LoadFile(const std::string& FileName) {
         Outcome = Loader_->Run(FileName,
                                Ui_->cbFollow->isChecked() ? TLoadMode::Live : TLoadMode::Snapshot);
     }
-    // A cancelled load leaves the window as it was: the earlier file, its result, both grids.
-    if (Outcome.End == TLoadOutcome::TEnd::Cancelled)
+    // A cancelled load leaves the window as it was: the earlier file, its result, both grids;
+    // the path names the loaded file again, so that Analyze does not read the cancelled one.
+    // A window closed during the load is left as it was.
+    if (Outcome.End == TLoadOutcome::TEnd::Cancelled) {
+        if (!isVisible())
+            return;
+        if (!FLoadedFile.empty())
+            Ui_->edtFile->SetFileName(FLoadedFile);
+        SetStatusText(
+            LoadCancelledText(FileNameToQString(FileName), FileNameToQString(FLoadedFile)));
         return;
+    }
     bool Loaded = Outcome.End == TLoadOutcome::TEnd::Loaded;
     std::string ErrMsg = std::move(Outcome.ErrMsg);
     if (Outcome.End == TLoadOutcome::TEnd::ReadFailed) {
@@ -449,8 +469,9 @@ void TfrmMain::ShowSummary(bool WithTrends) {
 }
 
 void TfrmMain::ShowTrends() {
-    if (FLoadedFile.empty() || FSummary.empty()) {
-        Ui_->tsTrends->Clear(FLoadedFile.empty() ? QString() : ToQString(NoErrorsInRangeText));
+    // A period without records is shown too: the page says so, and that there is no chart.
+    if (FLoadedFile.empty() || !FAnalysed) {
+        Ui_->tsTrends->Clear();
         return;
     }
     TSummaryOptions Options;
@@ -462,7 +483,8 @@ void TfrmMain::ShowTrends() {
         Selected.push_back(static_cast<std::size_t>(Row.row()));
     const TBusyCursor Busy;
     Ui_->tsTrends->ShowAnalysis(FErrors, FTrendPeriod, FSummary,
-                                ShownSummaryRows(FSummary, Options), Selected);
+                                ShownSummaryRows(FSummary, Options), Selected, Options,
+                                QFileInfo(FileNameToQString(FLoadedFile)).fileName());
 }
 
 void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {

@@ -87,7 +87,13 @@ TExpected Reference(const TErrorList& Errors, const TTrendPeriod& Period) {
         Min = std::min(Min, Day);
         Max = std::max(Max, Day);
     }
-    E.FirstDay = Period.FirstDay ? std::min(*Period.FirstDay, Min) : Min;
+    // A period drawn from the log's start is covered from the log's first record on.
+    std::int32_t LogFirst = std::numeric_limits<std::int32_t>::max();
+    for (std::size_t I = 0; I < Errors.size(); ++I)
+        LogFirst = std::min(LogFirst, Errors.DayNumberAt(I));
+    const bool FromLog = Period.FromLogStart && !Errors.empty();
+    E.FirstDay =
+        Period.FirstDay ? (FromLog ? std::max(*Period.FirstDay, LogFirst) : *Period.FirstDay) : Min;
     E.LastDay =
         Period.LastDay ? (Max >= Min ? std::max(*Period.LastDay, Max) : *Period.LastDay) : Max;
     if (E.FirstDay > E.LastDay) {
@@ -139,6 +145,14 @@ std::vector<TCase> Cases() {
         List.push_back({"empty edit as end",
                         RangeTrendPeriod({DayOf(2020, 6, 15), LastCalendarDayNumber}), Size});
         List.push_back({"all dates", RangeTrendPeriod(AllDatesRange()), Size});
+        List.push_back({"starts years before the log",
+                        RangeTrendPeriod({DayOf(2010, 1, 1), DayOf(2020, 3, 1)}), Size});
+        TTrendPeriod FromLog = RangeTrendPeriod({DayOf(2010, 1, 1), DayOf(2020, 3, 1)});
+        FromLog.FromLogStart = true;
+        List.push_back({"starts years before the log, drawn from its start", FromLog, Size});
+        TTrendPeriod PastFromLog = PastDaysTrendPeriod(DayOf(2020, 3, 1), 36500);
+        PastFromLog.FromLogStart = true;
+        List.push_back({"past 36500 days, drawn from the log's start", PastFromLog, Size});
         List.push_back({"no record, both sides",
                         RangeTrendPeriod({DayOf(2030, 1, 1), DayOf(2030, 2, 10)}), Size});
         List.push_back(
@@ -434,7 +448,78 @@ TEST(BuildTrend, ARangeTooLongForDaysIsRefusedNotCounted) {
     EXPECT_FALSE(Months.TooManyBuckets);
     EXPECT_EQ(Months.Size, TBucketSize::Month);
     EXPECT_EQ(Months.BucketCount(), 9998u * 12u);
+    EXPECT_FALSE(Months.StartsAtLogStart);
+    // Drawn from the log's first record on: February 2024 to December 9998.
+    TTrendPeriod FromLog = Period;
+    FromLog.FromLogStart = true;
+    const TTrend Drawn = BuildTrend(Errors, FromLog, TBucketSize::Auto, {});
+    EXPECT_EQ(Drawn.BucketCount(), (9998u - 2024u) * 12u + 11u);
+    EXPECT_TRUE(Drawn.StartsAtLogStart);
+    EXPECT_EQ(Drawn.Total, 1);
     EXPECT_EQ(Months.Total, 1);
+}
+
+// Log from 2024-03-01. A period from 2024-03-11 to 2024-03-20 has the previous period
+// 2024-03-01 to 2024-03-10, all of it in the log; one from 2024-03-06 its previous period
+// 2024-02-25 to 2024-03-05, 5 of 10 days in the log; one from 2024-03-01 a previous period the
+// log never saw, and one from 2024-02-01 starts at the log's first record.
+TEST(BuildTrend, SaysHowMuchOfThePreviousPeriodTheLogCovers) {
+    const TErrorList Errors = LoadLines({{"2024-03-01", "7"},
+                                         {"2024-03-02", "7"},
+                                         {"2024-03-08", "7"},
+                                         {"2024-03-12", "7"},
+                                         {"2024-03-20", "7"}});
+    const std::uint32_t G = *Errors.FindGroup("7");
+    struct TRow {
+        std::int32_t From;
+        std::int32_t To;
+        std::int64_t Covered;
+        const char* Text;
+        const char* Previous;
+        const char* Change;
+        const char* FirstDay;
+    };
+    const TRow Rows[] = {
+        {DayOf(2024, 3, 11), DayOf(2024, 3, 20), 10, "previous period 2024-03-01 to 2024-03-10",
+         "3", "-1 (-33.3%)", "2024-03-11"},
+        {DayOf(2024, 3, 6), DayOf(2024, 3, 15), 5,
+         "previous period 2024-02-25 to 2024-03-05 (the log covers 5 of its 10 days)", "2",
+         "0 (0.0%)", "2024-03-06"},
+        {DayOf(2024, 3, 1), DayOf(2024, 3, 20), 0,
+         "previous period 2024-02-10 to 2024-02-29 (before the log: not compared)", "", "",
+         "2024-03-01"},
+        {DayOf(2024, 2, 1), DayOf(2024, 3, 20), 0,
+         "previous period 2023-12-14 to 2024-01-31 (before the log: not compared)", "", "",
+         "2024-03-01"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(DayText(Row.From));
+        TTrendPeriod Period = RangeTrendPeriod({Row.From, Row.To});
+        Period.FromLogStart = true;
+        const TTrend Trend = BuildTrend(Errors, Period, TBucketSize::Day, {{G}, {}});
+        EXPECT_EQ(Trend.PreviousCoveredDays, Row.Covered);
+        EXPECT_EQ(PreviousPeriodText(Trend), Row.Text);
+        const TCodeContext Context = CodeContextOf(Trend, G);
+        EXPECT_EQ(Context.Previous, Row.Previous);
+        EXPECT_EQ(ChangeText(Context), Row.Change);
+        EXPECT_EQ(DayText(Trend.FirstDay), Row.FirstDay);
+        EXPECT_EQ(Trend.StartsAtLogStart, Row.From < DayOf(2024, 3, 1));
+    }
+}
+
+TEST(CountAxisFor, WholeStepsThatReachTheHighestBar) {
+    struct TRow {
+        std::int64_t Highest;
+        std::int64_t Top;
+        std::int64_t Step;
+    };
+    for (const TRow Row : {TRow{0, 1, 1}, TRow{1, 1, 1}, TRow{2, 2, 1}, TRow{8, 8, 1},
+                           TRow{9, 10, 2}, TRow{17, 20, 5}, TRow{41, 50, 10}, TRow{361, 400, 50},
+                           TRow{12741763, 14000000, 2000000}}) {
+        const TCountAxis Axis = CountAxisFor(Row.Highest);
+        EXPECT_EQ(Axis.Top, Row.Top) << Row.Highest;
+        EXPECT_EQ(Axis.Step, Row.Step) << Row.Highest;
+    }
 }
 
 TEST(OneDecimal, WritesOneDecimalWhateverTheValue) {

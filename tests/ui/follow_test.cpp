@@ -86,7 +86,8 @@ void FollowTest::appendedRecordsShowWhileTicked() {
     QCOMPARE(W.Status(), "Following " + Path + ": 3 new records at 12:34:56");
     Append(Path, ":00\t11\tTRUE\tFALSE\tSRC\ttext\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(CountOf(W, "11"), 5, 2000);
-    QCOMPARE(W.Status(), "Following " + Path + ": 1 new records at 12:34:56");
+    // One record is one record.
+    QCOMPARE(W.Status(), "Following " + Path + ": 1 new record at 12:34:56");
     QCOMPARE(W.Seams->Loads, 1); // never loaded again
     QVERIFY(W.Seams->Messages.empty());
 }

@@ -1,14 +1,17 @@
 // Every way of loading a log, what a failed load clears, and when a log is read again.
 
 #include "ui/date_edit.h"
+#include "ui/load_progress_panel.h"
 #include "ui/status_line.h"
 #include "window_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -78,6 +81,8 @@ private slots:
     void loadReadsAgainAndResetsTheDates();
     void recordDateThatIsNoCalendarDateKeepsTheEdit();
     void progressIsShownWhileLoading();
+    void progressOfManyRecordsStaysOnOneLine_data();
+    void progressOfManyRecordsStaysOnOneLine();
     void longLoaderMessageIsShortened_data();
     void longLoaderMessageIsShortened();
     void errorInAHandlerIsShownAndTheWindowGoesOn();
@@ -420,6 +425,9 @@ void LoadingTest::progressIsShownWhileLoading() {
         ++Records;
     }
     const QString Log = WriteFile(Dir, "ERRORS.txt", Big);
+    // The records are counted with their digits grouped, as the locale writes them.
+    const QLocale LocaleBefore;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const TWindowUnderTest W = MakeWindow();
     auto* Bar = W.Get<QProgressBar>("pbLoad");
     auto* Panel = W.Get<QWidget>("pnlLoadProgress");
@@ -437,9 +445,12 @@ void LoadingTest::progressIsShownWhileLoading() {
     // How often the loader reports is its own affair; the last report is the whole file.
     QVERIFY(!Progress.isEmpty());
     QVERIFY(Progress.front().startsWith(QLatin1String("Loading...")));
-    QCOMPARE(Bar->text(), QStringLiteral("Loading... 100% (%1 of %1 KB), %2 records")
+    QLocale::setDefault(LocaleBefore);
+    QVERIFY(Records > 9999);
+    QCOMPARE(Bar->text(), QStringLiteral("Loading... 100% (%1 of %1 KB), %2,%3 records")
                               .arg((Big.size() + 512) / 1024)
-                              .arg(Records));
+                              .arg(Records / 1000)
+                              .arg(Records % 1000, 3, 10, QLatin1Char('0')));
     QVERIFY(!Shown.contains(false));
     QVERIFY(!Panel->isVisible());
     // The status text moves on only when the load has ended.
@@ -447,6 +458,43 @@ void LoadingTest::progressIsShownWhileLoading() {
     QVERIFY(Texts.front().front().toString().startsWith(QLatin1String("Loaded ")));
     QVERIFY(Before != W.Status());
     QVERIFY(W.Status().startsWith(QLatin1String("Num of errors: ")));
+}
+
+void LoadingTest::progressOfManyRecordsStaysOnOneLine_data() {
+    QTest::addColumn<QLocale>("Locale");
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << "Loading... 37% (3789 of 10240 MB), 12,741,763 records";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << "Loading... 37% (3789 of 10240 MB), 12.741.763 records";
+}
+
+// Eight digits of records and a file of gigabytes: the bar widens to its text, which stays one
+// line in a window of 960 by 620.
+void LoadingTest::progressOfManyRecordsStaysOnOneLine() {
+    QFETCH(QLocale, Locale);
+    QFETCH(QString, Text);
+    const QLocale Before;
+    QLocale::setDefault(Locale);
+    const TWindowUnderTest W = MakeWindow();
+    W.Window->resize(960, 620);
+    auto* Panel = W.Get<vok::TLoadProgressPanel>("pnlLoadProgress");
+    Panel->Begin();
+    constexpr std::uint64_t MB = std::uint64_t{1} << 20;
+    Panel->SetProgress(3789 * MB, 10240 * MB, 12741763);
+    QLocale::setDefault(Before);
+    auto* Bar = W.Get<QProgressBar>("pbLoad");
+    QCOMPARE(Bar->text(), Text);
+    QTRY_VERIFY(Bar->isVisible());
+    QApplication::processEvents();
+    QVERIFY2(Bar->contentsRect().width() >= Bar->fontMetrics().horizontalAdvance(Text),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(Bar->contentsRect().width())
+                            .arg(Bar->fontMetrics().horizontalAdvance(Text))));
+    // Inside the window, not pushed past its edge.
+    QVERIFY(QRect(Bar->mapTo(W.Window.get(), QPoint(0, 0)), Bar->size()).right() <
+            W.Window->width());
+    Panel->End();
 }
 
 void LoadingTest::longLoaderMessageIsShortened_data() {

@@ -22,8 +22,8 @@ using vok::TMessageKind;
 namespace {
 
 const QStringList TopPanel = {
-    "edtFile", "btnBrowse",  "btnLoad", "cbFollow",  "rbPastDays", "sePastDays",    "deFrom",
-    "deTo",    "btnAnalyze", "seTop",   "cbShowAll", "cbNonRec",   "btnSaveReport", "pcMain"};
+    "edtFile", "btnBrowse",  "cbFollow", "btnLoad",   "rbPastDays", "sePastDays",    "deFrom",
+    "deTo",    "btnAnalyze", "seTop",    "cbShowAll", "cbNonRec",   "btnSaveReport", "pcMain"};
 
 // The named control a focus widget belongs to (a date edit's inner line edit is the date edit,
 // the page tabs are the page control).

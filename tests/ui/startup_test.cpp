@@ -2,6 +2,7 @@
 // the last grid column that fills the width.
 
 #include "ui/date_edit.h"
+#include "ui/status_line.h"
 #include "window_test_support.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -72,7 +74,9 @@ private slots:
     void windowSizeAndFixedControls_data();
     void windowSizeAndFixedControls();
     void rightHandControlsFollowTheRightEdge();
+    void tabMovesFocusInLayoutOrder_data();
     void tabMovesFocusInLayoutOrder();
+    void commandLineLoadSaysWhichFileItLoads();
     void noButtonIsTheDefault();
     void commandLineLoadsOnlyAnExistingFile_data();
     void commandLineLoadsOnlyAnExistingFile();
@@ -246,14 +250,22 @@ void StartupTest::rightHandControlsFollowTheRightEdge() {
     QCOMPARE(Places(Left), LeftBefore);
 }
 
+void StartupTest::tabMovesFocusInLayoutOrder_data() {
+    QTest::addColumn<bool>("DateRange"); // "Date range" chosen rather than "Past"
+    QTest::newRow("past days chosen") << false;
+    QTest::newRow("date range chosen") << true;
+}
+
 void StartupTest::tabMovesFocusInLayoutOrder() {
+    QFETCH(bool, DateRange);
     const TWindowUnderTest W = MakeWindow();
+    W.Get<QRadioButton>(DateRange ? "rbRange" : "rbPastDays")->setChecked(true);
     QApplication::setActiveWindow(W.Window.get());
     QVERIFY(QTest::qWaitForWindowActive(W.Window.get()));
     // Show the Details page, so that its controls can take the focus. "Match case" is disabled
     // until "Regular expression" is checked.
     W.Get<QTabWidget>("pcMain")->setCurrentIndex(1);
-    const QStringList Names = {"edtFile",    "btnBrowse",     "btnLoad",       "cbFollow",
+    const QStringList Names = {"edtFile",    "btnBrowse",     "cbFollow",      "btnLoad",
                                "rbPastDays", "sePastDays",    "rbRange",       "deFrom",
                                "deTo",       "btnAnalyze",    "seTop",         "cbShowAll",
                                "cbNonRec",   "btnSaveReport", "pcMain",        "edtCode",
@@ -266,7 +278,7 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
     }
     // Tab stops at the checked radio button of a group only; the arrow keys move within it.
     QStringList Expected = Names;
-    Expected.removeAll(QStringLiteral("rbRange"));
+    Expected.removeAll(QString::fromLatin1(DateRange ? "rbPastDays" : "rbRange"));
     QCOMPARE(Visited, Expected);
 }
 
@@ -315,6 +327,17 @@ void StartupTest::commandLineLoadsOnlyAnExistingFile() {
         QCOMPARE(W.Seams->Loads, 0);
         QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
     }
+}
+
+void StartupTest::commandLineLoadSaysWhichFileItLoads() {
+    const QTemporaryDir Dir;
+    const QString Log = WriteFile(Dir, "ERRORS.txt", ErrorsLine("2024-02-20 10:00:00", "17"));
+    const TWindowUnderTest W = MakeWindow({Log.toStdString()}, false);
+    QSignalSpy Texts(W.Get<vok::TStatusLine>("sbMain"), &vok::TStatusLine::textChanged);
+    QTRY_VERIFY(W.Status().startsWith(QLatin1String("Num of errors: 1 ")));
+    QVERIFY(Texts.size() >= 2);
+    // While it reads, the window says so, not "Select an ERRORS file".
+    QCOMPARE(Texts.front().front().toString(), "Loading " + Log + "...");
 }
 
 void StartupTest::lastColumnFillsTheRestWithAFloor_data() {

@@ -12,14 +12,25 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QGraphicsView>
+#include <QHelpEvent>
+#include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedBarSeries>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <cmath>
 
 using namespace vok::test;
 using vok::TMessageKind;
@@ -88,7 +99,17 @@ private slots:
     void chartIsSavedAsPngOrSvg_data();
     void chartIsSavedAsPngOrSvg();
     void nothingToSaveBeforeAnAnalysis();
+    void nothingToSaveOfAPeriodWithoutRecords();
     void failedLoadEmptiesThePage();
+    void chartFillsThePageAndTheLegendIsWhole_data();
+    void chartFillsThePageAndTheLegendIsWhole();
+    void barTextComesBackWhenTheMouseRests();
+    void periodBeforeTheLogIsDrawnFromItsFirstRecord();
+    void previousPeriodSaysHowMuchTheLogCovers_data();
+    void previousPeriodSaysHowMuchTheLogCovers();
+    void countAxisHasWholeTicks_data();
+    void countAxisHasWholeTicks();
+    void bucketBoxShowsItsWholeText();
 
 private:
     QTemporaryDir Dir_;
@@ -99,14 +120,19 @@ void TrendsTest::seriesAreTheLogsCountsPerBucket_data() {
     QTest::addColumn<bool>("NonRecoverable");
     QTest::addColumn<int>("Top");
     QTest::addColumn<QStringList>("Titles");
+    QTest::addColumn<int>("Drawn"); // the records of all series together
     const QStringList TopTen = {"17", "1001", "5", "1000", "2002", "42", "7", "3001", "8", "9"};
-    QTest::newRow("auto: days") << 0 << false << 20 << (TopTen + QStringList{"Other"});
-    QTest::newRow("weeks") << 2 << false << 20 << (TopTen + QStringList{"Other"});
-    QTest::newRow("months") << 3 << false << 20 << (TopTen + QStringList{"Other"});
+    QTest::newRow("auto: days") << 0 << false << 20 << (TopTen + QStringList{"Other"})
+                                << TwelveCodesTotal;
+    QTest::newRow("weeks") << 2 << false << 20 << (TopTen + QStringList{"Other"})
+                           << TwelveCodesTotal;
+    QTest::newRow("months") << 3 << false << 20 << (TopTen + QStringList{"Other"})
+                            << TwelveCodesTotal;
     QTest::newRow("top 3: the rest is Other")
-        << 1 << false << 3 << QStringList{"17", "1001", "5", "Other"};
+        << 1 << false << 3 << QStringList{"17", "1001", "5", "Other"} << TwelveCodesTotal;
+    // Codes of 1000 or less are in no series, "Other" neither: 11 + 8 + 5 records.
     QTest::newRow("non-recoverable only")
-        << 2 << true << 20 << QStringList{"1001", "2002", "3001", "Other"};
+        << 2 << true << 20 << QStringList{"1001", "2002", "3001"} << 24;
 }
 
 // Every bar equals the records of its code in its bucket, counted from the log's lines; every
@@ -116,6 +142,7 @@ void TrendsTest::seriesAreTheLogsCountsPerBucket() {
     QFETCH(bool, NonRecoverable);
     QFETCH(int, Top);
     QFETCH(QStringList, Titles);
+    QFETCH(int, Drawn);
     const QByteArray Log = TwelveCodesLog();
     const TWindowUnderTest W = MakeWindow();
     W.Get<QSpinBox>("seTop")->setValue(Top);
@@ -128,15 +155,16 @@ void TrendsTest::seriesAreTheLogsCountsPerBucket() {
     QStackedBarSeries* Bars = BarsOf(W);
     QVERIFY(Bars);
     QCOMPARE(SetTitles(Bars), Titles);
-    // Past 90 days from 2024-03-01: 2023-12-02 to 2024-03-01, 91 days.
-    QCOMPARE(DateOf(Trend.FirstDay), QDate(2023, 12, 2));
+    // Past 90 days from 2024-03-01: 2023-12-02 to 2024-03-01, drawn from the log's first record
+    // on 2024-02-01: 30 days, the 5 weeks from Monday 2024-01-29, February and March.
+    QCOMPARE(DateOf(Trend.FirstDay), QDate(2024, 2, 1));
     QCOMPARE(DateOf(Trend.LastDay), QDate(2024, 3, 1));
-    const int Buckets = Size == 0 || Size == 1 ? 91 : Size == 2 ? 14 : 4;
+    const int Buckets = Size == 0 || Size == 1 ? 30 : Size == 2 ? 5 : 2;
     QCOMPARE(static_cast<int>(Trend.BucketCount()), Buckets);
 
     const auto Counts = CountsOfLog(Log);
     QList<int> FreqOfSeries;
-    for (int S = 0; S < Titles.size() - 1; ++S)
+    for (int S = 0; S < Titles.size() && Titles[S] != "Other"; ++S)
         FreqOfSeries << W.Get<QTableView>("grdSummary")->model()->index(S, 1).data().toInt();
     for (int S = 0; S < Titles.size(); ++S) {
         const QBarSet* Set = Bars->barSets()[S];
@@ -147,7 +175,7 @@ void TrendsTest::seriesAreTheLogsCountsPerBucket() {
             int Want = 0;
             for (auto Code = Counts.begin(); Code != Counts.end(); ++Code) {
                 const bool Own = Code.key() == Titles[S];
-                const bool InOther = S == Titles.size() - 1 && !Titles.contains(Code.key());
+                const bool InOther = Titles[S] == "Other" && !Titles.contains(Code.key());
                 if (!Own && !InOther)
                     continue;
                 for (auto Day = Code->begin(); Day != Code->end(); ++Day)
@@ -157,14 +185,17 @@ void TrendsTest::seriesAreTheLogsCountsPerBucket() {
             QCOMPARE(Set->at(B), double(Want));
             SetSum += Set->at(B);
         }
-        if (S < Titles.size() - 1)
+        if (Titles[S] != "Other")
             QCOMPARE(SetSum, double(FreqOfSeries[S]));
     }
-    // All series together: every record of the period, as the summary's total says.
+    // All series together: every record of the period the options let in, which the header
+    // counts too.
     double All = 0;
     for (const QBarSet* Set : Bars->barSets())
         All += Set->sum();
-    QCOMPARE(All, double(TwelveCodesTotal));
+    QCOMPARE(All, double(Drawn));
+    QVERIFY(
+        W.Get<QLabel>("lblTrend")->text().startsWith(QStringLiteral("%1 records by ").arg(Drawn)));
     QVERIFY(W.Status().startsWith(QStringLiteral("Num of errors: 78 ")));
 }
 
@@ -177,10 +208,13 @@ void TrendsTest::selectedRowsAreTheOnlySeries() {
     QCOMPARE(SetTitles(Bars), (QStringList{"1001", "1000"}));
     QCOMPARE(Bars->barSets()[0]->sum(), 11.0);
     QCOMPARE(Bars->barSets()[1]->sum(), 9.0);
-    // The table still holds every shown code.
-    QCOMPARE(RowCount(W.Get<QTableView>("grdContext")), 12);
+    // The table and the header follow the selection too.
+    QCOMPARE(ColumnTexts(W.Get<QTableView>("grdContext"), 0), (QStringList{"1001", "1000"}));
+    QVERIFY(W.Get<QLabel>("lblTrend")->text().startsWith(QStringLiteral("20 records by day ")));
     W.Get<QTableView>("grdSummary")->clearSelection();
     QCOMPARE(BarsOf(W)->barSets().size(), 11);
+    QCOMPARE(RowCount(W.Get<QTableView>("grdContext")), 12);
+    QVERIFY(W.Get<QLabel>("lblTrend")->text().startsWith(QStringLiteral("78 records by day ")));
 }
 
 // Period 2024-03-04 to 2024-03-10 (7 days); the previous period 2024-02-26 to 2024-03-03.
@@ -252,11 +286,16 @@ void TrendsTest::hoverTextNamesBucketCodeAndCount() {
     W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
     W.Get<QComboBox>("cbBucket")->setCurrentIndex(3); // months
     const TTrendsPage* Page = W.Get<TTrendsPage>("tsTrends");
-    // Months cut by the period: December from its 2nd, March up to its 1st.
-    QCOMPARE(Page->BarText(0, 2), QStringLiteral("2024-02-01 to 2024-02-29\nErr# 17: 12"));
-    QCOMPARE(Page->BarText(0, 0), QStringLiteral("2023-12-02 to 2023-12-31\nErr# 17: 0"));
-    QCOMPARE(Page->BarText(10, 3), QStringLiteral("2024-03-01\nOther: 0"));
-    QCOMPARE(Page->BarText(10, 2), QStringLiteral("2024-02-01 to 2024-02-29\nOther: 3"));
+    // Months cut by the period: March up to its 1st.
+    QCOMPARE(Page->BarText(0, 0), QStringLiteral("2024-02-01 to 2024-02-29\nErr# 17: 12"));
+    QCOMPARE(Page->BarText(10, 1), QStringLiteral("2024-03-01\nOther: 0"));
+    QCOMPARE(Page->BarText(10, 0), QStringLiteral("2024-02-01 to 2024-02-29\nOther: 3"));
+    // A period that starts within the log cuts its first month there.
+    TypeDate(W, "deFrom", QStringLiteral("2024-02-10"));
+    TypeDate(W, "deTo", QStringLiteral("2024-03-05"));
+    W.Click("btnAnalyze");
+    QVERIFY(Page->BarText(0, 0).startsWith(QStringLiteral("2024-02-10 to 2024-02-29\nErr# 17: ")));
+    QCOMPARE(Page->BarText(0, 1), QStringLiteral("2024-03-01 to 2024-03-05\nErr# 17: 0"));
 }
 
 void TrendsTest::chartIsSavedAsPngOrSvg_data() {
@@ -270,6 +309,7 @@ void TrendsTest::chartIsSavedAsPngOrSvg() {
     QFETCH(QString, Name);
     QFETCH(QByteArray, Start);
     const TWindowUnderTest W = MakeWindow();
+    W.Get<QCheckBox>("cbNonRec")->setChecked(true);
     W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
     const QString Path = Dir_.filePath(Name);
     W.Seams->SaveAnswer = Path;
@@ -280,8 +320,17 @@ void TrendsTest::chartIsSavedAsPngOrSvg() {
     QVERIFY(W.Seams->Messages.empty());
     const QByteArray Bytes = ReadFile(Path);
     QVERIFY(Bytes.startsWith(Start));
-    if (Start == "<?xml")
+    // Far from the window, the picture says what it shows: the log, the period, the options.
+    const QString Title =
+        QStringLiteral("twelve.txt - 2024-02-01 to 2024-03-01 - top 20, non-recoverable only");
+    if (Start == "<?xml") {
         QVERIFY(Bytes.contains("<svg") && Bytes.trimmed().endsWith("</svg>"));
+        QVERIFY(Bytes.contains("<title>" + Title.toUtf8() + "</title>"));
+    } else {
+        QImageReader Reader(Path);
+        QCOMPARE(Reader.text(QStringLiteral("Title")), Title);
+        QVERIFY(!Reader.read().isNull());
+    }
     // A folder that does not exist: an error that names the file, and no file.
     const QString Nowhere = Dir_.filePath(QStringLiteral("missing/") + Name);
     W.Seams->SaveAnswer = Nowhere;
@@ -307,6 +356,191 @@ void TrendsTest::failedLoadEmptiesThePage() {
     W.Load(WriteFile(Dir_, "bad.txt", "not an ERRORS line\n"));
     QVERIFY(W.Get<TTrendsPage>("tsTrends")->Chart()->series().isEmpty());
     QCOMPARE(RowCount(W.Get<QTableView>("grdContext")), 0);
+}
+
+void TrendsTest::nothingToSaveOfAPeriodWithoutRecords() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    TypeDate(W, "deFrom", QStringLiteral("2024-05-01"));
+    TypeDate(W, "deTo", QStringLiteral("2024-05-31"));
+    W.Click("btnAnalyze");
+    W.Click("btnSaveChart");
+    QCOMPARE(W.Seams->SaveDialogs.size(), std::size_t{0});
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    QCOMPARE(W.Seams->Messages.back().Text,
+             QStringLiteral("Nothing to save - the period has no records to chart."));
+}
+
+void TrendsTest::chartFillsThePageAndTheLegendIsWhole_data() {
+    QTest::addColumn<QSize>("WindowSize");
+    QTest::newRow("960x620") << QSize(960, 620);
+    QTest::newRow("1280x760") << QSize(1280, 760);
+    QTest::newRow("2560x1400") << QSize(2560, 1400);
+}
+
+// The chart takes the page's height, beside the header and a context table that holds its rows;
+// the legend names every series, none cut.
+void TrendsTest::chartFillsThePageAndTheLegendIsWhole() {
+    QFETCH(QSize, WindowSize);
+    const TWindowUnderTest W = MakeWindow();
+    W.Window->resize(WindowSize);
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    W.Get<QTabWidget>("pcMain")->setCurrentWidget(W.Get<QWidget>("tsTrends"));
+    const auto* Page = W.Get<QWidget>("tsTrends");
+    const auto* Chart = W.Get<QWidget>("chvTrend");
+    QTRY_VERIFY(Chart->isVisible());
+    QVERIFY2(
+        Chart->height() * 2 >= Page->height(),
+        qPrintable(QStringLiteral("chart %1 of page %2").arg(Chart->height()).arg(Page->height())));
+    // The table below shows every one of its rows, or it takes no more than a quarter.
+    const auto* Table = W.Get<QTableView>("grdContext");
+    QVERIFY(Table->height() * 4 <= Page->height() + 4 ||
+            Table->rowViewportPosition(RowCount(Table) - 1) + Table->rowHeight(0) <=
+                Table->viewport()->height());
+
+    const auto* Legend = W.Get<QWidget>("lgdTrend");
+    QStringList Shown;
+    for (const QLabel* Entry : Legend->findChildren<QLabel*>(QStringLiteral("lgdEntry"))) {
+        QVERIFY(Entry->isVisible());
+        // Whole: nothing of the entry lies outside what its parents show of it.
+        QCOMPARE(Entry->visibleRegion().boundingRect(), Entry->rect());
+        const QRect InPage(Entry->mapTo(Page, QPoint(0, 0)), Entry->size());
+        QVERIFY(Page->rect().contains(InPage));
+        QVERIFY(!InPage.intersects(QRect(Chart->mapTo(Page, QPoint(0, 0)), Chart->size())));
+        Shown << QTextDocumentFragment::fromHtml(Entry->text()).toPlainText().trimmed();
+    }
+    QCOMPARE(Shown, (QStringList{"17", "1001", "5", "1000", "2002", "42", "7", "3001", "8", "9",
+                                 "Other"}));
+}
+
+// The view asks for a tooltip each time the mouse rests, also within the bar it already named.
+void TrendsTest::barTextComesBackWhenTheMouseRests() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    W.Get<QTabWidget>("pcMain")->setCurrentWidget(W.Get<QWidget>("tsTrends"));
+    QStackedBarSeries* Bars = BarsOf(W);
+    QVERIFY(Bars);
+    const auto* Page = W.Get<TTrendsPage>("tsTrends");
+    emit Bars->hovered(true, 12, Bars->barSets()[0]);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QWidget* Viewport = W.Get<QGraphicsView>("chvTrend")->viewport();
+    const QPoint Where = Viewport->rect().center();
+    QHelpEvent Rest(QEvent::ToolTip, Where, Viewport->mapToGlobal(Where));
+    QApplication::sendEvent(Viewport, &Rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), Page->BarText(0, 12));
+    // Once the mouse has left the bar, the view's own answer stands again.
+    emit Bars->hovered(false, 12, Bars->barSets()[0]);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QApplication::sendEvent(Viewport, &Rest);
+    QVERIFY(!QToolTip::isVisible());
+}
+
+void TrendsTest::periodBeforeTheLogIsDrawnFromItsFirstRecord() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    W.Get<QSpinBox>("sePastDays")->setValue(36500);
+    W.Click("btnAnalyze");
+    W.Get<QTabWidget>("pcMain")->setCurrentWidget(W.Get<QWidget>("tsTrends"));
+    const vok::TTrend& Trend = W.Get<TTrendsPage>("tsTrends")->Trend();
+    QCOMPARE(DateOf(Trend.FirstDay), QDate(2024, 2, 1));
+    QCOMPARE(Trend.Size, vok::TBucketSize::Day);
+    QCOMPARE(static_cast<int>(Trend.BucketCount()), 30);
+    const auto* Note = W.Get<QLabel>("lblChartNote");
+    QVERIFY(Note->isVisible());
+    QCOMPARE(Note->text(),
+             QStringLiteral("The period starts on 1924-03-26, before the log: the "
+                            "chart starts at the log's first record, on 2024-02-01."));
+    // Within the log, no note.
+    W.Get<QSpinBox>("sePastDays")->setValue(10);
+    W.Click("btnAnalyze");
+    QVERIFY(!Note->isVisible());
+}
+
+void TrendsTest::previousPeriodSaysHowMuchTheLogCovers_data() {
+    QTest::addColumn<int>("Days");
+    QTest::addColumn<QString>("Previous");
+    QTest::addColumn<bool>("Compared"); // code 17 has a previous count and a change
+    // Past 20 days: 2024-02-10 to 2024-03-01; before it 2024-01-20 to 2024-02-09, of which the
+    // log (from 2024-02-01) holds 9 days.
+    QTest::newRow("partly covered")
+        << 20 << "previous period 2024-01-20 to 2024-02-09 (the log covers 9 of its 21 days)"
+        << true;
+    // Past 29 days: 2024-02-01 to 2024-03-01; the previous period lies wholly before the log.
+    QTest::newRow("not covered")
+        << 29 << "previous period 2024-01-02 to 2024-01-31 (before the log: not compared)" << false;
+}
+
+void TrendsTest::previousPeriodSaysHowMuchTheLogCovers() {
+    QFETCH(int, Days);
+    QFETCH(QString, Previous);
+    QFETCH(bool, Compared);
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    W.Get<QSpinBox>("sePastDays")->setValue(Days);
+    W.Click("btnAnalyze");
+    QVERIFY(W.Get<QLabel>("lblTrend")->text().endsWith(QStringLiteral("   ") + Previous));
+    const QStringList Row = RowTexts(W.Get<QTableView>("grdContext"), 0);
+    QCOMPARE(Row[0], QStringLiteral("17"));
+    if (!Compared) {
+        QCOMPARE(Row[5], QString());
+        QCOMPARE(Row[6], QString());
+    } else {
+        QVERIFY(!Row[5].isEmpty());
+        QVERIFY(Row[6].endsWith(QLatin1String("%)")) || Row[6] == QLatin1String("new"));
+    }
+}
+
+void TrendsTest::countAxisHasWholeTicks_data() {
+    QTest::addColumn<int>("Highest"); // records on the busiest day
+    QTest::addColumn<int>("Top");
+    QTest::newRow("2") << 2 << 2;
+    QTest::newRow("3") << 3 << 3;
+    QTest::newRow("9") << 9 << 10;
+    QTest::newRow("23") << 23 << 25;
+}
+
+void TrendsTest::countAxisHasWholeTicks() {
+    QFETCH(int, Highest);
+    QFETCH(int, Top);
+    QByteArray Log = ErrorsLine("2024-02-20 10:00:00", "17");
+    for (int K = 0; K < Highest; ++K)
+        Log += ErrorsLine("2024-02-21 10:00:00", "17");
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(WriteFile(Dir_, "axis.txt", Log));
+    const QList<QAbstractAxis*> Axes = W.Get<TTrendsPage>("tsTrends")->Chart()->axes(Qt::Vertical);
+    QCOMPARE(Axes.size(), 1);
+    const auto* Counts = qobject_cast<QValueAxis*>(Axes.front());
+    QVERIFY(Counts);
+    QCOMPARE(Counts->min(), 0.0);
+    QCOMPARE(Counts->max(), double(Top));
+    QVERIFY(Counts->tickCount() >= 2);
+    const double Step = Counts->max() / (Counts->tickCount() - 1);
+    QCOMPARE(Step, std::round(Step));
+    QVERIFY(Step >= 1);
+}
+
+// "Auto" names the size it chose, once the page has been seen with the plain choices; the box is
+// wide enough for it.
+void TrendsTest::bucketBoxShowsItsWholeText() {
+    const TWindowUnderTest W = MakeWindow();
+    auto* Pages = W.Get<QTabWidget>("pcMain");
+    auto* Box = W.Get<QComboBox>("cbBucket");
+    Pages->setCurrentWidget(W.Get<QWidget>("tsTrends"));
+    QTRY_VERIFY(Box->isVisible());
+    W.Load(WriteFile(Dir_, "twelve.txt", TwelveCodesLog()));
+    Pages->setCurrentWidget(W.Get<QWidget>("tsTrends"));
+    QCOMPARE(Box->currentText(), QStringLiteral("Auto (Day)"));
+    QTRY_VERIFY(Box->isVisible());
+    QStyleOptionComboBox Option;
+    Option.initFrom(Box);
+    Option.currentText = Box->currentText();
+    const QRect Field = Box->style()->subControlRect(QStyle::CC_ComboBox, &Option,
+                                                     QStyle::SC_ComboBoxEditField, Box);
+    const int Wanted = Box->fontMetrics().horizontalAdvance(Box->currentText());
+    QVERIFY2(Field.width() >= Wanted,
+             qPrintable(QStringLiteral("%1 < %2").arg(Field.width()).arg(Wanted)));
 }
 
 QTEST_MAIN(TrendsTest)

@@ -204,7 +204,12 @@ void WorkerLoadTest::cancelLeavesTheEarlierState() {
 
     QCOMPARE(W.Seams->Loads, 2);
     QVERIFY(W.Seams->Messages.empty());
-    QCOMPARE(Shown(W), Before);
+    // Only the status line moves on: it says which file is loaded now, and the path names it.
+    TShownState After = Shown(W);
+    QCOMPARE(After.Status, "Load of " + Big_ + " cancelled; " + Small_ + " is still loaded");
+    QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), Small_);
+    After.Status = Before.Status;
+    QCOMPARE(After, Before);
     QVERIFY(!W.Get<QWidget>("pnlLoadProgress")->isVisible());
     for (const QString& Name : LockedControls)
         QVERIFY2(W.Get<QWidget>(qPrintable(Name))->isEnabled(), qPrintable(Name));
@@ -225,7 +230,7 @@ void WorkerLoadTest::cancelOfTheFirstLoadLeavesNothingLoaded() {
     const TWindowUnderTest W = MakeWindow();
     AtProgress(W, 0, [&] { W.Get<QPushButton>("btnCancelLoad")->click(); });
     W.Load(Big_);
-    QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
+    QCOMPARE(W.Status(), "Load of " + Big_ + " cancelled; no file is loaded");
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 0);
     W.Click("btnSaveReport");
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});

@@ -3,6 +3,7 @@
 #include "calendar.h"
 #include "day_window.h"
 #include "decimal.h"
+#include "flood_windows.h"
 #include "log/ranking.h"
 
 #include <algorithm>
@@ -61,11 +62,6 @@ private:
     std::int64_t LastKey_ = 0;
 };
 
-struct TWindowCodes {
-    std::int64_t Count = 0;
-    std::vector<std::pair<std::uint32_t, std::int64_t>> Codes; // code, count; as first seen
-};
-
 struct TCodeState {
     std::string Text;
     std::int32_t Code = 0;
@@ -95,8 +91,7 @@ struct THealthTally::TState {
     std::vector<TCodeState> Codes;
     TCountMap<std::int64_t> Days;
     TCountMap<std::int64_t> TenMinutes;
-    TCountMap<TWindowCodes> Windows;
-    std::uint32_t LastWindowCode = 0; // where the code was found in the last window's list
+    std::optional<detail::TFloodWindows> Floods;
     std::int64_t Total = 0;
     std::int64_t Untimed = 0;
     std::int64_t OutOfOrder = 0;
@@ -150,25 +145,6 @@ struct THealthTally::TState {
             C.ExactGaps = std::vector<std::int64_t>();
         }
         ++C.Histogram[GapClass(Gap)];
-    }
-
-    void CountInWindow(std::uint32_t Code, std::int64_t Time) {
-        TWindowCodes& Window = Windows.At(FloorDiv(Time, WindowSeconds));
-        ++Window.Count;
-        auto& List = Window.Codes;
-        if (LastWindowCode < List.size() && List[LastWindowCode].first == Code) {
-            ++List[LastWindowCode].second;
-            return;
-        }
-        for (std::size_t K = 0; K < List.size(); ++K) {
-            if (List[K].first == Code) {
-                ++List[K].second;
-                LastWindowCode = static_cast<std::uint32_t>(K);
-                return;
-            }
-        }
-        LastWindowCode = static_cast<std::uint32_t>(List.size());
-        List.emplace_back(Code, 1);
     }
 };
 
@@ -251,6 +227,7 @@ double THealth::TopTenPercent() const noexcept {
 THealthTally::THealthTally(const THealthOptions& Options) : State_(std::make_unique<TState>()) {
     State_->Options = Options;
     State_->WindowSeconds = std::int64_t{Options.FloodMinutes} * 60;
+    State_->Floods.emplace(State_->WindowSeconds, Options.FloodRecords);
 }
 
 THealthTally::THealthTally(THealthTally&&) noexcept = default;
@@ -282,7 +259,7 @@ void THealthTally::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second
     }
     const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
     ++S.TenMinutes.At(FloorDiv(Time, 600));
-    S.CountInWindow(Code, Time);
+    S.Floods->Add(Code, Time);
     if (C.Timed && Time < C.Latest) {
         ++S.OutOfOrder;
         return;
@@ -337,47 +314,6 @@ void CoverDays(const TTrendPeriod& Period, std::int32_t FirstRecord, std::int32_
     Health.Days = std::int64_t{Health.LastDay} - Health.FirstDay + 1;
 }
 
-void FindFloods(const std::unordered_map<std::int64_t, TWindowCodes>& Windows,
-                const std::vector<TCodeState>& Codes, THealth& Health) {
-    std::vector<std::int64_t> Flooded;
-    for (const auto& [Key, Window] : Windows)
-        if (Window.Count > Health.Options.FloodRecords)
-            Flooded.push_back(Key);
-    std::sort(Flooded.begin(), Flooded.end());
-    Health.FloodWindows = static_cast<std::int64_t>(Flooded.size());
-    const std::int64_t Seconds = std::int64_t{Health.Options.FloodMinutes} * 60;
-    std::vector<std::int64_t> PerCode(Codes.size(), 0);
-    std::vector<std::uint32_t> Touched;
-    for (std::size_t First = 0; First < Flooded.size();) {
-        std::size_t End = First + 1;
-        while (End < Flooded.size() && Flooded[End] == Flooded[End - 1] + 1)
-            ++End;
-        THealthFlood Flood;
-        Flood.Start = Flooded[First] * Seconds;
-        Flood.End = (Flooded[End - 1] + 1) * Seconds;
-        Flood.Windows = static_cast<std::int64_t>(End - First);
-        Touched.clear();
-        for (std::size_t K = First; K < End; ++K) {
-            const TWindowCodes& Window = Windows.at(Flooded[K]);
-            Flood.Records += Window.Count;
-            for (const auto& [Code, Count] : Window.Codes) {
-                if (PerCode[Code] == 0)
-                    Touched.push_back(Code);
-                PerCode[Code] += Count;
-            }
-        }
-        std::sort(Touched.begin(), Touched.end(), [&](std::uint32_t A, std::uint32_t B) {
-            return PerCode[A] != PerCode[B] ? PerCode[A] > PerCode[B] : A < B;
-        });
-        for (std::size_t K = 0; K < Touched.size() && K < 3; ++K)
-            Flood.TopCodes.emplace_back(Codes[Touched[K]].Text, PerCode[Touched[K]]);
-        for (const std::uint32_t Code : Touched)
-            PerCode[Code] = 0;
-        Health.Floods.push_back(std::move(Flood));
-        First = End;
-    }
-}
-
 void CountRates(const std::unordered_map<std::int64_t, std::int64_t>& Days,
                 const std::unordered_map<std::int64_t, std::int64_t>& TenMinutes, THealth& Health) {
     for (const auto& [Day, Count] : Days)
@@ -398,8 +334,8 @@ void CountRates(const std::unordered_map<std::int64_t, std::int64_t>& Days,
 
 } // namespace
 
-THealth THealthTally::Finish(const TTrendPeriod& Period) const {
-    const TState& S = *State_;
+THealth THealthTally::Finish(const TTrendPeriod& Period) {
+    TState& S = *State_;
     THealth Health;
     Health.Options = S.Options;
     Health.Total = S.Total;
@@ -407,7 +343,12 @@ THealth THealthTally::Finish(const TTrendPeriod& Period) const {
     Health.OutOfOrder = S.OutOfOrder;
     CoverDays(Period, S.FirstDay, S.LastDay, Health);
     CountRates(S.Days.Map(), S.TenMinutes.Map(), Health);
-    FindFloods(S.Windows.Map(), S.Codes, Health);
+    std::vector<std::string_view> Texts;
+    for (const TCodeState& C : S.Codes)
+        Texts.emplace_back(C.Text);
+    Health.Floods = S.Floods->Finish(Texts);
+    Health.FloodWindows = S.Floods->FloodWindows();
+    Health.Late = S.Floods->Late();
 
     std::vector<std::int32_t> Counts(S.Codes.size());
     for (std::size_t K = 0; K < Counts.size(); ++K)

@@ -15,11 +15,16 @@
 // left out of those two figures of its code (it still counts everywhere else); the number of such
 // records is given, so an unordered log shows as one.
 //
+// The floods' codes are counted per window while the window is open, and a record more than a
+// day after a window closes it: a record that comes for a window already closed is "late", in
+// the counts but not among its flood's codes (exact for a log in time order; flood_windows.h).
+//
 // Memory: per code of the period a few counters, up to ChatterRecords - 1 times and its times
 // between records (exactly while there are at most MaxExactGaps of them, then in a histogram of
-// fixed size); per day, per 10 minutes and per flood window with any record a count, and per flood
-// window the count of each code in it. Nothing grows with the number of records beyond that,
-// except the kept bursts when asked for (the window shows them, the command line does not).
+// fixed size); per day, per 10 minutes and per flood window with any record a count; the codes
+// of the open windows (a day's) and of each flood. Nothing grows with the number of records
+// beyond that, except the kept bursts when asked for (the window shows them, the command line
+// does not).
 
 #include "period.h"
 #include "trend.h"
@@ -120,6 +125,7 @@ struct THealth {
     std::int64_t Total = 0;      // records of the period
     std::int64_t Untimed = 0;    // of them without a time of day
     std::int64_t OutOfOrder = 0; // of them earlier than their code's latest before them
+    std::int64_t Late = 0;       // of them too late for their flood's codes (see flood_windows.h)
 
     std::int64_t HighestDay = 0; // records in the busiest day, hour and 10 minutes
     std::int64_t HighestHour = 0;
@@ -164,8 +170,8 @@ public:
     // One record of the period: its code, day and second of the day (-1 when untimed).
     void Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second);
 
-    // The figures over the covered days of Period.
-    THealth Finish(const TTrendPeriod& Period) const;
+    // The figures over the covered days of Period; once, after the last record.
+    THealth Finish(const TTrendPeriod& Period);
 
 private:
     struct TState;

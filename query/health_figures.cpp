@@ -86,6 +86,7 @@ std::vector<THealthFigure> HealthFigures(const THealth& H) {
         Count("days", "Days", H.Days),
         Count("untimed_records", "Records without a time of day", H.Untimed),
         Count("out_of_order_records", "Records out of time order", H.OutOfOrder),
+        Count("late_records", "Records too late for their flood's codes", H.Late),
         Benchmarked("per_day_average", "Records per day (average)", H.PerDay(), AcceptablePerDay,
                     ManageablePerDay),
         Count("per_day_highest", "Records in the busiest day", H.HighestDay),

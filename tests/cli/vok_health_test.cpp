@@ -68,6 +68,7 @@ TEST_F(VokHealthTest, PrintsTheFiguresFloodsChatteringAndCodes) {
               "figure\tdays\t1\t\t\t\n"
               "figure\tuntimed_records\t0\t\t\t\n"
               "figure\tout_of_order_records\t0\t\t\t\n"
+              "figure\tlate_records\t0\t\t\t\n"
               "figure\tper_day_average\t16.00\t150.00\t300.00\twithin\n"
               "figure\tper_day_highest\t16\t\t\t\n"
               "figure\tper_hour_average\t0.67\t6.00\t12.00\twithin\n"

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -132,7 +133,7 @@ std::vector<TTimedRec> Fixture() {
 
 // What the figures must be, from the records alone.
 struct TReference {
-    std::int64_t Total = 0, Untimed = 0, OutOfOrder = 0;
+    std::int64_t Total = 0, Untimed = 0, OutOfOrder = 0, Late = 0;
     std::int64_t HighestDay = 0, HighestHour = 0, HighestTen = 0;
     std::int64_t HoursAbove6 = 0, HoursAbove12 = 0, TenAbove1 = 0, TenAbove2 = 0;
     std::int64_t FloodWindows = 0;
@@ -161,6 +162,18 @@ TReference Reference(const std::vector<TTimedRec>& Records, const THealthOptions
     std::map<std::string, std::vector<std::int64_t>> InOrder;
     std::map<std::string, std::int64_t> Latest;
     const std::int64_t WindowSeconds = Options.FloodMinutes * 60;
+    // Late: a day's windows (at least one) before the latest window of the records before it.
+    const std::int64_t DayOfWindows = std::max<std::int64_t>(1, 86400 / WindowSeconds);
+    std::vector<bool> IsLate(Records.size(), false);
+    std::int64_t NewestWindow = std::numeric_limits<std::int64_t>::min() / 2;
+    for (std::size_t I = 0; I < Records.size(); ++I) {
+        if (Records[I].Second < 0)
+            continue;
+        const std::int64_t W = TimeOf(Records[I]) / WindowSeconds;
+        IsLate[I] = W < NewestWindow - DayOfWindows;
+        Ref.Late += IsLate[I];
+        NewestWindow = std::max(NewestWindow, W);
+    }
     for (const TTimedRec& R : Records) {
         ++Ref.Total;
         ++Days[R.Day];
@@ -207,12 +220,14 @@ TReference Reference(const std::vector<TTimedRec>& Records, const THealthOptions
             Flooded[I] * WindowSeconds, (Flooded[J - 1] + 1) * WindowSeconds, 0, {}};
         std::map<std::string, std::int64_t> PerCode;
         std::vector<std::string> FirstSeen; // codes in the order of the period's first record
-        for (const TTimedRec& R : Records) {
+        for (std::size_t N = 0; N < Records.size(); ++N) {
+            const TTimedRec& R = Records[N];
             if (std::find(FirstSeen.begin(), FirstSeen.end(), Key(R.Code)) == FirstSeen.end())
                 FirstSeen.push_back(Key(R.Code));
             if (R.Second >= 0 && TimeOf(R) >= F.Start && TimeOf(R) < F.End) {
                 ++F.Records;
-                ++PerCode[Key(R.Code)];
+                if (!IsLate[N])
+                    ++PerCode[Key(R.Code)];
             }
         }
         std::vector<std::string> Order;
@@ -266,6 +281,7 @@ void ExpectMatches(const THealth& H, const TReference& Ref) {
     EXPECT_EQ(H.Total, Ref.Total);
     EXPECT_EQ(H.Untimed, Ref.Untimed);
     EXPECT_EQ(H.OutOfOrder, Ref.OutOfOrder);
+    EXPECT_EQ(H.Late, Ref.Late);
     EXPECT_EQ(H.HighestDay, Ref.HighestDay);
     EXPECT_EQ(H.HighestHour, Ref.HighestHour);
     EXPECT_EQ(H.HighestTenMinutes, Ref.HighestTen);
@@ -412,6 +428,7 @@ TEST(Health, PlantedFeaturesWithDefaults) {
     EXPECT_EQ(CodeNamed("8005").Bursts, 2);
     EXPECT_EQ(H.Untimed, 2);
     EXPECT_EQ(H.OutOfOrder, 2);
+    EXPECT_EQ(H.Late, 2); // both come after day 17, more than a day after their windows
     EXPECT_EQ(H.Days, 19);
     EXPECT_EQ(H.FloodWindowsInPeriod(), 19 * 144);
 }

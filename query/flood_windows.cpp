@@ -18,11 +18,13 @@ TFloodWindows::TFloodWindows(std::int64_t WindowSeconds, std::int64_t FloodRecor
       OpenWindows_(std::max<std::int64_t>(1, SecondsPerDay / WindowSeconds)) {}
 
 void TFloodWindows::Add(std::uint32_t Code, std::int64_t Time) {
-    const std::int64_t Key = FloorDiv(Time, WindowSeconds_);
-    if (!LastCount_ || Key != LastKey_) {
-        LastCount_ = &Counts_[Key]; // elements of an unordered_map stay in place
-        LastKey_ = Key;
+    // Most records fall in the window of the record before: no division for them.
+    if (!LastCount_ || Time < LastStart_ || Time - LastStart_ >= WindowSeconds_) {
+        LastKey_ = FloorDiv(Time, WindowSeconds_);
+        LastStart_ = LastKey_ * WindowSeconds_;
+        LastCount_ = &Counts_[LastKey_]; // elements of an unordered_map stay in place
     }
+    const std::int64_t Key = LastKey_;
     ++*LastCount_;
     if (Key < ClosedBelow_) {
         ++Late_;

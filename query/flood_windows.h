@@ -54,6 +54,7 @@ private:
     std::unordered_map<std::int64_t, std::int64_t> Counts_;
     std::int64_t* LastCount_ = nullptr; // the count of window LastKey_
     std::int64_t LastKey_ = 0;
+    std::int64_t LastStart_ = 0; // the first second of window LastKey_
     std::map<std::int64_t, TCodeCounts> Open_;
     TCodeCounts* LastOpen_ = nullptr; // the list of window LastOpenKey_
     std::int64_t LastOpenKey_ = 0;

@@ -23,7 +23,8 @@ std::int64_t FloorDiv(std::int64_t Value, std::int64_t By) noexcept {
 
 // Classes of the gap histogram: one a second below 32, then 16 to each power of two.
 constexpr std::size_t ExactClasses = 32;
-constexpr std::size_t GapClasses = ExactClasses + 59 * 16;
+// Gaps lie within the days a date can hold (under 2^39 seconds): powers of two up to 2^39.
+constexpr std::size_t GapClasses = ExactClasses + 35 * 16;
 
 std::size_t GapClass(std::int64_t Gap) noexcept {
     if (Gap < static_cast<std::int64_t>(ExactClasses))
@@ -31,7 +32,7 @@ std::size_t GapClass(std::int64_t Gap) noexcept {
     const auto Bits = static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(Gap)));
     const std::size_t Exponent = Bits - 1; // 5 or more
     const auto Sub = static_cast<std::size_t>((Gap >> (Exponent - 4)) & 15);
-    return ExactClasses + (Exponent - 5) * 16 + Sub;
+    return std::min(ExactClasses + (Exponent - 5) * 16 + Sub, GapClasses - 1);
 }
 
 std::int64_t GapClassMiddle(std::size_t Class) noexcept {
@@ -62,25 +63,25 @@ private:
     std::int64_t LastKey_ = 0;
 };
 
+// What each record touches first, so that a record of a code reads one or two cache lines.
 struct TCodeState {
-    std::string Text;
-    std::int32_t Code = 0;
     std::int64_t Count = 0;
-    bool Timed = false;      // a timed record was taken in order
-    std::int64_t Latest = 0; // its time
-
-    std::vector<std::int64_t> ExactGaps;
-    std::vector<std::int64_t> Histogram; // GapClasses counts, once the exact gaps are too many
-    std::int64_t GapCount = 0;
-    std::int64_t ShortestGap = std::numeric_limits<std::int64_t>::max();
-
-    std::vector<std::int64_t> Pending; // records that may still start a burst, fewer than K
+    std::int64_t Latest = 0; // the time of its latest timed record in order
+    bool Timed = false;      // there is one
     bool InBurst = false;
     THealthBurst Open;
+    std::int64_t GapCount = 0;
+    std::int64_t ShortestGap = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::int64_t> Pending; // records that may still start a burst, fewer than K
+
+    std::vector<std::int64_t> ExactGaps;
+    std::vector<std::uint32_t> Histogram; // GapClasses counts, once the exact gaps are too many
     std::int64_t Bursts = 0;
     std::int64_t LargestBurst = 0;
     std::int64_t LastBurst = 0;
     std::vector<THealthBurst> Kept;
+    std::string Text;
+    std::int32_t Code = 0;
 };
 
 } // namespace
@@ -131,20 +132,23 @@ struct THealthTally::TState {
         }
     }
 
+    // The gaps wait in ExactGaps, which is the whole list while it holds at most MaxExactGaps;
+    // beyond, they go to the histogram a list at a time, so that the histogram is touched in
+    // bursts and not by every record.
     static void AddGap(TCodeState& C, std::int64_t Gap) {
         ++C.GapCount;
         C.ShortestGap = std::min(C.ShortestGap, Gap);
-        if (C.Histogram.empty()) {
-            if (C.ExactGaps.size() < MaxExactGaps) {
-                C.ExactGaps.push_back(Gap);
-                return;
-            }
+        C.ExactGaps.push_back(Gap);
+        if (C.ExactGaps.size() > MaxExactGaps)
+            FlushGaps(C);
+    }
+
+    static void FlushGaps(TCodeState& C) {
+        if (C.Histogram.empty())
             C.Histogram.assign(GapClasses, 0);
-            for (const std::int64_t Kept : C.ExactGaps)
-                ++C.Histogram[GapClass(Kept)];
-            C.ExactGaps = std::vector<std::int64_t>();
-        }
-        ++C.Histogram[GapClass(Gap)];
+        for (const std::int64_t Kept : C.ExactGaps)
+            ++C.Histogram[GapClass(Kept)];
+        C.ExactGaps.clear();
     }
 };
 
@@ -246,10 +250,17 @@ std::size_t THealthTally::CodeCount() const noexcept {
 }
 
 void THealthTally::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second) {
+    Count(Code, Day, Second);
+    if (Second >= 0) {
+        const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
+        Follow(Code, std::span<const std::int64_t>(&Time, 1));
+    }
+}
+
+void THealthTally::Count(std::uint32_t Code, std::int32_t Day, std::int32_t Second) {
     TState& S = *State_;
-    TCodeState& C = S.Codes[Code];
     ++S.Total;
-    ++C.Count;
+    ++S.Codes[Code].Count;
     ++S.Days.At(Day);
     S.FirstDay = std::min(S.FirstDay, Day);
     S.LastDay = std::max(S.LastDay, Day);
@@ -260,15 +271,22 @@ void THealthTally::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second
     const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
     ++S.TenMinutes.At(FloorDiv(Time, 600));
     S.Floods->Add(Code, Time);
-    if (C.Timed && Time < C.Latest) {
-        ++S.OutOfOrder;
-        return;
+}
+
+void THealthTally::Follow(std::uint32_t Code, std::span<const std::int64_t> Times) {
+    TState& S = *State_;
+    TCodeState& C = S.Codes[Code];
+    for (const std::int64_t Time : Times) {
+        if (C.Timed && Time < C.Latest) {
+            ++S.OutOfOrder;
+            continue;
+        }
+        if (C.Timed)
+            TState::AddGap(C, Time - C.Latest);
+        C.Timed = true;
+        C.Latest = Time;
+        S.Chatter(C, Time);
     }
-    if (C.Timed)
-        TState::AddGap(C, Time - C.Latest);
-    C.Timed = true;
-    C.Latest = Time;
-    S.Chatter(C, Time);
 }
 
 namespace {
@@ -356,7 +374,7 @@ THealth THealthTally::Finish(const TTrendPeriod& Period) {
             std::min<std::int64_t>(S.Codes[K].Count, std::numeric_limits<std::int32_t>::max()));
     std::int64_t Cumulative = 0;
     for (const std::size_t K : RankByCount(Counts)) {
-        const TCodeState& C = S.Codes[K];
+        TCodeState& C = S.Codes[K];
         THealthCode& Code = Health.Codes.emplace_back();
         Code.CodeText = C.Text;
         Code.Code = C.Code;
@@ -365,6 +383,8 @@ THealth THealthTally::Finish(const TTrendPeriod& Period) {
         Code.SharePercent = THealth::Percent(C.Count, S.Total);
         Code.CumulativePercent = THealth::Percent(Cumulative, S.Total);
         Code.Gaps = C.GapCount;
+        if (!C.Histogram.empty())
+            TState::FlushGaps(C);
         if (C.GapCount > 0) {
             Code.ShortestGap = C.ShortestGap;
             Code.MedianGap = MedianGap(C, Code.MedianExact);

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,6 +170,12 @@ public:
     std::size_t CodeCount() const noexcept;
     // One record of the period: its code, day and second of the day (-1 when untimed).
     void Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second);
+    // Add in two halves, for a reader that groups a run of records by code: Count takes every
+    // record, Follow the timed records of one code (Day * SecondsPerDay + second) in file order.
+    // Each code's Follow calls must keep file order; between codes, and against Count, any
+    // interleaving gives the same figures.
+    void Count(std::uint32_t Code, std::int32_t Day, std::int32_t Second);
+    void Follow(std::uint32_t Code, std::span<const std::int64_t> Times);
 
     // The figures over the covered days of Period; once, after the last record.
     THealth Finish(const TTrendPeriod& Period);

@@ -12,8 +12,8 @@ namespace vok {
 
 namespace {
 
-// One part's records of the period, parsed in parallel: the code and time of each, in file
-// order, for the tally to take in order when the part's turn comes.
+// One part's records of the period, parsed in parallel: the code and time of each in file order,
+// and each code's times on their own, for the tally to take when the part's turn comes.
 struct THealthPart {
     std::int32_t FromDay = 0;
     std::int32_t ToDay = 0;
@@ -25,8 +25,11 @@ struct THealthPart {
         std::int32_t Second;
     };
     std::vector<TTimed> Records;
+    std::vector<std::vector<std::int64_t>> TimesOf; // by the part's code; kept from part to part
 
     void Clear() {
+        for (std::size_t G = 0; G < Index.size() && G < TimesOf.size(); ++G)
+            TimesOf[G].clear();
         Index.Reset();
         Code.clear();
         Records.clear();
@@ -37,9 +40,15 @@ struct THealthPart {
             return true;
         bool Added = false;
         const std::uint32_t G = Index.FindOrAddRecordCode(Rec.CodeText, Added);
-        if (Added)
+        if (Added) {
             Code.push_back(Rec.Code);
-        Records.push_back({G, Rec.DayNumber, SecondOfDay(Rec.TimeText)});
+            if (TimesOf.size() < Code.size())
+                TimesOf.emplace_back();
+        }
+        const std::int32_t Second = SecondOfDay(Rec.TimeText);
+        Records.push_back({G, Rec.DayNumber, Second});
+        if (Second >= 0)
+            TimesOf[G].push_back(std::int64_t{Rec.DayNumber} * SecondsPerDay + Second);
         return true;
     }
 };
@@ -62,7 +71,9 @@ struct THealthCodes {
             OfPart[P] = G;
         }
         for (const THealthPart::TTimed& R : Part.Records)
-            Tally.Add(OfPart[R.Group], R.Day, R.Second);
+            Tally.Count(OfPart[R.Group], R.Day, R.Second);
+        for (std::uint32_t P = 0; P < Part.Index.size(); ++P)
+            Tally.Follow(OfPart[P], Part.TimesOf[P]);
     }
 };
 

@@ -147,6 +147,40 @@ TEST_F(VokHealthTest, ThresholdsAreOptions) {
     }
 }
 
+// The report's text stamped with a fixed time, so that two runs compare.
+std::string Unstamped(std::string Report) {
+    const std::size_t At = Report.find("Generated: ");
+    const std::size_t End = Report.find("\r\n", At);
+    if (At != std::string::npos && End != std::string::npos)
+        Report.replace(At, End - At, "Generated: -");
+    return Report;
+}
+
+TEST_F(VokHealthTest, ReportWithHealthAddsTheSectionAfterTheTable) {
+    const TVokResult Plain = RunVok({"report", Log(), "--all-dates", "-o", "-"});
+    const TVokResult WithHealth =
+        RunVok({"report", Log(), "--all-dates", "-o", "-", "--health", "--chatter", "2/31"});
+    ASSERT_EQ(Plain.ExitCode, 0);
+    ASSERT_EQ(WithHealth.ExitCode, 0);
+    const std::string Before = Unstamped(Plain.Stdout);
+    const std::string After = Unstamped(WithHealth.Stdout);
+    ASSERT_GT(After.size(), Before.size());
+    EXPECT_EQ(After.substr(0, Before.size()), Before); // the report itself, byte for byte
+    const std::string Section = After.substr(Before.size());
+    for (const char* Line :
+         {"\r\nHealth (alarm management: ISA-18.2 / IEC 62682, EEMUA 191)\r\n",
+          "\r\nFlood: more than 10 records in 10 minutes. Chattering: 2 or more records of one "
+          "code within 31 seconds.\r\n",
+          "\r\nRecords per hour (average)                      0.67  (acceptable 6.00, manageable "
+          "12.00): within\r\n",
+          "\r\n2024-03-01 08:00:00  2024-03-01 08:10:00       12  500 (12)\r\n",
+          "\r\nChattering codes: 2\r\n", "\r\n  500       6        2  2024-03-01 08:05:00\r\n",
+          "\r\n  600       1        2  2024-03-01 09:00:00\r\n"})
+        EXPECT_NE(Section.find(Line), std::string::npos) << Line << Section;
+    EXPECT_EQ(Section.substr(0, 2), "\r\n");
+    EXPECT_EQ(Section.substr(Section.size() - 2), "\r\n");
+}
+
 TEST(VokHealth, WrongThresholdsAreUsageErrors) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> Cases = {
         {{"--flood", "0"}, "vok: --flood takes N or N/MINUTES"},
@@ -156,10 +190,13 @@ TEST(VokHealth, WrongThresholdsAreUsageErrors) {
         {{"--chatter", "1/60"}, "vok: --chatter takes K or K/SECONDS"},
         {{"--chatter", "3/0"}, "vok: --chatter takes K or K/SECONDS"},
         {{"--chatter", "3/60s"}, "vok: --chatter takes K or K/SECONDS"},
+        {{"report", "--chatter", "3/60"}, "vok: --chatter goes with --health"},
     };
     for (const auto& [Options, Error] : Cases) {
-        std::vector<std::string> Args = {"health", Fixture("cli_errors.txt")};
-        Args.insert(Args.end(), Options.begin(), Options.end());
+        // A case may name its command first; health otherwise.
+        const bool Report = Options.front() == "report";
+        std::vector<std::string> Args = {Report ? "report" : "health", Fixture("cli_errors.txt")};
+        Args.insert(Args.end(), Options.begin() + (Report ? 1 : 0), Options.end());
         const TVokResult Result = RunVok(Args);
         EXPECT_EQ(Result.ExitCode, 2) << Options[1];
         EXPECT_EQ(Result.Stdout, "");

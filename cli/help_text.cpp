@@ -72,7 +72,9 @@ Commands:
            A record's time is the HH:MM:SS after its date (a fraction is
            ignored); a record without one counts only in the records, days
            and codes. A record earlier than the one before it of its code is
-           out of order, left out of that code's chattering and gaps.
+           out of order, left out of that code's chattering and gaps; one
+           that comes more than a day after its window is late, counted in
+           its window but not among its flood's codes.
            The file is read once, in constant memory.
 
 The period (RANGE), given at most one way. A record's date is the date at the

@@ -8,6 +8,7 @@
 #include "log/summary.h"
 #include "query/calendar.h"
 #include "query/health.h"
+#include "query/health_figures.h"
 #include "query/streamed_health.h"
 #include "test_log.h"
 
@@ -22,6 +23,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -470,6 +472,35 @@ TEST(Health, MedianBeyondTheExactGapsIsWithinItsStatedPrecision) {
     EXPECT_EQ(H.Codes[0].ShortestGap, Gaps.front());
     EXPECT_LE(std::abs(static_cast<double>(H.Codes[0].MedianGap - Exact)),
               static_cast<double>(Exact) / 32.0);
+}
+
+// A figure exactly at its benchmark is within it; one record more is above.
+TEST(HealthFigures, StatusAtTheBenchmarks) {
+    const auto StatusOf = [](std::int64_t Records, const std::string& Name) {
+        THealth H;
+        H.Days = 1;
+        H.Total = Records;
+        for (const THealthFigure& F : HealthFigures(H))
+            if (F.Name == Name)
+                return std::string(HealthStatusName(F.Status));
+        ADD_FAILURE() << Name;
+        return std::string();
+    };
+    const std::vector<std::tuple<std::int64_t, std::string, std::string>> Cases = {
+        {144, "per_10_minutes_average", "within"},
+        {145, "per_10_minutes_average", "above acceptable"},
+        {288, "per_10_minutes_average", "above acceptable"},
+        {289, "per_10_minutes_average", "above manageable"},
+        {144, "per_hour_average", "within"},
+        {145, "per_hour_average", "above acceptable"},
+        {288, "per_hour_average", "above acceptable"},
+        {289, "per_hour_average", "above manageable"},
+        {150, "per_day_average", "within"},
+        {151, "per_day_average", "above acceptable"},
+        {301, "per_day_average", "above manageable"},
+    };
+    for (const auto& [Records, Name, Status] : Cases)
+        EXPECT_EQ(StatusOf(Records, Name), Status) << Name << " " << Records;
 }
 
 TEST(Health, TimeOfDayIsTheLeadingHoursMinutesAndSeconds) {

@@ -18,11 +18,12 @@ struct TCommandName {
     TCommand Command;
 };
 
-constexpr std::array<TCommandName, 4> CommandNames = {{
+constexpr std::array<TCommandName, 5> CommandNames = {{
     {"summary", TCommand::Summary},
     {"search", TCommand::Search},
     {"report", TCommand::Report},
     {"trend", TCommand::Trend},
+    {"health", TCommand::Health},
 }};
 
 // The parser stores every value as text; whether it was given is read off the option afterwards,
@@ -70,6 +71,12 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
     // Known to every command, so that one that cannot follow says so in its own words.
     Sub->add_flag("--follow", Raw.Follow);
     Texts.Add(*Sub, "--every", "SECONDS", Raw.Every);
+    if (Name.Command == TCommand::Health || Name.Command == TCommand::Report) {
+        Texts.Add(*Sub, "--flood", "N[/MINUTES]", Raw.Flood);
+        Texts.Add(*Sub, "--chatter", "K[/SECONDS]", Raw.Chatter);
+    }
+    if (Name.Command == TCommand::Health)
+        return Sub;
     if (Name.Command == TCommand::Trend) {
         Sub->add_option("--code", Raw.Codes)->type_name("CODE");
         Texts.Add(*Sub, "--by", "auto|day|week|month", Raw.By);
@@ -87,8 +94,10 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
     Texts.Add(*Sub, "--top", "N", Raw.Top);
     Sub->add_flag("--all", Raw.All);
     Sub->add_flag("--non-recoverable", Raw.NonRecoverable);
-    if (Name.Command == TCommand::Report)
+    if (Name.Command == TCommand::Report) {
         Texts.Add(*Sub, "-o,--output", "PATH", Raw.Output);
+        Sub->add_flag("--health", Raw.Health);
+    }
     if (Name.Command == TCommand::Summary)
         Sub->add_flag("--context", Raw.Context);
     return Sub;
@@ -117,7 +126,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     const std::string& First = Args.front();
     if (!First.empty() && First.front() != '-' && !IsCommandName(First))
         return UsageError("unknown command \"" + First +
-                          "\" (the commands are summary, search, report and trend)");
+                          "\" (the commands are summary, search, report, trend and health)");
 
     TRawArguments Raw;
     TTextOptions Texts;

@@ -14,6 +14,7 @@ TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out);
 TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out);
 TRunResult RunReport(const TRequest& Request, TStandardOutput& Out);
 TRunResult RunTrend(const TRequest& Request, TStandardOutput& Out);
+TRunResult RunHealth(const TRequest& Request, TStandardOutput& Out);
 
 // Help, version, a usage error or one of the commands, with every failure caught into the result.
 TRunResult Run(const TCommandLine& CommandLine, TStandardOutput& Out);

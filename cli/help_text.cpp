@@ -17,8 +17,10 @@ constexpr std::string_view Synopsis =
   vok search  FILE [RANGE] [--code CODE] [--keyword TEXT | --regex PATTERN
               [--case-sensitive]] [--limit N] [--format F] [--follow]
   vok report  FILE [RANGE] [--top N | --all] [--non-recoverable] [-o PATH]
+              [--health [--flood N/MINUTES] [--chatter K/SECONDS]]
   vok trend   FILE [RANGE] [--code CODE]... [--by auto|day|week|month] [--top N]
               [--format F]
+  vok health  FILE [RANGE] [--flood N/MINUTES] [--chatter K/SECONDS] [--format F]
   vok --help | --version
 RANGE, given at most one way (the default is --days 90):
   --days N [--today DATE]  |  [--from DATE] [--to DATE]  |  --all-dates
@@ -51,6 +53,29 @@ Commands:
            code) and the total. Buckets run without gaps from the period's
            first day to its last; an open side of the period takes the date
            of its first or last record. The counts add up to the summary's.
+  health   Measures the period against the alarm-management benchmarks
+           (ISA-18.2 / IEC 62682, EEMUA 191). Four tables, each row led by its
+           table's name, each table (in tsv and csv) by a header line:
+           figure   the rates per day, hour and 10 minutes (average, busiest,
+                    share of hours above 6 and 12, of 10 minutes above 1 and
+                    2 records), the floods, the top ten codes' share, the
+                    chattering codes and the thresholds used; each beside its
+                    benchmark (acceptable, manageable) and how it stands:
+                    within, above acceptable or above manageable;
+           flood    each flood: start, end, records, windows and its three
+                    most frequent codes with their counts;
+           chatter  each chattering code: count, bursts, largest burst and
+                    the start of the last one;
+           code     every code in the summary's order: count, share and
+                    cumulative share (%), and the seconds between its
+                    records: how many gaps, the shortest and the median.
+           A record's time is the HH:MM:SS after its date (a fraction is
+           ignored); a record without one counts only in the records, days
+           and codes. A record earlier than the one before it of its code is
+           out of order, left out of that code's chattering and gaps; one
+           that comes more than a day after its window is late, counted in
+           its window but not among its flood's codes.
+           The file is read once, in constant memory.
 
 The period (RANGE), given at most one way. A record's date is the date at the
 start of its timestamp.
@@ -82,6 +107,17 @@ Options of summary and report:
                     tsv they come before the description, which stays last
                     as it may hold tabs: code, count, source, share, first
                     seen, last seen, previous, change, change %, description.
+
+Options of health (and of report with --health):
+  --flood N/MINUTES A flood is a run of windows of MINUTES minutes (from
+                    midnight; a number that divides 1440) each with more
+                    than N records. Default 10/10; N alone keeps 10 minutes.
+  --chatter K/SECONDS
+                    A code chatters when K or more of its records come within
+                    SECONDS seconds of the first of them (a burst). Default
+                    3/60; K alone keeps 60 seconds. The median gap of a code
+                    with more than 256 gaps is read from a histogram, within
+                    3.2 % (median_exact is then false).
 
 Options of search:
   --code CODE       Only records whose code is written exactly CODE, as in the
@@ -131,7 +167,7 @@ Options of trend:
                     years, months beyond), day, week (Monday to Sunday) or
                     month.
 
-Output format of summary, search and trend:
+Output format of summary, search, trend and health:
   --format tsv      Tab-separated lines, as above (the default).
   --format csv      CSV as RFC 4180 has it: a header line, fields that hold a
                     comma, a quote, CR or LF in quotes, CR LF line ends.
@@ -150,6 +186,8 @@ Options of report:
                     the folder allows no new file, a writable file is written
                     in place (and vok says so). The log itself is never
                     overwritten.
+  --health          Add the health figures, floods and chattering codes of
+                    the period after the table (see health).
 
 Other options:
   -h, --help        Show this text.
@@ -163,6 +201,7 @@ Examples:
   vok trend ERRORS.txt --days 30 --code 1001 --code 205 --by day
   vok summary ERRORS.txt --context --format csv > codes.csv
   vok search ERRORS.txt --days 1 --keyword timeout --follow
+  vok health ERRORS.txt --days 30 --flood 10/10 --chatter 3/60
 
 Exit status: 0 when the command did its work, also when nothing matched, and
 when following was ended by Ctrl+C or a Ctrl-Z in the log; 1 when the file cannot be read, --from

@@ -35,6 +35,9 @@ struct TRawArguments {
     std::optional<std::string> By;
     bool Follow = false;
     std::optional<std::string> Every;
+    std::optional<std::string> Flood;   // health: N or N/MINUTES
+    std::optional<std::string> Chatter; // health: K or K/SECONDS
+    bool Health = false;                // report --health
 };
 
 // Checks every value and turns the arguments into a request (or help, version, or a usage error).

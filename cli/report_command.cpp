@@ -1,6 +1,8 @@
 #include "command_support.h"
 #include "commands.h"
+#include "health_support.h"
 
+#include "query/health_report.h"
 #include "query/report.h"
 #include "query/report_input.h"
 #include "query/report_writer.h"
@@ -26,7 +28,7 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
     if (Table.Shown.empty())
         return TRunResult::Failed(NothingToReport(Table));
 
-    const std::string Text = ReportText(
+    const std::string Report = ReportText(
         GatherReportInput(Request.File,
                           TAnalysisFigures{.Summary = Table.Summary,
                                            .Total = Table.Total,
@@ -34,6 +36,18 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
                                            .LastDate = Table.LastDate},
                           Request.Rows.NonRecoverableOnly, ReportRowsOf(Table.Summary, Table.Shown),
                           ReportTimestampNow()));
+    std::string HealthSection;
+    if (Request.HealthSection) {
+        // A second reading of the file, in constant memory as the first.
+        THealth Health;
+        const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+        if (!Range)
+            return TRunResult::Failed(InvalidRangeMessage);
+        if (std::optional<TRunResult> Failure = HealthOfPeriod(Request, *Range, Health))
+            return std::move(*Failure);
+        HealthSection = HealthReportText(Health);
+    }
+    const std::string Text = Report + HealthSection;
 
     if (Request.OutputPath == StandardOutputPath) {
         Out.Write(Text);

@@ -3,6 +3,7 @@
 
 #include "log/day_number.h"
 #include "query/detail_search.h"
+#include "query/health.h"
 #include "query/period.h"
 #include "query/report.h"
 #include "query/summary_rows.h"
@@ -17,7 +18,7 @@
 
 namespace vok::cli {
 
-enum class TCommand { Summary, Search, Report, Trend };
+enum class TCommand { Summary, Search, Report, Trend, Health };
 
 // How often `vok summary --follow` prints the summary again at most, by default.
 inline constexpr std::int32_t DefaultFollowEverySeconds = 5;
@@ -56,6 +57,8 @@ struct TRequest {
     TBucketSize By = TBucketSize::Auto;          // trend
     bool Follow = false;                         // summary and search: go on as the log grows
     std::int32_t EverySeconds = DefaultFollowEverySeconds; // summary --follow: at most this often
+    THealthOptions Health;                                 // health, and report --health
+    bool HealthSection = false; // report: the health figures after the table
 };
 
 inline constexpr const char* StandardOutputPath = "-";

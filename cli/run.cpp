@@ -20,6 +20,8 @@ TRunResult RunCommand(const TRequest& Request, TStandardOutput& Out) {
         return RunReport(Request, Out);
     case TCommand::Trend:
         return RunTrend(Request, Out);
+    case TCommand::Health:
+        return RunHealth(Request, Out);
     }
     return TRunResult::Failed("unknown command");
 }

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "health_arguments.h"
 #include "raw_arguments.h"
 
 #include "log/ascii_fold.h"
@@ -167,7 +168,11 @@ TRequest RequestOf(const TRawArguments& Raw) {
     Request.Format = FormatOf(Raw);
     Request.Context = Raw.Context;
     ReadFollowOptions(Raw, Request);
+    if (std::optional<std::string> Fault = ReadHealthArguments(Raw, Request))
+        throw TBadValue{std::move(*Fault)};
     switch (Request.Command) {
+    case TCommand::Health:
+        break;
     case TCommand::Trend:
         ReadTrendOptions(Raw, Request);
         break;

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# `vok health` against `vok summary` on the same file in the same run: elapsed time, CPU time
+# (user + system) and peak resident memory, medians of alternating rounds.
+#
+# Usage: bench/health_timing.sh FILE [ROUNDS]
+# Environment: VOK_BUILD, the build tree with cli/vok (default: build next to this folder).
+# A 1 GiB file: build/bench/vok-gen /tmp/errors_1g.txt --size 1G (and delete it afterwards).
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+    echo "usage: $0 FILE [ROUNDS]" >&2
+    exit 2
+fi
+file=$1
+rounds=${2:-7}
+here=$(cd "$(dirname "$0")" && pwd)
+vok=$(realpath "${VOK_BUILD:-$here/../build}")/cli/vok
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The page cache holds the file, so that the figures do not depend on the disk.
+cat "$file" >/dev/null
+
+for ((round = 0; round < rounds; ++round)); do
+    for command in summary health; do
+        /usr/bin/time -f "$command %e %U %S %M" -a -o "$scratch/times" \
+            "$vok" "$command" "$file" --all-dates >/dev/null 2>"$scratch/stderr"
+    done
+done
+
+python3 - "$scratch/times" <<'PY'
+import statistics
+import sys
+
+rows = [line.split() for line in open(sys.argv[1])]
+medians = {}
+for command in ("summary", "health"):
+    runs = [r for r in rows if r[0] == command]
+    elapsed = statistics.median(float(r[1]) for r in runs)
+    cpu = statistics.median(float(r[2]) + float(r[3]) for r in runs)
+    memory = max(int(r[4]) for r in runs) / 1024
+    medians[command] = (elapsed, cpu)
+    print(f"{command:8} {len(runs)} runs: median {elapsed:.2f} s elapsed, {cpu:.2f} s CPU, "
+          f"peak {memory:.1f} MiB")
+print(f"health / summary: {medians['health'][0] / medians['summary'][0]:.2f}x elapsed, "
+      f"{medians['health'][1] / medians['summary'][1]:.2f}x CPU")
+PY

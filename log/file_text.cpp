@@ -112,6 +112,7 @@ std::size_t TFileText::ReadFile(char* Buffer, std::size_t Count) {
         Done += Got;
         At_ += Got;
     }
+    Progress_.store(At_, std::memory_order_relaxed);
     return Done;
 }
 

@@ -9,6 +9,7 @@
 #include "text_encoding.h"
 #include "utf16_decoder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,11 @@ public:
     TTextEncoding Encoding() const noexcept { return Encoding_; }
     // The file's bytes before its text: a byte-order mark.
     std::uint64_t MarkBytes() const noexcept { return Begin_; }
+    // The file's bytes read so far, from any thread: how far converted text has come, whose own
+    // size is known only at its end.
+    std::uint64_t FileBytesRead() const noexcept {
+        return Progress_.load(std::memory_order_relaxed);
+    }
 
 private:
     TFileText(TInputFile& File, TTextEncoding Encoding, std::uint64_t Begin, std::uint64_t End,
@@ -53,6 +59,7 @@ private:
     // at offsets up to there instead of as the file reader cuts it.
     const bool ReadAtOffsets_;
     std::uint64_t At_ = 0; // the next byte of the file to read
+    std::atomic<std::uint64_t> Progress_{0};
     bool MarkSkipped_ = false;
     TUtf16Decoder Decoder_;
     bool Finished_ = false;

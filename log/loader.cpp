@@ -307,7 +307,13 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
         detail::TFileText::Of(*File, FileName, Mode == TLoadMode::Live, ErrMsg);
     if (!Text)
         return false;
-    if (!detail::LoadErrorsFromSource(*Text, FileName, Errors, ErrMsg, Progress, Stop))
+    TLoadProgress TextProgress = Progress;
+    if (Progress && detail::IsUtf16(Text->Encoding()))
+        // The converted text's size is known only at its end: the window is told of the file's.
+        TextProgress = [&](std::uint64_t, std::uint64_t, std::size_t Records) {
+            Progress(Text->FileBytesRead(), File->FullSize(), Records);
+        };
+    if (!detail::LoadErrorsFromSource(*Text, FileName, Errors, ErrMsg, TextProgress, Stop))
         return false;
     TListOrigin Origin = Errors.Origin();
     Origin.Identity = File->Identity();

@@ -91,6 +91,7 @@ TLogFollower::TLook TLogFollower::Look(const std::function<void(const TErrorList
             Absence_ = TAbsence::Gone;
             return Look;
         case TFollowStatus::BadLine:
+        case TFollowStatus::Unsupported:
             Look.Ends = TRunResult::Failed(std::move(Step.Message));
             return Look;
         case TFollowStatus::NoRoom:

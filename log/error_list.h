@@ -67,6 +67,8 @@ struct TListOrigin {
     TFileIdentity Identity;
     std::uint64_t Lines = 0; // lines read, blank ones included
     bool CtrlZ = false;      // a Ctrl-Z ended the file: nothing after it counts
+    // The file's bytes before the list's first: a byte-order mark, which the list leaves out.
+    std::uint64_t MarkBytes = 0;
 };
 
 // A group: the code texts that are equal but for ASCII letter case ("0x1f" and "0X1F").

@@ -6,6 +6,7 @@
 #include "list_builder.h"
 #include "loader.h"
 #include "ordered_work.h"
+#include "text_encoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +44,22 @@ struct TOneLineSink {
     bool Record(std::string_view Line, const TErrorRec& Rec) { return Part.Add(Bytes, Line, Rec); }
 };
 
+// Why File cannot be followed as its first bytes are written; empty when it can.
+std::string UnfollowedEncoding(detail::TInputFile& File, const std::string& FileName) {
+    char Probe[detail::EncodingProbeBytes];
+    const std::size_t Seen = File.ReadAt(0, Probe, sizeof Probe);
+    return detail::UnfollowedEncodingMessage(detail::DetectEncoding(std::string_view(Probe, Seen)),
+                                             FileName);
+}
+
+// The bytes of a UTF-8 byte-order mark at Data, the first bytes of a file.
+std::size_t Utf8MarkAt(const char* Data, std::size_t Size) noexcept {
+    return detail::DetectEncoding(std::string_view(Data, std::min<std::size_t>(Size, 3))) ==
+                   detail::TTextEncoding::Utf8Marked
+               ? 3
+               : 0;
+}
+
 bool SameBytesAt(detail::TInputFile& File, std::uint64_t Offset, const std::string& Expected) {
     std::string Found(Expected.size(), '\0');
     return File.ReadAt(Offset, Found.data(), Found.size()) == Found.size() && Found == Expected;
@@ -58,11 +75,11 @@ TFollowPosition FollowPositionOf(const TErrorList& Errors) {
     Position.Lines = Origin.Lines;
     Position.Ended = Origin.CtrlZ;
     if (Position.Ended) {
-        Position.Offset = Bytes.size();
+        Position.Offset = Origin.MarkBytes + Bytes.size();
         return Position;
     }
     const std::size_t End = AfterLastLineEnd(Bytes.data(), 0, Bytes.size()).value_or(0);
-    Position.Offset = End;
+    Position.Offset = Origin.MarkBytes + End;
     Position.AfterCr = End > 0 && Bytes[End - 1] == '\r';
     Position.Tail = TailOf({}, Bytes.substr(0, End));
     Position.Unfinished = Bytes.size() - End;
@@ -139,6 +156,11 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
         Position.File = std::move(Named);
     }
     detail::TInputFile& File = *Position.File;
+    if (std::string Refusal = UnfollowedEncoding(File, FileName); !Refusal.empty()) {
+        Step.Status = TFollowStatus::Unsupported;
+        Step.Message = std::move(Refusal);
+        return Step;
+    }
     // Another file under the name: the writer has moved on to it, so what this one holds now is
     // all it will ever hold, its last line whole even without a line end. With no file under the
     // name the writer may still be between the rename and the new file, writing to this one.
@@ -248,8 +270,10 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
             DroppedUnfinished = true;
         }
         const char* const Block = Builder->Bytes();
+        // A file followed from its first byte may start with a UTF-8 byte-order mark.
         const std::size_t ParseFrom =
-            Base + (Position.AfterCr && Unfinished == 0 && Block[Base] == '\n' ? 1 : 0);
+            Base + (Position.AfterCr && Unfinished == 0 && Block[Base] == '\n' ? 1 : 0) +
+            (Position.Offset == 0 && Unfinished == 0 ? Utf8MarkAt(Block + Base, End - Base) : 0);
         std::string ErrMsg;
         const detail::TWaitForBytes All = [End](std::size_t) { return std::pair{End, true}; };
         Builder->SetByteCount(End);

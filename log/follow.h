@@ -60,15 +60,16 @@ std::optional<TFollowPosition> FollowFromStart(const std::string& FileName);
 bool NoFileUnder(const std::string& FileName);
 
 enum class TFollowStatus {
-    Unchanged, // nothing new, or only the start of a line
-    Appended,  // complete lines were read (blank ones perhaps, so no new record)
-    Replaced,  // not the file followed any more: another one under its name, or this one cut
-               // short or rewritten; read it again whole
-    Vanished,  // no file can be opened under the name (Message says so)
-    BadLine,   // a bad line among the new ones: Message holds the loader's message, nothing of
-               // this step was added and the position did not move
-    NoRoom,    // the list's block cannot take the new bytes without moving; read it again whole
-    Ended,     // a Ctrl-Z ended the file: nothing written after it is read (Message says so)
+    Unchanged,   // nothing new, or only the start of a line
+    Appended,    // complete lines were read (blank ones perhaps, so no new record)
+    Replaced,    // not the file followed any more: another one under its name, or this one cut
+                 // short or rewritten; read it again whole
+    Vanished,    // no file can be opened under the name (Message says so)
+    BadLine,     // a bad line among the new ones: Message holds the loader's message, nothing of
+                 // this step was added and the position did not move
+    NoRoom,      // the list's block cannot take the new bytes without moving; read it again whole
+    Ended,       // a Ctrl-Z ended the file: nothing written after it is read (Message says so)
+    Unsupported, // the file is written in an encoding that is not followed (Message says which)
 };
 
 struct TFollowStep {

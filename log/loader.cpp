@@ -3,6 +3,7 @@
 #include "block_parse.h"
 #include "block_reader.h"
 #include "file_reader.h"
+#include "file_text.h"
 #include "line_splitter.h"
 #include "ordered_work.h"
 
@@ -350,10 +351,21 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
         ErrMsg = "Unable to open file: " + FileName;
         return false;
     }
-    if (!detail::LoadErrorsFromSource(*File, FileName, Errors, ErrMsg, Progress, Stop))
+    const std::unique_ptr<detail::TFileText> Text =
+        detail::TFileText::Of(*File, FileName, Mode == TLoadMode::Live, ErrMsg);
+    if (!Text)
+        return false;
+    TLoadProgress TextProgress = Progress;
+    if (Progress && detail::IsUtf16(Text->Encoding()))
+        // The converted text's size is known only at its end: the window is told of the file's.
+        TextProgress = [&](std::uint64_t, std::uint64_t, std::size_t Records) {
+            Progress(Text->FileBytesRead(), File->FullSize(), Records);
+        };
+    if (!detail::LoadErrorsFromSource(*Text, FileName, Errors, ErrMsg, TextProgress, Stop))
         return false;
     TListOrigin Origin = Errors.Origin();
     Origin.Identity = File->Identity();
+    Origin.MarkBytes = Text->MarkBytes();
     Errors.SetOrigin(Origin);
     return true;
 }

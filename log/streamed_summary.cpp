@@ -3,6 +3,7 @@
 #include "code_groups.h"
 #include "file_reader.h"
 #include "file_stream.h"
+#include "file_text.h"
 #include "ranking.h"
 
 #include <string_view>
@@ -105,6 +106,10 @@ bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std:
         ErrMsg = "Unable to open file: " + FileName;
         return false;
     }
+    const std::unique_ptr<detail::TFileText> Text =
+        detail::TFileText::Of(*File, FileName, Mode == TLoadMode::Live, ErrMsg);
+    if (!Text)
+        return false;
     TSummaryTally Tally;
     const auto Begin = [&](TSummaryPart& Part) {
         Part.FromDay = FromDay;
@@ -115,7 +120,7 @@ bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std:
         Tally.Join(Part);
         return true;
     };
-    if (detail::StreamErrors<TSummaryPart>(*File, FileName, ErrMsg, Begin, Commit, Stop) !=
+    if (detail::StreamErrors<TSummaryPart>(*Text, FileName, ErrMsg, Begin, Commit, Stop) !=
         detail::TStreamEnd::Read)
         return false;
 

@@ -4,6 +4,7 @@
 
 #include "log/file_reader.h"
 #include "log/file_stream.h"
+#include "log/file_text.h"
 #include "log/loader.h"
 
 #include <algorithm>
@@ -118,6 +119,10 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
         ErrMsg = "Unable to open file: " + FileName;
         return false;
     }
+    const std::unique_ptr<detail::TFileText> Text =
+        detail::TFileText::Of(*File, FileName, Followed != nullptr, ErrMsg);
+    if (!Text)
+        return false;
     const std::size_t Cap = Limit == 0 ? std::numeric_limits<std::size_t>::max() : Limit;
     const TSearchFilter Filter{Range, Code, TKeywordFinder(Keyword)};
 
@@ -146,7 +151,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
         return true;
     };
     detail::TStreamCounts Counts;
-    if (detail::StreamErrors<TSearchPart>(*File, FileName, ErrMsg, Begin, Count, Stop, &Counts) !=
+    if (detail::StreamErrors<TSearchPart>(*Text, FileName, ErrMsg, Begin, Count, Stop, &Counts) !=
         detail::TStreamEnd::Read)
         return false;
     if (Followed) {
@@ -166,7 +171,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
 
     // More rows to show than were kept: a second reading shows them part by part, in order.
     std::string().swap(Kept);
-    File->Rewind();
+    Text->Rewind();
     std::size_t Shown = 0;
     StillWanted = ToShow;
     const auto ShowPart = [&](TSearchPart& Part) {
@@ -180,7 +185,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
     };
     std::string Again;
     const detail::TStreamEnd Second =
-        detail::StreamErrors<TSearchPart>(*File, FileName, Again, Begin, ShowPart, Stop);
+        detail::StreamErrors<TSearchPart>(*Text, FileName, Again, Begin, ShowPart, Stop);
     if (Second == detail::TStreamEnd::Failed || Shown != ToShow)
         throw TFileChangedError();
     return true;

@@ -702,6 +702,12 @@ void TfrmMain::FollowStep() {
         StopFollowing(FollowStoppedText(FLoadedFile, "a line is not an ERRORS record"));
         ShowErrorReport(ToQString(Step.Message));
         return;
+    case TFollowStatus::Unsupported:
+        if (FFollowedNew > 0)
+            ShowFollowedRecords();
+        StopFollowing(FollowStoppedText(FLoadedFile, "its encoding cannot be followed"));
+        ShowErrorReport(ToQString(Step.Message));
+        return;
     }
 }
 

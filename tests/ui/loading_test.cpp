@@ -1,5 +1,6 @@
 // Every way of loading a log, what a failed load clears, and when a log is read again.
 
+#include "tests/support/encoded_copies.h"
 #include "ui/date_edit.h"
 #include "ui/load_progress_panel.h"
 #include "ui/status_line.h"
@@ -61,6 +62,8 @@ class LoadingTest : public QObject {
     Q_OBJECT
 private slots:
     void loadButtonLoadsAndAnalyses();
+    void logWrittenByAWindowsToolLoads_data();
+    void logWrittenByAWindowsToolLoads();
     void browseLoadsTheChosenFile();
     void browseOpensInTheTypedFolder_data();
     void browseOpensInTheTypedFolder();
@@ -111,6 +114,34 @@ void LoadingTest::loadButtonLoadsAndAnalyses() {
     QCOMPARE(RowTexts(Grid, 0), QStringList({"17", "12", "S17", "Description of 17"}));
     QCOMPARE(RowTexts(Grid, 11), QStringList({"11", "1", "S11", "Description of 11"}));
     QVERIFY(CursorBackEveryTime(*W.Seams));
+}
+
+void LoadingTest::logWrittenByAWindowsToolLoads_data() {
+    QTest::addColumn<int>("Encoding");
+    for (const vok::test::TCopyEncoding Encoding :
+         {vok::test::TCopyEncoding::Utf8Marked, vok::test::TCopyEncoding::Utf16Le,
+          vok::test::TCopyEncoding::Utf16Be})
+        QTest::newRow(vok::test::NameOf(Encoding)) << static_cast<int>(Encoding);
+}
+
+// A byte-order mark or UTF-16 changes nothing the window shows.
+void LoadingTest::logWrittenByAWindowsToolLoads() {
+    QFETCH(int, Encoding);
+    const QTemporaryDir Dir;
+    const QByteArray Text = TwelveCodesLog();
+    const std::string Bytes = vok::test::EncodedCopy(
+        std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())),
+        static_cast<vok::test::TCopyEncoding>(Encoding));
+    const QString Log = WriteFile(Dir, "ERRORS.txt", QByteArray::fromStdString(Bytes));
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(Log);
+
+    QVERIFY(W.Seams->Messages.empty());
+    QCOMPARE(W.Status(), TwelveCodesStatus);
+    const auto* Grid = W.Get<QTableView>("grdSummary");
+    QCOMPARE(RowCount(Grid), 12);
+    QCOMPARE(RowTexts(Grid, 0), QStringList({"17", "12", "S17", "Description of 17"}));
+    QCOMPARE(RowTexts(Grid, 11), QStringList({"11", "1", "S11", "Description of 11"}));
 }
 
 void LoadingTest::browseLoadsTheChosenFile() {
@@ -204,6 +235,11 @@ void LoadingTest::failedLoadClearsTheResult_data() {
                                      "WMX\t2024-02-01\t17\ttrue\tFALSE\tS\tx\n"
                               << "Improperly formatted ERRORS file, or file corrupted!\n"
                                  "Line 2: WMX\t2024-02-01\t17\ttrue\tFALSE\tS\tx";
+    const QByteArray Line = ErrorsLine("2024-02-01 08:00:00", "17");
+    QTest::newRow("utf-16 without a mark")
+        << "wide.txt" << QByteArray::fromStdString(vok::test::Utf16Bytes(Line.toStdString(), false))
+        << "UTF-16 without a byte-order mark is not supported; save it as UTF-8 or as UTF-16 "
+           "with a byte-order mark: PATH";
 }
 
 void LoadingTest::failedLoadClearsTheResult() {

@@ -30,6 +30,7 @@ void TBlockReader::RethrowError() const {
 
 void TBlockReader::Run() noexcept {
     std::size_t Read = 0;
+    bool Ended = false; // the source gave all it had
     std::exception_ptr Error;
     try {
         while (Read < Size_) {
@@ -39,8 +40,12 @@ void TBlockReader::Run() noexcept {
                     break;
             }
             const std::size_t Got = Source_.Read(Block_ + Read, std::min(PieceSize, Size_ - Read));
-            if (Got == 0)
-                throw TFileChangedError(); // cut short: its last line would pass for a whole one
+            if (Got == 0) {
+                if (!Source_.SizeIsUpperBound())
+                    throw TFileChangedError(); // cut short: its last line would pass for whole
+                Ended = true;
+                break;
+            }
             Read += Got;
             {
                 const std::lock_guard Lock(Mutex_);
@@ -48,7 +53,7 @@ void TBlockReader::Run() noexcept {
             }
             Arrived_.notify_one();
         }
-        if (Read == Size_)
+        if (Read == Size_ || Ended)
             Source_.CheckUnchanged();
     } catch (...) {
         Error = std::current_exception();

@@ -21,6 +21,10 @@ public:
     // holds what it held when it was opened, so that what was read may be a mix of old and new.
     // Bytes added after the opened size change nothing.
     virtual void CheckUnchanged() {}
+    // True when Size() is only the most the source can give (text converted as it is read): its
+    // end then comes with a read of 0 before Size(), which is no sign of a file cut short. The
+    // source tells a cut itself, by throwing TFileChangedError from Read.
+    virtual bool SizeIsUpperBound() const noexcept { return false; }
 };
 
 // LoadErrorsFile once the file is open.

@@ -107,8 +107,13 @@ std::size_t TFileText::ReadFile(char* Buffer, std::size_t Count) {
     while (Done < Count) {
         const std::size_t Got = ReadAtOffsets_ ? File_.ReadAt(At_, Buffer + Done, Count - Done)
                                                : File_.Read(Buffer + Done, Count - Done);
-        if (Got == 0)
+        if (Got == 0) {
+            // Fewer bytes than the file held when it was opened: its last line would pass for
+            // a whole one.
+            if (SizeIsUpperBound())
+                throw TFileChangedError();
             break;
+        }
         Done += Got;
         At_ += Got;
     }

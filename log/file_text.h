@@ -32,6 +32,9 @@ public:
     // come to, the reading ends earlier.
     std::uint64_t Size() const noexcept override;
     std::size_t Read(char* Buffer, std::size_t Count) override;
+    // The file's own check: the text read is the file as it was opened.
+    void CheckUnchanged() override { File_.CheckUnchanged(); }
+    bool SizeIsUpperBound() const noexcept override { return IsUtf16(Encoding_); }
     // Reads again from the start of the text. Throws TReadError with the system's text.
     void Rewind();
 

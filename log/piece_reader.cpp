@@ -48,6 +48,7 @@ void TPieceReader::Release(std::size_t Buffer) {
 void TPieceReader::Run() noexcept {
     // The file is read as it was when opened: bytes that a writer appends meanwhile are not.
     std::uint64_t Left = Source_.Size();
+    bool Ended = false; // the source gave all it had
     std::exception_ptr Error;
     try {
         while (Left > 0) {
@@ -70,7 +71,7 @@ void TPieceReader::Run() noexcept {
                     break;
                 Got += Part;
             }
-            if (Got < Want) {
+            if (Got < Want && !Source_.SizeIsUpperBound()) {
                 // The file was cut short while it was read: the piece's last line would pass
                 // for a whole one.
                 {
@@ -81,12 +82,19 @@ void TPieceReader::Run() noexcept {
             }
             {
                 const std::lock_guard Lock(Mutex_);
-                Ready_.push_back({Buffer, Data, Got});
+                if (Got > 0)
+                    Ready_.push_back({Buffer, Data, Got});
+                else
+                    Free_.push_back(Buffer);
             }
             Changed_.notify_all();
+            if (Got < Want) {
+                Ended = true;
+                break;
+            }
             Left -= Got;
         }
-        if (Left == 0)
+        if (Left == 0 || Ended)
             Source_.CheckUnchanged();
     } catch (...) {
         Error = std::current_exception();

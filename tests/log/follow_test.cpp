@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vok {
@@ -194,6 +195,12 @@ TEST(Follow, TellsAReplacedTruncatedOrVanishedFile) {
     // Opened: a look before the change, which keeps the file open from then on.
     for (const bool Opened : {false, true})
         for (const Change& C : Changes) {
+#ifdef _WIN32
+            // Windows refuses to rename a file over one that another handle holds open (as this
+            // follower's does), so there a writer cannot replace the log that way.
+            if (Opened && std::string_view(C.Name) == "replaced by rename")
+                continue;
+#endif
             TempLog Log;
             Log.Write(L1 + L2);
             TErrorList Followed = Load(Log.Name(), TLoadMode::Snapshot);

@@ -13,6 +13,10 @@ namespace vok {
 
 namespace {
 
+// The part under a type of this file's own: the reading instantiated for it stays local, and the
+// compiler then inlines a line's parsing into the loop over the lines (some 5% of the time).
+struct TPart : detail::TSummaryPart {};
+
 // What the rows view: the tally's texts, and the long lines some of them lie in.
 struct TRowTexts {
     std::deque<std::string> Codes;
@@ -35,16 +39,16 @@ bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std:
         return false;
     }
     detail::TSummaryTally Tally;
-    const auto Begin = [&](detail::TSummaryPart& Part) {
+    const auto Begin = [&](TPart& Part) {
         Part.FromDay = FromDay;
         Part.ToDay = ToDay;
         Part.Clear();
     };
-    const auto Commit = [&](detail::TSummaryPart& Part, detail::TLineBuffer& Straddle) {
+    const auto Commit = [&](TPart& Part, detail::TLineBuffer& Straddle) {
         Tally.Join(Part, Straddle);
         return true;
     };
-    if (detail::StreamErrors<detail::TSummaryPart>(*File, FileName, ErrMsg, Begin, Commit, Stop) !=
+    if (detail::StreamErrors<TPart>(*File, FileName, ErrMsg, Begin, Commit, Stop) !=
         detail::TStreamEnd::Read)
         return false;
 

@@ -1,5 +1,7 @@
 #include "match_writer.h"
 
+#include "row_output.h"
+
 namespace vok::cli {
 
 TMatchWriter::TMatchWriter(const TRequest& Request, TStandardOutput& Out)
@@ -11,11 +13,9 @@ void TMatchWriter::Rows(const TErrorList& Errors, const std::vector<std::size_t>
         if (Out_.State() != TStandardOutput::TState::Open)
             break;
         const TErrorRec Rec = Errors[Index];
-        Line_.clear();
-        Writer_.AppendRow(Line_, {TCell::Of(Rec.DateText), TCell::Of(Rec.TimeText),
-                                  TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
-                                  TCell::Of(Rec.Description)});
-        Out_.Write(Line_);
+        WriteRow(Out_, Writer_, Line_,
+                 {TCell::Of(Rec.DateText), TCell::Of(Rec.TimeText), TCell::Of(Rec.CodeText),
+                  TCell::Of(Rec.Source), TCell::Of(Rec.Description)});
     }
 }
 

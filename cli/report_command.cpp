@@ -28,14 +28,19 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
     if (Table.Shown.empty())
         return TRunResult::Failed(NothingToReport(Table));
 
-    const std::string Report = ReportText(
+    TReportInput Input =
         GatherReportInput(Request.File,
                           TAnalysisFigures{.Summary = Table.Summary,
                                            .Total = Table.Total,
                                            .FirstDate = Table.FirstDate,
                                            .LastDate = Table.LastDate},
                           Request.Rows.NonRecoverableOnly, ReportRowsOf(Table.Summary, Table.Shown),
-                          ReportTimestampNow()));
+                          ReportTimestampNow());
+    // The input holds copies of the rows' texts: the summary, a long line among its texts, goes
+    // before the text is made, and the input after, so that a long record is held twice at most.
+    Table = TShownSummary{};
+    std::string Text = ReportText(Input);
+    Input = TReportInput{};
     std::string HealthSection;
     if (Request.HealthSection) {
         // A second reading of the file, in constant memory as the first.
@@ -47,7 +52,7 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
             return std::move(*Failure);
         HealthSection = HealthReportText(Health);
     }
-    const std::string Text = Report + HealthSection;
+    Text += HealthSection;
 
     if (Request.OutputPath == StandardOutputPath) {
         Out.Write(Text);

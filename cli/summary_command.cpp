@@ -3,6 +3,7 @@
 #include "command_support.h"
 #include "commands.h"
 #include "follow_commands.h"
+#include "row_output.h"
 
 #include "query/decimal.h"
 #include "query/table_format.h"
@@ -74,9 +75,7 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
         }
         Cells.insert(DescriptionLast(Request) ? Cells.end() : Cells.begin() + 3,
                      TCell::Of(Row.Description));
-        Line.clear();
-        Writer.AppendRow(Line, Cells);
-        Out.Write(Line);
+        WriteRow(Out, Writer, Line, Cells);
     }
     Status = SummaryStatusText(Table.Total, Table.Summary.size(), Table.Shown.size(),
                                Table.FirstDate, Table.LastDate);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vok::detail {
@@ -58,6 +59,8 @@ enum class TStreamEnd {
 //   Part.Record(Line, Rec)  takes one record, in parallel with other parts; its views live until
 //                      the part is committed;
 //   Commit(Part)       takes the parts in file order, one at a time; false when no more is wanted.
+//   Commit(Part, Straddle)  the same, given also the line that straddled the pieces before the
+//                      part (or an empty one), which it may take over to keep views into it.
 // Throws TReadError for a read error, TLoadCancelled when Stop is set. Counts, when given, gets
 // what a reading to the end (TStreamEnd::Read) counted.
 template <typename TPart, typename TBegin, typename TCommit>
@@ -147,7 +150,12 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
             ErrMsg = BadLineMessage(LinesBefore + Outcome.FailedLine, Outcome.FailedText,
                                     Outcome.FailedSize);
         } else {
-            if (!Commit(Result.Part)) {
+            bool Wanted = false;
+            if constexpr (std::is_invocable_v<TCommit&, TPart&, TLineBuffer&>)
+                Wanted = Commit(Result.Part, Item.Straddle);
+            else
+                Wanted = Commit(Result.Part);
+            if (!Wanted) {
                 Declined = true;
                 More = false;
             }

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -19,7 +18,7 @@ struct TFileSummary {
     std::int32_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
-    std::shared_ptr<const std::deque<std::string>> Texts; // what the rows view
+    std::shared_ptr<const void> Texts; // what the rows view
 };
 
 // What LoadErrorsFile and then BuildSummary(Errors, FromDay, ToDay, ...) give, the same bytes and

@@ -4,6 +4,7 @@
 
 #include "decimal.h"
 
+#include <algorithm>
 #include <optional>
 
 #ifdef _WIN32
@@ -33,20 +34,17 @@ void AppendTwoDigits(std::string& Text, int Value) {
     AppendDecimal(Text, Value);
 }
 
-std::string TableLine(const TReportRow& Row) {
-    std::string Line;
+void AppendTableLine(std::string& Line, const TReportRow& Row) {
     AppendPadded(Line, Row.CodeText, 5);
     AppendPadded(Line, Row.Count, 6);
     Line += "  ";
     Line += Row.Source;
     Line += "  ";
     Line += Row.Description;
-    return Line;
 }
 
-} // namespace
-
-std::vector<std::string> ReportLines(const TReportInput& Input) {
+// The lines above the table's rows.
+std::vector<std::string> HeadLines(const TReportInput& Input) {
     std::vector<std::string> Lines;
     Lines.reserve(10 + Input.Rows.size());
     Lines.emplace_back(ReportTitle);
@@ -66,20 +64,37 @@ std::vector<std::string> ReportLines(const TReportInput& Input) {
     Lines.emplace_back();
     Lines.emplace_back("Err#  Freq.  Source  Error Description");
     Lines.emplace_back(59, '-');
+    return Lines;
+}
+
+} // namespace
+
+std::vector<std::string> ReportLines(const TReportInput& Input) {
+    std::vector<std::string> Lines = HeadLines(Input);
     for (const TReportRow& Row : Input.Rows)
-        Lines.push_back(TableLine(Row));
+        AppendTableLine(Lines.emplace_back(), Row);
     return Lines;
 }
 
 std::string ReportText(const TReportInput& Input) {
-    const std::vector<std::string> Lines = ReportLines(Input);
+    // The rows go straight into the text, not through lines of their own: a description may be
+    // a gigabyte.
+    const std::vector<std::string> Head = HeadLines(Input);
     std::size_t Size = 0;
-    for (const std::string& Line : Lines)
+    for (const std::string& Line : Head)
         Size += Line.size() + 2;
+    for (const TReportRow& Row : Input.Rows)
+        Size += std::max<std::size_t>(Row.CodeText.size(), 5) +
+                std::max<std::size_t>(Row.Count.size(), 6) + Row.Source.size() +
+                Row.Description.size() + 8;
     std::string Text;
     Text.reserve(Size);
-    for (const std::string& Line : Lines) {
+    for (const std::string& Line : Head) {
         Text += Line;
+        Text += "\r\n";
+    }
+    for (const TReportRow& Row : Input.Rows) {
+        AppendTableLine(Text, Row);
         Text += "\r\n";
     }
     return Text;

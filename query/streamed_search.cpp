@@ -70,6 +70,9 @@ struct TSearchPart {
             return true;
         ++Matches;
         if (KeptCount < KeepAtMost) {
+            // Room for the line end too: a gigabyte line must not be copied again to add it.
+            if (const std::size_t Bytes = Kept.size() + Line.size() + 1; Bytes > Kept.capacity())
+                Kept.reserve(std::max(Bytes, 2 * Kept.capacity()));
             Kept.append(Line);
             Kept += '\n';
             ++KeptCount;
@@ -138,14 +141,21 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
         Part.KeepAtMost = StillWanted.load(std::memory_order_relaxed);
         Part.InRange = Part.Matches = 0;
         Part.KeptCount = 0;
-        Part.Kept.clear();
+        // A part object is used again and again: the room of a long line kept is not.
+        if (Part.Kept.capacity() > detail::PieceBytes)
+            std::string().swap(Part.Kept);
+        else
+            Part.Kept.clear();
     };
     const auto Count = [&](TSearchPart& Part) {
         InRange += Part.InRange;
         Matches += Part.Matches;
         const std::size_t Take = std::min(Part.KeptCount, Keep - KeptCount);
-        Kept.append(Take == Part.KeptCount ? std::string_view(Part.Kept)
-                                           : FirstLines(Part.Kept, Take));
+        if (Kept.empty() && Take == Part.KeptCount)
+            Kept.swap(Part.Kept); // moved, not copied: a kept line may be a gigabyte
+        else
+            Kept.append(Take == Part.KeptCount ? std::string_view(Part.Kept)
+                                               : FirstLines(Part.Kept, Take));
         KeptCount += Take;
         StillWanted = Keep - KeptCount;
         return true;

@@ -36,6 +36,8 @@ public:
     // Appends one line for Cells (as many as Names) to Out.
     void AppendRow(std::string& Out, const std::vector<TCell>& Cells) const;
 
+    TTableFormat Format() const noexcept { return Format_; }
+
 private:
     TTableFormat Format_;
     std::vector<std::string> Names_;

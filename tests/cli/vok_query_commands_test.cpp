@@ -186,6 +186,30 @@ TEST(VokLoadFailure, PrintsTheLoadersMessage) {
     }
 }
 
+// A record longer than the pieces the file is read in, and than a row the output buffers: its
+// description is printed whole, where a table line of ordinary length would stand.
+TEST(VokLongRecord, SummaryAndSearchPrintItWhole) {
+    std::string Description(std::size_t{6} << 20, 'x');
+    Description.replace(Description.size() / 2, 6, "NEEDLE");
+    const std::string Long =
+        "2\t2024-03-02 09:00:00.000\t1105\tTRUE\tFALSE\tMotion\t" + Description;
+    TScratchFolder Folder;
+    const std::filesystem::path File = Folder.Path() / "ERRORS.txt";
+    WriteFileBytes(File, "1\t2024-03-01 08:00:00.000\t305\tFALSE\tTRUE\tIO\tshort\r\n" + Long +
+                             "\r\n3\t2024-03-03 10:00:00.000\t305\tFALSE\tTRUE\tIO\tlast\r\n");
+
+    const TVokResult Summary = RunVok({"summary", File.string(), "--all-dates"});
+    EXPECT_EQ(Summary.ExitCode, 0);
+    EXPECT_TRUE(Summary.Stdout == "305\t2\tIO\tlast\n1105\t1\tMotion\t" + Description + "\n")
+        << Summary.Stdout.size() << " bytes";
+
+    const TVokResult Search =
+        RunVok({"search", File.string(), "--all-dates", "--keyword", "NEEDLE"});
+    EXPECT_EQ(Search.ExitCode, 0);
+    EXPECT_TRUE(Search.Stdout == "2024-03-02\t09:00:00.000\t1105\tMotion\t" + Description + "\n")
+        << Search.Stdout.size() << " bytes";
+}
+
 // A file larger than the memory vok may use: the memory is named as the reason, alone, never
 // under "Unable to read file" as if the disk had failed.
 TEST(VokLoadFailure, TooLittleMemoryIsSaidAsSuch) {

@@ -64,6 +64,7 @@ TEST(ReportLines, WritesLongCellsWholeAndShiftsTheRest) {
         TReportInput Input = Sample();
         Input.Rows = {Case.Row};
         EXPECT_EQ(ReportLines(Input).back(), Case.Line);
+        EXPECT_TRUE(ReportText(Input).ends_with(Case.Line + "\r\n")) << Case.Line;
     }
 }
 

@@ -236,7 +236,7 @@ void THealthPage::btnSaveHealthChartClick() {
         Seams_->ShowMessage(this, TMessageKind::Error, ToQString(Written.Message));
 }
 
-bool THealthPage::ChartBytes(const QString& FileName, QByteArray& Bytes) const {
+bool THealthPage::ChartBytes([[maybe_unused]] const QString& FileName, QByteArray& Bytes) const {
     // The chart carries its title and the rules: a saved picture is seen far from the window.
     QFont RulesFont = font();
     const int Band = QFontMetrics(RulesFont).height() * 2;

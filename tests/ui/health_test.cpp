@@ -10,7 +10,12 @@
 #include "ui/health_page.h"
 #include "window_test_support.h"
 
+#ifdef VOK_HAVE_CHARTS
 #include <QChart>
+#endif
+
+#include <QCheckBox>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +105,7 @@ private slots:
     void doubleClickOnAFloodListsItsRecords();
     void doubleClickOnAChatteringCodeListsItsBursts();
     void failedLoadEmptiesThePage();
+    void followedLogGrowsThePage();
     void chartIsSavedAsPngOrSvg_data();
     void chartIsSavedAsPngOrSvg();
     void chartIsNeverSavedOverTheLog();
@@ -187,11 +193,11 @@ void HealthTest::pageShowsWhatTheCommandLineComputes() {
         ShownChatter << RowTexts(ChatterGrid, Row).join(u'|');
     QCOMPARE(ShownChatter, WantedChatter);
 
-    if (THealthPage::HasChart()) {
-        // The Pareto chart: the ranked codes as bars, their cumulative share as a line.
-        const QList<QAbstractSeries*> Series = W.Get<THealthPage>("tsHealth")->Chart()->series();
-        QCOMPARE(Series.size(), Expected.Codes.empty() ? 0 : 2);
-    }
+#ifdef VOK_HAVE_CHARTS
+    // The Pareto chart: the ranked codes as bars, their cumulative share as a line.
+    QCOMPARE(W.Get<THealthPage>("tsHealth")->Chart()->series().size(),
+             qsizetype{Expected.Codes.empty() ? 0 : 2});
+#endif
 }
 
 void HealthTest::benchmarksAreColouredByStanding() {
@@ -302,6 +308,27 @@ void HealthTest::failedLoadEmptiesThePage() {
     QCOMPARE(RowCount(W.Get<QTableView>("grdFigures")), 0);
     QCOMPARE(RowCount(W.Get<QTableView>("grdFloods")), 0);
     QCOMPARE(RowCount(W.Get<QTableView>("grdChatter")), 0);
+}
+
+// A flood written while the log is followed comes onto the page as the summary takes its records.
+void HealthTest::followedLogGrowsThePage() {
+    const QTemporaryDir Dir;
+    const QString Log = WriteFile(Dir, "ERRORS.txt", HealthLog());
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(Log);
+    AnalyseRange(W, QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"));
+    QCOMPARE(RowCount(W.Get<QTableView>("grdFloods")), 2);
+    W.Get<QCheckBox>("cbFollow")->setChecked(true);
+    QByteArray Flood;
+    for (int K = 0; K < 11; ++K)
+        Flood += ErrorsLine(Stamp(25, 8 * 3600 + 30 * K), "77");
+    QFile File(Log);
+    QVERIFY(File.open(QIODevice::Append));
+    QCOMPARE(File.write(Flood), Flood.size());
+    File.close();
+    QTRY_COMPARE_WITH_TIMEOUT(RowCount(W.Get<QTableView>("grdFloods")), 3, 3000);
+    QCOMPARE(RowTexts(W.Get<QTableView>("grdFloods"), 2).front(),
+             QStringLiteral("2024-02-25 08:00:00"));
 }
 
 void HealthTest::chartIsSavedAsPngOrSvg_data() {

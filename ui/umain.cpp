@@ -438,18 +438,16 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends) {
                             : RangeTrendPeriod(Range);
         THealthOptions HealthOptions;
         HealthOptions.KeepBursts = true; // the chattering table lists each code's bursts
-        THealth Health;
+        // The health figures take many times the summary's pass: they are counted beside it and
+        // shown once ready, the summary first.
+        std::future<THealth> Health = std::async(
+            std::launch::async, [&] { return BuildHealth(FErrors, TrendPeriod, HealthOptions); });
         {
             const TBusyCursor Busy;
-            // A million codes take a good part of a second: the window goes on meanwhile. The
-            // health figures are counted beside the summary, so that both are ready together.
+            // A million codes take a good part of a second: the window goes on meanwhile.
             Loader_->RunAside([&] {
-                std::future<THealth> Counted = std::async(std::launch::async, [&] {
-                    return BuildHealth(FErrors, TrendPeriod, HealthOptions);
-                });
                 BuildSummary(FErrors, Range.FromDay, Range.ToDay, Summary, Total, FirstDate,
                              LastDate);
-                Health = Counted.get();
             });
         }
         FSummary = std::move(Summary);
@@ -459,8 +457,13 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends) {
         FAnalysed = true;
         FAnalysedPeriod = Period;
         FTrendPeriod = TrendPeriod;
-        Ui_->tsHealth->ShowHealth(std::move(Health), FLoadedFile);
         ShowSummary(WithTrends);
+        THealth Counted;
+        {
+            const TBusyCursor Busy;
+            Loader_->RunAside([&] { Counted = Health.get(); });
+        }
+        Ui_->tsHealth->ShowHealth(std::move(Counted), FLoadedFile);
     }
 }
 

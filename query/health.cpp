@@ -405,10 +405,7 @@ THealth THealthTally::Finish(const TTrendPeriod& Period) {
     return Health;
 }
 
-namespace {
-
-// TimeText of a loaded record, read straight from its line: the date and time are the second
-// column, and a valid line has five more tabs after it.
+// The date and time are the second column, and a valid line has five more tabs after it.
 std::string_view TimeTextAt(const TErrorList& Errors, std::size_t Index) {
     const char* const Line = Errors.LineStartAt(Index);
     const char* const End = Errors.Bytes().data() + Errors.Bytes().size();
@@ -421,8 +418,6 @@ std::string_view TimeTextAt(const TErrorList& Errors, std::size_t Index) {
     const std::string_view Column2(First + 1, static_cast<std::size_t>(Second - First - 1));
     return Column2.size() > 11 ? Column2.substr(11) : std::string_view{};
 }
-
-} // namespace
 
 THealth BuildHealth(const TErrorList& Errors, const TTrendPeriod& Period,
                     const THealthOptions& Options) {

@@ -63,6 +63,9 @@ inline constexpr std::int32_t MaxChatterSeconds = 86400;
 // Why the options cannot be used, or nullopt.
 std::optional<std::string> HealthOptionsFault(const THealthOptions& Options);
 
+// TimeText of a loaded record, read straight from its line.
+std::string_view TimeTextAt(const TErrorList& Errors, std::size_t Index);
+
 // A time of day parsed from the start of TimeText: seconds from midnight, or -1 when untimed.
 std::int32_t SecondOfDay(std::string_view TimeText) noexcept;
 

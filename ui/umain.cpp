@@ -8,6 +8,7 @@
 #include "file_drop.h"
 #include "focus_cycle.h"
 #include "grid_place.h"
+#include "health_page.h"
 #include "load_progress.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
@@ -18,6 +19,7 @@
 #include "query/detail_search.h"
 #include "query/file_messages.h"
 #include "query/follow_texts.h"
+#include "query/health_report.h"
 #include "query/iso_date.h"
 #include "query/open_refusal_texts.h"
 #include "query/report.h"
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -116,6 +119,7 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     Ui_->grdSummary->UseModel(SummaryModel_, TSummaryTableModel::Columns);
     Ui_->grdDetail->UseModel(DetailModel_, TDetailTableModel::Columns);
     Ui_->tsTrends->SetSeams(Seams_.get());
+    Ui_->tsHealth->SetSeams(Seams_.get());
     // Several codes can be chosen for the Trends page's chart (Ctrl and Shift with the mouse).
     Ui_->grdSummary->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -201,6 +205,8 @@ void TfrmMain::ConnectEvents() {
     connect(Ui_->tsTrends, &TTrendsPage::bucketSizeChanged, this,
             [this] { Handle([this] { ShowTrends(); }); });
     connect(Ui_->tsTrends, &TTrendsPage::detailsRequested, this, &TfrmMain::TrendBarDblClick);
+    connect(Ui_->tsHealth, &THealthPage::floodRequested, this, &TfrmMain::HealthFloodDblClick);
+    connect(Ui_->tsHealth, &THealthPage::burstsRequested, this, &TfrmMain::HealthBurstsDblClick);
     connect(Ui_->cbFollow, &QCheckBox::toggled, this, &TfrmMain::cbFollowClick);
     connect(Watcher_, &TLogWatcher::changed, this, &TfrmMain::FollowedFileChange);
 }
@@ -427,6 +433,15 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends) {
         std::int32_t Total = 0;
         std::string FirstDate;
         std::string LastDate;
+        const TTrendPeriod TrendPeriod =
+            Period.PastDays ? PastDaysTrendPeriod(Range.FromDay + Period.Days, Period.Days)
+                            : RangeTrendPeriod(Range);
+        THealthOptions HealthOptions;
+        HealthOptions.KeepBursts = true; // the chattering table lists each code's bursts
+        // The health figures take many times the summary's pass: they are counted beside it and
+        // shown once ready, the summary first.
+        std::future<THealth> Health = std::async(
+            std::launch::async, [&] { return BuildHealth(FErrors, TrendPeriod, HealthOptions); });
         {
             const TBusyCursor Busy;
             // A million codes take a good part of a second: the window goes on meanwhile.
@@ -441,10 +456,14 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends) {
         FLastDate = std::move(LastDate);
         FAnalysed = true;
         FAnalysedPeriod = Period;
-        FTrendPeriod = Period.PastDays
-                           ? PastDaysTrendPeriod(Range.FromDay + Period.Days, Period.Days)
-                           : RangeTrendPeriod(Range);
+        FTrendPeriod = TrendPeriod;
         ShowSummary(WithTrends);
+        THealth Counted;
+        {
+            const TBusyCursor Busy;
+            Loader_->RunAside([&] { Counted = Health.get(); });
+        }
+        Ui_->tsHealth->ShowHealth(std::move(Counted), FLoadedFile);
     }
 }
 
@@ -498,6 +517,44 @@ void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {
         Ui_->rbRange->setChecked(true);
         btnShowDetailClick();
     });
+}
+
+void TfrmMain::HealthFloodDblClick(int Flood) {
+    Handle([&] {
+        const THealth& Health = Ui_->tsHealth->Health();
+        if (Busy() || Flood < 0 || static_cast<std::size_t>(Flood) >= Health.Floods.size())
+            return;
+        const THealthFlood& Chosen = Health.Floods[static_cast<std::size_t>(Flood)];
+        const THealthSpan Span = FloodSpan(Chosen);
+        SetStatusText(ToQString(
+            FloodRecordsText(Chosen, ShowHealthRecords(std::span(&Span, 1), std::nullopt))));
+    });
+}
+
+void TfrmMain::HealthBurstsDblClick(int Code) {
+    Handle([&] {
+        const THealth& Health = Ui_->tsHealth->Health();
+        if (Busy() || Code < 0 || static_cast<std::size_t>(Code) >= Health.Codes.size())
+            return;
+        const THealthCode& Chosen = Health.Codes[static_cast<std::size_t>(Code)];
+        SetStatusText(ToQString(
+            BurstRecordsText(Chosen, ShowHealthRecords(BurstSpans(Chosen), Chosen.CodeText))));
+    });
+}
+
+std::size_t TfrmMain::ShowHealthRecords(std::span<const THealthSpan> Spans,
+                                        const std::optional<std::string>& CodeText) {
+    std::vector<std::size_t> Found;
+    {
+        const TBusyCursor Busy;
+        Loader_->RunAside([&] { Found = RecordsWithin(FErrors, Spans, CodeText, MaxDetailRows); });
+    }
+    const std::size_t Count = Found.size();
+    DetailModel_->ShowMatches(FErrors, std::move(Found));
+    // These rows come from no search the person typed: a grown log does not redo them.
+    FShownSearch.reset();
+    Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
+    return Count;
 }
 
 void TfrmMain::SummaryOptionChange() {
@@ -585,13 +642,16 @@ void TfrmMain::btnSaveReportClick() {
             return;
         dlgSave.Directory = FolderOf(*Chosen);
         const std::string Target = FileNameFromQString(*Chosen);
-        const std::string Text = ReportText(GatherReportInput(
-            FLoadedFile,
-            TAnalysisFigures{.Summary = FSummary,
-                             .Total = FTotal,
-                             .FirstDate = FFirstDate,
-                             .LastDate = FLastDate},
-            Ui_->cbNonRec->isChecked(), SummaryModel_->Rows(), Seams_->ReportTimestamp()));
+        const std::string Text =
+            ReportText(GatherReportInput(FLoadedFile,
+                                         TAnalysisFigures{.Summary = FSummary,
+                                                          .Total = FTotal,
+                                                          .FirstDate = FFirstDate,
+                                                          .LastDate = FLastDate},
+                                         Ui_->cbNonRec->isChecked(), SummaryModel_->Rows(),
+                                         Seams_->ReportTimestamp())) +
+            (Ui_->cbHealthReport->isChecked() ? HealthReportText(Ui_->tsHealth->Health())
+                                              : std::string());
         const TReportWriteResult Written = WriteReportFile(Target, Text, FLoadedFile);
         if (!Written.Saved()) {
             ShowErrorReport(ToQString(Written.Message));
@@ -738,6 +798,7 @@ void TfrmMain::ClearAnalysis() {
     FLastDate.clear();
     SummaryModel_->Clear();
     Ui_->tsTrends->Clear();
+    Ui_->tsHealth->Clear();
 }
 
 void TfrmMain::SetStatusText(const QString& Text) {

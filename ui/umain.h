@@ -8,6 +8,7 @@
 #include "log/error_list.h"
 #include "log/follow.h"
 #include "log/summary.h"
+#include "query/health_records.h"
 #include "query/period.h"
 #include "query/trend.h"
 #include "ui/window_seams.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,8 @@ private slots:
     void btnShowDetailClick();
     void grdDetailResize();
     void TrendBarDblClick(const QString& Code, int FromDay, int ToDay);
+    void HealthFloodDblClick(int Flood);
+    void HealthBurstsDblClick(int Code);
     void cbFollowClick();
     void FollowedFileChange();
 
@@ -86,6 +90,9 @@ private:
     bool ShowDetails(const TShownSearch& Search);
     void ShowSummary(bool WithTrends = true);
     void ShowTrends();
+    // Lists on the Details page the records a health figure stands for; how many.
+    std::size_t ShowHealthRecords(std::span<const THealthSpan> Spans,
+                                  const std::optional<std::string>& CodeText);
     void StartFollowing();
     void StopWatching();
     void StopFollowing(const std::string& Why);

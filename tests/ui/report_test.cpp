@@ -63,6 +63,7 @@ private slots:
 #endif
     void reportMatchesTheCommandLine_data();
     void reportMatchesTheCommandLine();
+    void healthOptionAddsItsSectionAfterTheTable();
 #ifndef _WIN32
     void reportTargets_data();
     void reportTargets();
@@ -290,10 +291,15 @@ void ReportTest::reportMatchesTheCommandLine_data() {
     QTest::addColumn<int>("Top");
     QTest::addColumn<bool>("ShowAll");
     QTest::addColumn<bool>("NonRecoverable");
-    QTest::newRow("past days, top 3") << QStringList() << 3 << false << false;
-    QTest::newRow("range, all") << QStringList({"2024-02-05", "2024-02-20"}) << 5 << true << false;
+    QTest::addColumn<bool>("Health"); // the Health option, --health on the command line
+    QTest::newRow("past days, top 3") << QStringList() << 3 << false << false << false;
+    QTest::newRow("range, all") << QStringList({"2024-02-05", "2024-02-20"}) << 5 << true << false
+                                << false;
     QTest::newRow("range, non-recoverable")
-        << QStringList({"2024-02-01", "2024-02-28"}) << 20 << false << true;
+        << QStringList({"2024-02-01", "2024-02-28"}) << 20 << false << true << false;
+    QTest::newRow("past days, health") << QStringList() << 3 << false << false << true;
+    QTest::newRow("range, non-recoverable, health")
+        << QStringList({"2024-02-05", "2024-02-20"}) << 20 << false << true << true;
 }
 
 // The window and vok report write the same bytes for the same file, period and options, but for
@@ -303,6 +309,7 @@ void ReportTest::reportMatchesTheCommandLine() {
     QFETCH(int, Top);
     QFETCH(bool, ShowAll);
     QFETCH(bool, NonRecoverable);
+    QFETCH(bool, Health);
     const QTemporaryDir Dir;
     const QString Log = WriteFile(Dir, "ERRORS.txt", MixedLog());
     const QString Target = Dir.filePath("window.txt");
@@ -333,6 +340,9 @@ void ReportTest::reportMatchesTheCommandLine() {
         Arguments << "--top" << QString::number(Top);
     if (NonRecoverable)
         Arguments << "--non-recoverable";
+    W.Get<QCheckBox>("cbHealthReport")->setChecked(Health);
+    if (Health)
+        Arguments << "--health";
     W.Click("btnAnalyze");
     W.Seams->SaveAnswer = Target;
     W.Click("btnSaveReport");
@@ -348,6 +358,34 @@ void ReportTest::reportMatchesTheCommandLine() {
     FromCli.removeAt(2);
     FromWindow.removeAt(2);
     QCOMPARE(FromWindow, FromCli);
+}
+
+// The option adds the section after the ranked table and changes nothing before it; without it
+// the report is what it was.
+void ReportTest::healthOptionAddsItsSectionAfterTheTable() {
+    const QTemporaryDir Dir;
+    const QString Log = WriteFile(Dir, "ERRORS.txt", ReportLog());
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(Log);
+    const auto SaveAs = [&](const QString& Name, bool Health) {
+        W.Get<QCheckBox>("cbHealthReport")->setChecked(Health);
+        W.Seams->SaveAnswer = Dir.filePath(Name);
+        W.Click("btnSaveReport");
+        return ReadFile(Dir.filePath(Name));
+    };
+    const QByteArray Before = SaveAs(QStringLiteral("before.txt"), false);
+    const QByteArray With = SaveAs(QStringLiteral("health.txt"), true);
+    const QByteArray After = SaveAs(QStringLiteral("after.txt"), false);
+    QVERIFY(W.Seams->Messages.empty());
+    QCOMPARE(After, Before);
+    QVERIFY(With.startsWith(Before));
+    const QByteArray Section = With.mid(Before.size());
+    QVERIFY2(Section.startsWith("\r\nHealth (alarm management: ISA-18.2 / IEC 62682, EEMUA 191)\r\n"
+                                "Flood: more than 10 records in 10 minutes. Chattering: 3 or more "
+                                "records of one code within 60 seconds.\r\n"),
+             Section.constData());
+    QVERIFY2(Section.contains("\r\nFloods: 0\r\n"), Section.constData());
+    QVERIFY2(Section.endsWith("\r\nChattering codes: 0\r\n"), Section.constData());
 }
 
 #ifndef _WIN32

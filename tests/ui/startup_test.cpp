@@ -135,10 +135,13 @@ void StartupTest::stateAtStart() {
     QVERIFY(!W.Get<QCheckBox>("cbShowAll")->isChecked());
     QVERIFY(!W.Get<QCheckBox>("cbNonRec")->isChecked());
     auto* Pages = W.Get<QTabWidget>("pcMain");
-    QCOMPARE(Pages->count(), 3);
+    QCOMPARE(Pages->count(), 4);
     QCOMPARE(Pages->tabText(0), QStringLiteral("Summary"));
     QCOMPARE(Pages->tabText(1), QStringLiteral("Details"));
     QCOMPARE(Pages->tabText(2), QStringLiteral("Trends"));
+    QCOMPARE(Pages->tabText(3), QStringLiteral("Health"));
+    // The report's health section is asked for, never there by default.
+    QVERIFY(!W.Get<QCheckBox>("cbHealthReport")->isChecked());
     QCOMPARE(Pages->currentWidget(), W.Get<QWidget>("tsSummary"));
     QCOMPARE(Pages->widget(1), W.Get<QWidget>("tsDetails"));
     QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
@@ -265,11 +268,11 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
     // Show the Details page, so that its controls can take the focus. "Match case" is disabled
     // until "Regular expression" is checked.
     W.Get<QTabWidget>("pcMain")->setCurrentIndex(1);
-    const QStringList Names = {"edtFile",    "btnBrowse",     "cbFollow",      "btnLoad",
-                               "rbPastDays", "sePastDays",    "rbRange",       "deFrom",
-                               "deTo",       "btnAnalyze",    "seTop",         "cbShowAll",
-                               "cbNonRec",   "btnSaveReport", "pcMain",        "edtCode",
-                               "edtKeyword", "cbRegex",       "btnShowDetail", "grdDetail"};
+    const QStringList Names = {
+        "edtFile",  "btnBrowse",      "cbFollow",      "btnLoad",    "rbPastDays", "sePastDays",
+        "rbRange",  "deFrom",         "deTo",          "btnAnalyze", "seTop",      "cbShowAll",
+        "cbNonRec", "cbHealthReport", "btnSaveReport", "pcMain",     "edtCode",    "edtKeyword",
+        "cbRegex",  "btnShowDetail",  "grdDetail"};
     W.Get<QWidget>("edtFile")->setFocus();
     QStringList Visited;
     for (qsizetype Step = 0; Step + 1 < Names.size(); ++Step) {
@@ -285,8 +288,9 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
 void StartupTest::noButtonIsTheDefault() {
     const TWindowUnderTest W = MakeWindow({}, false);
     const QList<QPushButton*> Buttons = W.Window->findChildren<QPushButton*>();
-    // The five of the layout, the Cancel of a running load and the Trends page's "Save Chart...".
-    QCOMPARE(Buttons.size(), 7);
+    // The five of the layout, the Cancel of a running load and the "Save Chart..." of the Trends
+    // and Health pages.
+    QCOMPARE(Buttons.size(), 8);
     for (const QPushButton* Button : Buttons) {
         QVERIFY2(!Button->isDefault(), qPrintable(Button->objectName()));
         QVERIFY2(!Button->autoDefault(), qPrintable(Button->objectName()));

@@ -1,0 +1,279 @@
+#include "health_page.h"
+
+#include "health_models.h"
+#include "qt_text.h"
+#include "query/calendar.h"
+#include "query/health_figures.h"
+#include "query/report_writer.h"
+#include "ui_health_page.h"
+#include "window_seams.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+#ifdef VOK_HAVE_CHARTS
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QLineSeries>
+#include <QSvgGenerator>
+#include <QValueAxis>
+#endif
+
+#include <algorithm>
+
+namespace vok {
+
+namespace {
+
+constexpr int MinChartHeight = 180;
+
+QString RulesText(const THealthOptions& Options) {
+    return QStringLiteral("Flood: %1. Chattering: %2.")
+        .arg(ToQString(FloodRuleText(Options)), ToQString(ChatterRuleText(Options)));
+}
+
+} // namespace
+
+THealthPage::THealthPage(QWidget* Parent)
+    : QWidget(Parent), Ui_(std::make_unique<Ui::THealthPage>()) {
+    Ui_->setupUi(this);
+    FigureModel_ = new THealthTableModel(THealthTableModel::FigureColumns, this);
+    FloodModel_ = new THealthTableModel(THealthTableModel::FloodColumns, this);
+    ChatterModel_ = new THealthTableModel(THealthTableModel::ChatterColumns, this);
+    Ui_->grdFigures->UseModel(FigureModel_, THealthTableModel::FigureColumns);
+    Ui_->grdFloods->UseModel(FloodModel_, THealthTableModel::FloodColumns);
+    Ui_->grdChatter->UseModel(ChatterModel_, THealthTableModel::ChatterColumns);
+
+#ifdef VOK_HAVE_CHARTS
+    auto* Chart = new QChart;
+    Chart->setMargins(QMargins(4, 4, 4, 4));
+    Chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* View = new QChartView(Chart, Ui_->pnlPareto); // the view owns the chart
+    View->setRenderHint(QPainter::Antialiasing);
+    chvPareto = View;
+#else
+    auto* Missing = new QLabel(QStringLiteral("This build has no chart (it needs Qt Charts): the "
+                                              "figures give the bad actors' shares."),
+                               Ui_->pnlPareto);
+    Missing->setAlignment(Qt::AlignCenter);
+    Missing->setWordWrap(true);
+    chvPareto = Missing;
+    Ui_->btnSaveHealthChart->hide();
+#endif
+    chvPareto->setObjectName(QStringLiteral("chvPareto"));
+    chvPareto->setMinimumHeight(MinChartHeight);
+    chvPareto->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Ui_->layPareto->addWidget(chvPareto);
+    Ui_->splHealthTop->setStretchFactor(1, 1);
+
+    connect(
+        Ui_->grdFloods, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& Index) {
+            if (Index.isValid() && static_cast<std::size_t>(Index.row()) < Health_.Floods.size())
+                emit floodRequested(Index.row());
+        });
+    connect(Ui_->grdChatter, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& Index) {
+                if (Index.isValid() && static_cast<std::size_t>(Index.row()) < ChatterCodes_.size())
+                    emit burstsRequested(
+                        static_cast<int>(ChatterCodes_[static_cast<std::size_t>(Index.row())]));
+            });
+    connect(Ui_->btnSaveHealthChart, &QPushButton::clicked, this,
+            &THealthPage::btnSaveHealthChartClick);
+    Clear();
+}
+
+THealthPage::~THealthPage() = default;
+
+bool THealthPage::HasChart() {
+#ifdef VOK_HAVE_CHARTS
+    return true;
+#else
+    return false;
+#endif
+}
+
+QChart* THealthPage::Chart() const {
+#ifdef VOK_HAVE_CHARTS
+    return static_cast<QChartView*>(chvPareto)->chart();
+#else
+    return nullptr;
+#endif
+}
+
+void THealthPage::Clear() {
+    Health_ = THealth{};
+    Analysed_ = false;
+    ChatterCodes_.clear();
+    LoadedFile_.clear();
+    Title_.clear();
+    FigureModel_->Clear();
+    FloodModel_->Clear();
+    ChatterModel_->Clear();
+    // The rules hold before any analysis too: they are what the figures will be measured by.
+    Ui_->lblHealthRules->setText(RulesText(THealthOptions{}));
+    Ui_->lblFloods->setText(QStringLiteral("Floods"));
+    Ui_->lblChatter->setText(QStringLiteral("Chattering codes"));
+    BuildChart();
+}
+
+void THealthPage::ShowHealth(THealth Health, const std::string& LoadedFile) {
+    Health_ = std::move(Health);
+    Analysed_ = true;
+    LoadedFile_ = LoadedFile;
+    const std::vector<THealthFigure> Figures = HealthFigures(Health_);
+    FigureModel_->SetRows(FigureRows(Figures), FigureColors(Figures));
+    FloodModel_->SetRows(FloodRows(Health_));
+    ChatterModel_->SetRows(ChatterRows(Health_, ChatterCodes_));
+    Ui_->lblHealthRules->setText(RulesText(Health_.Options));
+    Ui_->lblFloods->setText(
+        QStringLiteral("Floods: %1 (double-click lists its records)").arg(Health_.Floods.size()));
+    Ui_->lblChatter->setText(
+        QStringLiteral("Chattering codes: %1 (double-click lists the records of its bursts)")
+            .arg(Health_.ChatteringCodes));
+    QStringList Title{LoadedFile.empty() ? QStringLiteral("VOK health")
+                                         : FileNameToQString(LoadedFile).section(u'/', -1)};
+    if (Health_.FirstDay <= Health_.LastDay)
+        Title << QStringLiteral("%1 to %2")
+                     .arg(ToQString(DayText(Health_.FirstDay)),
+                          ToQString(DayText(Health_.LastDay)));
+    Title << QStringLiteral("bad actors");
+    Title_ = Title.join(QStringLiteral(" - "));
+    BuildChart();
+}
+
+void THealthPage::BuildChart() {
+#ifdef VOK_HAVE_CHARTS
+    QChart* Chart = this->Chart();
+    Chart->removeAllSeries();
+    for (QAbstractAxis* Axis : Chart->axes()) {
+        Chart->removeAxis(Axis); // which hands the axis back to us
+        delete Axis;
+    }
+    Chart->setTitle(Title_);
+    const std::size_t Shown = std::min(Health_.Codes.size(), ParetoCodes);
+    if (Shown == 0)
+        return;
+    auto* Counts = new QBarSet(QStringLiteral("Records"));
+    auto* Cumulative = new QLineSeries;
+    Cumulative->setName(QStringLiteral("Cumulative %"));
+    QStringList Codes;
+    std::int64_t Highest = 0;
+    for (std::size_t K = 0; K < Shown; ++K) {
+        const THealthCode& Code = Health_.Codes[K];
+        Codes << ToQString(Code.CodeText);
+        Counts->append(static_cast<qreal>(Code.Count));
+        Cumulative->append(static_cast<qreal>(K), Code.CumulativePercent);
+        Highest = std::max(Highest, Code.Count);
+    }
+    auto* Bars = new QBarSeries;
+    Bars->append(Counts);
+    Chart->addSeries(Bars);
+    Chart->addSeries(Cumulative);
+
+    auto* CodeAxis = new QBarCategoryAxis;
+    CodeAxis->append(Codes);
+    CodeAxis->setTitleText(QStringLiteral("Err#"));
+    Chart->addAxis(CodeAxis, Qt::AlignBottom);
+    Bars->attachAxis(CodeAxis);
+    Cumulative->attachAxis(CodeAxis);
+
+    auto* CountAxis = new QValueAxis;
+    CountAxis->setLabelFormat(QStringLiteral("%d"));
+    CountAxis->setRange(0, static_cast<qreal>(std::max<std::int64_t>(Highest, 1)));
+    CountAxis->applyNiceNumbers();
+    CountAxis->setTitleText(QStringLiteral("Records"));
+    Chart->addAxis(CountAxis, Qt::AlignLeft);
+    Bars->attachAxis(CountAxis);
+
+    auto* ShareAxis = new QValueAxis;
+    ShareAxis->setRange(0, 100);
+    ShareAxis->setLabelFormat(QStringLiteral("%d%%"));
+    ShareAxis->setTitleText(QStringLiteral("Cumulative share"));
+    Chart->addAxis(ShareAxis, Qt::AlignRight);
+    Cumulative->attachAxis(ShareAxis);
+#endif
+}
+
+void THealthPage::btnSaveHealthChartClick() {
+    if (!Seams_)
+        return;
+    if (!Analysed_ || Health_.Codes.empty()) {
+        Seams_->ShowMessage(this, TMessageKind::Information,
+                            Analysed_ ? QStringLiteral("Nothing to save - the period has no "
+                                                       "records to chart.")
+                                      : QStringLiteral("Nothing to save - load a file and run "
+                                                       "Analyze first."));
+        return;
+    }
+    TFileDialogSettings Dialog;
+    Dialog.Title = QStringLiteral("Save chart as");
+    Dialog.Filters = {QStringLiteral("PNG image (*.png)"), QStringLiteral("SVG image (*.svg)")};
+    Dialog.DefaultSuffix = QStringLiteral("png");
+    Dialog.FileName = QStringLiteral("VOK_Health.png");
+    const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, Dialog);
+    if (!Chosen)
+        return;
+    QByteArray Bytes;
+    if (!ChartBytes(*Chosen, Bytes)) {
+        Seams_->ShowMessage(
+            this, TMessageKind::Error,
+            QStringLiteral("Unable to create file \"%1\": the image could not be made")
+                .arg(*Chosen));
+        return;
+    }
+    // The report's writer: it never writes over the log, and leaves an earlier file whole when
+    // the write fails.
+    const TReportWriteResult Written = WriteReportFile(
+        FileNameFromQString(*Chosen),
+        std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())), LoadedFile_);
+    if (!Written.Saved())
+        Seams_->ShowMessage(this, TMessageKind::Error, ToQString(Written.Message));
+}
+
+bool THealthPage::ChartBytes([[maybe_unused]] const QString& FileName, QByteArray& Bytes) const {
+    // The chart carries its title and the rules: a saved picture is seen far from the window.
+    QFont RulesFont = font();
+    const int Band = QFontMetrics(RulesFont).height() * 2;
+    const QSize Size(std::max(chvPareto->width(), 640), std::max(chvPareto->height(), 400) + Band);
+    const QString Rules = RulesText(Health_.Options);
+    const auto Paint = [&](QPainter& Painter) {
+        Painter.fillRect(QRect(QPoint(0, 0), Size), Qt::white);
+#ifdef VOK_HAVE_CHARTS
+        Chart()->scene()->render(&Painter, QRectF(0, 0, Size.width(), Size.height() - Band),
+                                 Chart()->scene()->sceneRect());
+#endif
+        Painter.setFont(RulesFont);
+        Painter.setPen(Qt::black);
+        Painter.drawText(QRect(0, Size.height() - Band, Size.width(), Band), Qt::AlignCenter,
+                         Rules);
+    };
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+#ifdef VOK_HAVE_CHARTS
+    if (FileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator Svg;
+        Svg.setOutputDevice(&Buffer);
+        Svg.setSize(Size);
+        Svg.setViewBox(QRect(QPoint(0, 0), Size));
+        Svg.setTitle(Title_);
+        QPainter Painter(&Svg);
+        Paint(Painter);
+        return true;
+    }
+#endif
+    QImage Image(Size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter Painter(&Image);
+        Paint(Painter);
+    }
+    Image.setText(QStringLiteral("Title"), Title_);
+    return Image.save(&Buffer, "PNG");
+}
+
+} // namespace vok

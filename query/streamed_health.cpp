@@ -3,6 +3,7 @@
 #include "log/code_groups.h"
 #include "log/file_reader.h"
 #include "log/file_stream.h"
+#include "log/file_text.h"
 
 #include <deque>
 #include <string_view>
@@ -90,6 +91,10 @@ bool HealthOfErrorsFile(const std::string& FileName, const TTrendPeriod& Period,
         ErrMsg = "Unable to open file: " + FileName;
         return false;
     }
+    const std::unique_ptr<detail::TFileText> Text =
+        detail::TFileText::Of(*File, FileName, Mode == TLoadMode::Live, ErrMsg);
+    if (!Text)
+        return false;
     THealthTally Tally(Options);
     THealthCodes Codes;
     const auto Begin = [&](THealthPart& Part) {
@@ -101,7 +106,7 @@ bool HealthOfErrorsFile(const std::string& FileName, const TTrendPeriod& Period,
         Codes.Join(Part, Tally);
         return true;
     };
-    if (detail::StreamErrors<THealthPart>(*File, FileName, ErrMsg, Begin, Commit, Stop) !=
+    if (detail::StreamErrors<THealthPart>(*Text, FileName, ErrMsg, Begin, Commit, Stop) !=
         detail::TStreamEnd::Read)
         return false;
     Result = Tally.Finish(Period);

@@ -30,6 +30,7 @@ TEST(VokEncodings, EveryEncodingPrintsTheSameBytesAsUtf8) {
         {"search", "--all-dates", "--keyword", "temperatur"},
         {"search", "--all-dates", "--regex", "slave .* state"}, // loaded
         {"trend", "--all-dates", "--by", "week"},
+        {"health", "--all-dates"}, // streamed
     };
     const TScratchFolder Folder;
     const std::string Text = SampleText();
@@ -66,7 +67,8 @@ TEST(VokEncodings, UnsupportedEncodingsAreNamedNotCalledBadlyFormatted) {
     for (const std::vector<std::string>& Command :
          std::vector<std::vector<std::string>>{{"summary", Path, "--all-dates"},
                                                {"search", Path, "--all-dates"},
-                                               {"trend", Path, "--all-dates"}}) {
+                                               {"trend", Path, "--all-dates"},
+                                               {"health", Path, "--all-dates"}}) {
         const TVokResult Result = RunVok(Command);
         EXPECT_NE(Result.ExitCode, 0) << Command[0];
         EXPECT_NE(Result.Stderr.find("UTF-16 without a byte-order mark is not supported"),

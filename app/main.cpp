@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok-gui: the window that loads an ERRORS log, ranks its codes and saves the ranked table.
 
 #include "ui/qt_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the model and the query layer on a large ERRORS file: load, summary, detail search
 // (by code, keyword and pattern, on all cores and on one), and PCRE2 against std::regex.
 //

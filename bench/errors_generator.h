@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Realistic ERRORS files for benchmarks and whole-program runs.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How soon `vok search --follow` prints a matching line after another process appended it.
 #
 # Usage: bench/follow_latency.sh [FILE]              ROUNDS=10 by default

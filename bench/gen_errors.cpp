@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok-gen: writes a realistic ERRORS file of a given size or number of records.
 
 #include "errors_generator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How soon the Health page is ready after an analysis of a large ERRORS file, and how the window
 // serves its events meanwhile.
 //

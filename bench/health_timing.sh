@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `vok health` against `vok summary` on the same file in the same run: elapsed time, CPU time
 # (user + system) and peak resident memory, medians of alternating rounds.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Hostile inputs against `vok summary`: each must load or be refused in time proportional to its
 # size, within the model's memory bound. Prints wall time, peak resident memory and the first
 # bytes of what vok said.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok-loadonly: loads one ERRORS file and does nothing else, so that the cost of a whole program
 // can be set against the load alone and the peak memory of a load can be read.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak resident memory of a process that loads an ERRORS file, next to the file's size.
 #
 # Usage: bench/peak_memory.sh FILE

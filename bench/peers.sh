@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `vok` against what an administrator would type with awk, sort and grep, on the same file.
 #
 # Usage: bench/peers.sh FILE [CODE [KEYWORD]]

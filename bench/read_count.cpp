@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok-readcount: the plain read-and-count that the command line is measured against. Reads a file
 // through a 256 KiB buffer and counts its line feeds with memchr, as `wc -l` would; prints the
 // count. The floor for any program that must look at every byte of the file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line's streamed answers and the window's load, each beside the plain read-and-count
 # of the same file in the same run.
 #

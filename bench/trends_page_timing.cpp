@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the Trends page takes to show its figures after an analysis, on a large ERRORS file:
 // from the summary in hand to the page drawn (the pass over the records, the context table, the
 // chart's series and one paint of the whole page into an image).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok-bench-follow: how soon the window shows records a machine appends to the log it follows,
 // beside the time a whole load of the same file takes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok-bench-window: how the window serves its events while it loads a big log.
 //
 // Shows the main window (any platform; offscreen is fine), then, from the event loop, types FILE

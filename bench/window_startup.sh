@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How soon `vok-gui FILE` puts its window on the screen: the time from starting the program until
 # xdotool sees its window mapped, for each of RUNS runs, then the median. Runs under the X server
 # in DISPLAY, or starts Xvfb on a free display when there is none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of `vok`. Each reads its request, writes its answer to Out and returns how it
 // ended; none prints to standard error itself, except one that follows a log, which tells there

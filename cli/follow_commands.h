@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `vok search --follow` and `vok summary --follow`: the answer for the file as it stands, then
 // more of it as a machine appends to the log, until Ctrl+C, SIGTERM or a reader that went away

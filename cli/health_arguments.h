@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thresholds of `vok health` and `vok report --health`: --flood N[/MINUTES] and
 // --chatter K[/SECONDS].

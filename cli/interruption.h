@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ending a command that follows a log: it runs until Ctrl+C, SIGTERM or a reader that went away.
 

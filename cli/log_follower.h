@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The log a following command watches: the records appended to it, and what became of the file
 // under its name (replaced, gone, back), told on standard error as it happens.

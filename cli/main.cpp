@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok: the ERRORS log analysis from scripts, servers and scheduled jobs.
 
 #include "cli/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of `vok search`: date, time, code, source, description, in the format asked for.
 

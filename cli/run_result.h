@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a run of `vok` ended; FinishRun turns it into the exit code.
 

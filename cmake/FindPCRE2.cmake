@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finds the 8-bit PCRE2 library (pcre2.h, pcre2-8) and defines the imported target PCRE2::PCRE2.
 #
 # Looks where find_path/find_library look, so a cross build finds a PCRE2 built for its target

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A property that must hold on every input; a broken one stops the fuzzer with a crash report.
 

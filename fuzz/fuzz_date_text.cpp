@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DateTextToDayNumber: the fields it reads, and the calendar the day numbers count.
 #include "fuzz_check.h"
 #include "log/day_number.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loader over bytes in memory, against a line splitter written the slow, obvious way.
 #include "fuzz_check.h"
 #include "log/error_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseErrorLine: what a valid line must give, and that a line parses the same way twice.
 #include "fuzz_check.h"
 #include "log/day_number.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StrToIntOrInvalid against a reader written the slow, obvious way.
 #include "fuzz_check.h"
 #include "log/numbers.h"

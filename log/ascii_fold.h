@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ASCII-only letter case: code texts that differ only in the case of a-z are one key.
 

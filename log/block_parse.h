@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parsing a file's bytes in a block into a TErrorList on several threads: the block is cut into
 // parts at line starts, each part is parsed on its own, and the parts are joined in file order.

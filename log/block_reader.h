@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a byte source into a block on a thread of its own while the caller parses what has
 // arrived: the copy out of the page cache and the first touch of the block's pages (which the

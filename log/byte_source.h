@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the loader's bytes come from: a file, or in tests a source that fails on purpose.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbering code texts by their key: texts equal but for ASCII letter case ("0x1f", "0X1F") are
 // one group. The loaded list, the parallel parts of a load and the streamed summary all number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Day numbers: the Julian Day Number of a proleptic Gregorian date. Every date comparison and
 // every period works on them, never on date texts.

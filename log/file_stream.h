@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading an ERRORS file once, in constant memory, with its lines parsed on every core: the
 // command line's way to answer without loading the file. The file passes through a ring of a few

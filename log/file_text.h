@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of an opened log as the readers take it: the file's bytes after a UTF-8 byte-order
 // mark, or a UTF-16 file converted to UTF-8 as it is read. Every reader of a whole file (the

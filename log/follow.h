@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Following an ERRORS file that a machine keeps writing: the records of the lines appended since
 // the last look, read with the loader's rules, without reading again what was read before.

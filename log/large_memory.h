@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Memory for the big blocks of a loaded list (the file's bytes, the record chunks).
 //

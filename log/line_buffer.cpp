@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "line_buffer.h"
 
 #include "large_memory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bytes of one line that straddles the pieces a file is read in. A line of ordinary length
 // is kept in a string. One that grows long moves once into address space set aside for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The column rules of an ERRORS line, once the six column tabs are known. Shared by
 // ParseErrorLine and the loader, whose scanner finds the tabs while it looks for line ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Splits a span of whole lines into lines and parses each one. Every reader of an ERRORS file
 // (the loader, the streamed summary and search) cuts its bytes into such spans and hands them to

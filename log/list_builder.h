@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fills a TErrorList part by part, in file order, while the parts are parsed on several threads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading of the integer fields of an ERRORS line (error codes, date parts).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work items parsed on several threads and taken in the order they were handed out: the way a
 // file is parsed on every core and still read as one sequence of lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a byte source on a thread of its own through a ring of a few fixed buffers, one piece a
 // buffer, while the caller works on the pieces already read: the whole file passes through a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The summary of a period straight from an ERRORS file, read once in constant memory: what
 // `vok summary` and `vok report` need, without loading the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a streamed summary keeps while the file passes: per part of the file, views into the
 // part's bytes; over the whole period, the parts joined in file order with their texts kept.

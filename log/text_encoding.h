@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a log's first bytes say about how its text is written. Windows tools write logs in UTF-8
 // with a byte-order mark, or in UTF-16; those are read, anything else gets a message that names

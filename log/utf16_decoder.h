@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-16 to UTF-8, piece by piece: a byte or a surrogate pair split between two pieces is carried
 // to the next one, so a file can be converted in a few fixed buffers as it is read. A surrogate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers written into texts: decimal, no digit grouping, whatever the locale.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A detail search as a person asks for it in the window or on the command line: a code and a
 // text that is either a keyword or a pattern, with everything said back to them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The words for a file that cannot be read or written, one wording for each failure, shared by
 // the window and the command line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The floods of a period and the codes that made them, counted as the records come, in memory
 // bounded by the period's windows and not by its records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Alarm-management figures of a period: how the records compare with the benchmarks of the alarm
 // management standards (ISA-18.2 / IEC 62682, EEMUA 191): the rates, the floods, the chattering

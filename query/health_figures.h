@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The health figures as texts, each beside its benchmark: what the command line prints, the
 // report states and the window shows, in the same words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records behind the health figures, for a person to read: those of a flood, those of a
 // chattering code's bursts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a person is told, beside "Unable to open file: " and the name, about a file that could not
 // be opened because another program is writing it: the reason and what to do instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts that every match of a regular expression must contain, read off the pattern's own text.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Matching a record's description against a regular expression (PCRE2, compiled to machine code
 // where the platform allows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the platform parts of the report writer share: the folder of a path and the name of a
 // temporary file beside the target.

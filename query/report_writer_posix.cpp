@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report writer on POSIX systems.
 #ifndef _WIN32
 

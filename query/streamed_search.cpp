@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "streamed_search.h"
 
 #include "keyword_finder.h"

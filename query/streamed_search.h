@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The detail search straight from an ERRORS file, read in constant memory: what `vok search`
 // needs, without loading the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tables written for other programs: tab-separated (no header), CSV as RFC 4180 has it (a header
 // line, CR LF line ends) or JSON Lines (one object a line, the columns as named fields).

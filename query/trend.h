@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the codes of a period spread over its days: records counted per day, week or month for a
 // few code groups, and for every group the first and last day seen and the count of the period

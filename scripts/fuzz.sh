@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the model's fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for a bounded time, seeded from the test fixtures and the sample log.
 #   bash scripts/fuzz.sh [SECONDS_PER_TARGET]     (default 60)

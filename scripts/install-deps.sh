@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs, with apt, the Debian 12 packages that building and testing VOK need and that are not
 # installed yet. Does nothing when all are there.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs, with apt, the Debian 12 packages that the Windows build, its tests under Wine and its
 # package need and that are not installed yet. Does nothing when all are there.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Packs the Windows build (build/windows, made by test-windows.sh) into
 # dist/vok-VERSION-windows-x64.zip: vok-gui.exe and vok.exe (each one static executable that
 # needs no DLL beside it), the README, the sample log, and what Qt's LGPL asks of a program that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows stage: installs what is missing, builds the Windows libraries once (cached outside
 # the clone, see build-windows-deps.sh), cross-builds vok.exe, vok-gui.exe and every test with
 # MinGW-w64 and warnings as errors, and runs every test under Wine through ctest (the window's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then builds and runs every test: a release build with warnings as
 # errors, a second build under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
 # each fuzz target.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs `vok.exe summary` on one file N times in a row under Wine, each under a time limit, and
 # counts the runs that hung (hit the limit), failed, or printed other bytes than the first run.
 # Usage: scripts/windows-load-loop.sh VOK_EXE FILE [N=1000] [LIMIT_SECONDS=60]

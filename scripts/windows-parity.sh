@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compares, byte for byte, what vok.exe under Wine and the Linux vok print for summary, search and
 # report on one file, naming the file under Wine from the drive's root with slashes and with
 # backslashes, with a drive letter, and (through a copy) with letters outside ASCII. The report's

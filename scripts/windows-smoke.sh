@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the packaged vok-gui.exe under Wine on a virtual X display with the sample log, as a
 # person would double-click it, and checks that its main window comes up with the log loaded and
 # the program stays up. Saves a screenshot of the screen to SHOT (default dist/vok-gui-wine.png).

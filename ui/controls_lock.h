@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Controls taken out of use for the length of one step, so that no click is queued behind it,
 // and given back however the step ends, with the keyboard focus where it was.

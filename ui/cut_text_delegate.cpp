@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cut_text_delegate.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Grid cells that show their text whole, or cut with an ellipsis when the column is too narrow;
 // a cut cell shows its whole text as a tooltip, a cell shown whole has none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A date edit that can be empty: a line edit for YYYY-MM-DD with a button that drops down a
 // calendar. Typed text that is not a date leaves the last date in force.

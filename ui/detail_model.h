@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of the Details page: the records a search found, at most MaxDetailRows of them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a failure reaches the person: in a message box that stays readable, whatever it quotes.
 

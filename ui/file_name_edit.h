@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The path edit. It gives back the exact bytes of a name the window put into it, also a name that
 // is not valid UTF-8 and so cannot survive a round trip through the text a person sees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tab goes round the window: from the last control of the page shown back to the first control
 // of the top panel, and Shift+Tab the other way. Between them, while it is shown, comes one more

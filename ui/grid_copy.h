@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rows of a grid as text a person pastes into a spreadsheet or a ticket.
 

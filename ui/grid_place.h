@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a person is in a grid: the rows chosen, the current cell and how far it is scrolled. Taken
 // before a grid's rows are replaced by fresh ones (a followed log grew) and given back after, so

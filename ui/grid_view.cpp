@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "grid_view.h"
 
 #include "cut_text_delegate.h"

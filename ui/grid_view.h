@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The read-only table both pages use: a title row, whole-row selection, fixed columns.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tables of the Health page: the figures beside their benchmarks, the floods, the chattering
 // codes. Each row is the texts query/ words; the figures carry their standing as a colour.

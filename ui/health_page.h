@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Health page: how the last analysis's period stands against the alarm-management benchmarks.
 // The figures beside their benchmarks, a Pareto chart of the codes, the floods and the chattering

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the status bar shows while a log loads: a bar with the bytes read out of the file's size
 // and the records so far, and a Cancel button beside it. Esc in the window cancels as well, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A load of an ERRORS file, and the long passes over its records (the analysis, the search), on a
 // thread of their own, so that the window keeps serving its events (repaints, resizes, a Cancel)

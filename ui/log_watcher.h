@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells when a followed log may have changed: the system's file watcher where it sends events,
 // and a check every second for file systems that send none (network shares, some mounts).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status bar in simple mode: one text over the whole bar, which each action replaces.
 

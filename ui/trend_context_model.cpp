@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "trend_context_model.h"
 
 #include "qt_text.h"

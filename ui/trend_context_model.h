@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The context table of the Trends page: for each code the summary grid shows, its count, share,
 // first and last day seen, and the previous period's count with the change against it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "trends_page.h"
 
 #include "grid_view.h"

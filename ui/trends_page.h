@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Trends page: how the codes of the last analysis spread over its period, as stacked bars
 // per day, week or month, and a table of each shown code's context (share, first and last day

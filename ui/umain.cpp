@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "umain.h"
 
 #include "busy_cursor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: load an ERRORS file, rank its codes for a period, list the records behind a
 // code, save the ranked table as a report.

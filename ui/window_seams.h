@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window asks of the world outside it: a person's answers (message boxes, file dialogs),
 // the calendar and the clock, and the disk. The program uses the desktop; tests put in their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A layout that puts its widgets in a row and starts a new row where the width ends, as words
 // wrap in a paragraph; its height follows from its width, so nothing in it is ever cut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arguments as the commands receive them: the defaults match the window's, and values are
 // taken as the window takes its controls.
 

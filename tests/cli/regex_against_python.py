@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks `vok search --regex` against Python's re on the same ERRORS files.
 
 For every pattern of a table (anchors, alternation, classes, repetition, non-ASCII bytes, invalid

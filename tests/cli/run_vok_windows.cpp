@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows counterparts of the POSIX process control in run_vok.cpp: `vok.exe` is started with
 // CreateProcessW, its standard output and error come back through pipes, its input is the NUL
 // device.

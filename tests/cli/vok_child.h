@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A `vok` that keeps running (one following a log): started with pipes on its standard output
 // and error, read while it runs, then stopped by the test. POSIX only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vok` answers the same, byte for byte, for a log written with a UTF-8 byte-order mark or in
 // UTF-16 as for the same log in UTF-8, through the streamed readers and the loader alike; other
 // encodings get a message that names them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vok search --follow` and `vok summary --follow` against a log that a test writes to as a
 // machine would: appended lines, a line written in two pieces, rotations, a bad line, a Ctrl-Z,
 // a log with no record yet.

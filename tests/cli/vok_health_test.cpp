@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vok health` end to end on a small log whose figures are counted by hand: 12 records of 500
 // every 30 seconds from 08:00 (a flood, no chattering), 600 three times within 59 seconds (one
 // burst), 700 once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways a file is named on the command line: from the drive's root with slashes or with
 // backslashes, with a drive letter, with letters outside ASCII; and a file another process is
 // still writing.

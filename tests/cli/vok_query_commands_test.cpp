@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vok summary` and `vok search` run end to end on a small ERRORS file.
 
 #include "run_vok.h"

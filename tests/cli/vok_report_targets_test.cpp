@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vok report -o TARGET` for every kind of target a person may name: what it answers, its exit
 // status, and what the file system holds afterwards (the same table the window is run against).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vok report`: the bytes of the report, where it goes, and what a failed write leaves.
 
 #include "run_vok.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vok search --regex`: the records a pattern matches, the pattern's faults, and how it is
 // given together with the other options.
 

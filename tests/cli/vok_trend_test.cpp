@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vok trend`, `vok summary --context` and --format, end to end on the small ERRORS file:
 //   03-01 1001, 03-01 205, 03-02 1001, 02-10 205, 03-03 205, 03-04 77, 03-05 0x7D1, 03-06 0X7D1,
 //   03-07 017, 03-07 17 (all 2024; 0x7D1 and 0X7D1 are one code, 017 and 17 two).

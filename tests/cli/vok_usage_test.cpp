@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line itself: usage errors, help, version, and standard output that goes away.
 
 #include "cli/help_text.h"

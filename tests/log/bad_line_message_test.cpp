@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the loader's message quotes a bad line: as it is when it is ordinary, in short (at most
 // 200 bytes, control bytes escaped, its length told) when it is long or holds control bytes, so
 // that a gigabyte of NULs never reaches a terminal or a message box.

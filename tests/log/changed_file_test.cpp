@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file that another program shrinks, replaces or deletes while it is read: every reader of a
 // whole file refuses it rather than answer from a part of it, and one that only grew is read as
 // it was when opened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Logs written by Windows tools: a UTF-8 byte-order mark, or UTF-16, read as the same text in
 // UTF-8 would be; other encodings refused with a message that names them.
 

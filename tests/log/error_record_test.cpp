@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/day_number.h"
 #include "log/error_record.h"
 #include "log/numbers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line that straddles the pieces of a streamed reading is held once: a long one grows where it
 // lies instead of being copied into ever larger buffers.
 #include "log/line_buffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loader's line splitting and column parsing against the rules written out the plain way:
 // generated files whose tabs, line ends and code texts fall at every offset around the points
 // where the parser changes its way of reading (16-, 32- and 64-byte steps, 8-byte codes).

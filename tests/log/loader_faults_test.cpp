@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loader when reading goes wrong after the file was opened.
 #include "log/block_reader.h"
 #include "log/byte_source.h"

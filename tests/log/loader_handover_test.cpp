@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over between the loader's reading thread and the parsing thread, repeated many times:
 // a missed wake-up leaves a load waiting for ever, so the loads run under a watchdog that fails
 // the test (and ends the process, since a stuck thread cannot be taken back) instead of hanging.

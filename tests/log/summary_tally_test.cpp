@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A record too long to copy is held once by the streamed summary: the tally takes over the line
 // it lies in rather than copying its texts, and lets the line go when a later record replaces it.
 #include "log/summary_tally.h"

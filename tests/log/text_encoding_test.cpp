@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling a log's encoding from its first bytes, and converting UTF-16 piece by piece.
 
 #include "log/text_encoding.h"

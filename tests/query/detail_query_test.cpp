@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/detail_query.h"
 
 #include "test_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/detail_search.h"
 #include "query/text.h"
 

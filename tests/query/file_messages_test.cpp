@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/file_messages.h"
 
 #include "log/loader.h"

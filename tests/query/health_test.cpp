@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The health figures against a plain reference computed here from the records' times: sorted
 // lists and brute-force windows, nothing shared with the tally. The fixture plants floods across
 // day and window edges, chattering bursts of K-1, K and K+1 records and bursts that touch, and

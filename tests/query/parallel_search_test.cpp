@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search by keyword or pattern shared out between threads gives what one thread gives, and
 // what the plain definition gives: matches on both sides of every cut between the parts, hits
 // of the scanned text outside the description, and the row cap met exactly or passed by one.

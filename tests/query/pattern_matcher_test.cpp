@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/pattern_matcher.h"
 #include "query/pattern_texts.h"
 

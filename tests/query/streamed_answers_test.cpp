@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's answers read straight from the file must be the loaded path's, byte for byte:
 // each case runs both (LoadErrorsFile then BuildSummary / SearchDetails, and SummariseErrorsFile /
 // SearchErrorsFile) over the same file and compares everything they give, messages included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three table formats, and CSV and JSON Lines read back by Python's csv and json modules.
 
 #include "query/table_format.h"

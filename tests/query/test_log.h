@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ERRORS text built from a few fields, loaded the way a file is.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buckets and the context of a period, against a slow reference built on std::chrono's
 // calendar, over generated records; and a small case worked out by hand.
 

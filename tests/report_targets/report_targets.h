@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The places a person may point a report at, as one table that both front ends are run against:
 // each case prepares a folder, names the target, says what the front end must answer and checks

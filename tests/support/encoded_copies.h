@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A UTF-8 text written the ways Windows tools write logs: with a byte-order mark, or in UTF-16
 // either way round. The tests make their UTF-16 files from UTF-8 ones with this, so that what a

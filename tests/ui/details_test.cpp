@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Details page: the two filters, the row cap, Enter, the double-click on a summary row, and a
 // search that has to load its file first.
 

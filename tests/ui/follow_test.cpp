@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following a log the machine keeps writing: appended records reach the summary, the Trends page,
 // the Details page and the status line while "Follow" is ticked, and only then; the person's place
 // in the grids is kept; a replaced file is loaded again whole, a vanished one or a bad line stops

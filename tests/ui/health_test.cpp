@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Health page: its figures and tables against what `vok health` computes from the same file,
 // the colours of the benchmarks, the double-clicks into the Details page and the saved chart.
 

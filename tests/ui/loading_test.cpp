@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way of loading a log, what a failed load clears, and when a log is read again.
 
 #include "tests/support/encoded_copies.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Details page's pattern search: the "Regular expression" and "Match case" check boxes, and
 // the messages for a pattern that cannot be used, which leave the page as it was.
 

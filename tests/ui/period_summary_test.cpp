@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The period an analysis covers, the invalid-range warning, which way of giving the period is
 // chosen, and the display options that redraw the last result.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What makes the window easy to read and to work with from the keyboard: Tab goes round, cut
 // cells show their text as a tooltip, numbers stand to the right, Ctrl+C copies rows, Enter in the
 // path edit loads, and the dialogs open where the last file was.

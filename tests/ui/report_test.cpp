@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the ranked table: the report's bytes, the save dialog, the refusal, and writes that fail
 // without leaving half a file behind.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it opens: controls, defaults, limits, layout, focus order, the command line and
 // the last grid column that fills the width.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Trends page: the chart's series against the log's own counts, the summary options and
 // selection it follows, the context table of a small log worked out by hand, the double-click
 // into the Details page, the hover text and the saved chart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's small parts on their own: the date edit, the grid models, the texts of message
 // boxes and progress, and file names that are not UTF-8.
 

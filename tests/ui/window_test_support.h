@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window tests share: seams that answer for the person, the clock and the disk, and
 // small helpers to write logs and read the grids.

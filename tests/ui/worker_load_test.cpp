@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A load on the worker thread: the window serves its events meanwhile, Cancel at any point leaves
 // it as it was, the controls that act on the records wait for the load, and the display options
 // do nothing while no analysis result stands.

@@ -198,8 +198,10 @@ TEST(Follow, TellsAReplacedTruncatedOrVanishedFile) {
         for (const Change& C : Changes) {
 #ifdef _WIN32
             // Windows refuses to rename a file over one that another handle holds open (as this
-            // follower's does), so there a writer cannot replace the log that way.
-            if (Opened && std::string_view(C.Name) == "replaced by rename")
+            // follower's does), and a file deleted while open keeps its name until the last
+            // handle closes: there a writer cannot replace or remove the log under a follower.
+            if (Opened && (std::string_view(C.Name) == "replaced by rename" ||
+                           std::string_view(C.Name) == "removed"))
                 continue;
 #endif
             TempLog Log;

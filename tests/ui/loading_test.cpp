@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -250,7 +251,7 @@ void LoadingTest::failedLoadClearsTheResult() {
     const QTemporaryDir Dir;
     const QString Good = WriteFile(Dir, "ERRORS.txt", TwelveCodesLog());
     const QString Bad = Bytes.isEmpty() && Name == QLatin1String("missing.txt")
-                            ? Dir.filePath(Name)
+                            ? QDir::toNativeSeparators(Dir.filePath(Name))
                             : WriteFile(Dir, Name, Bytes);
     const TWindowUnderTest W = MakeWindow();
     W.Load(Good);

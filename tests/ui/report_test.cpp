@@ -232,7 +232,8 @@ void ReportTest::unwritableTargetIsReported() {
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
     const TFakeSeams::TMessage& Message = W.Seams->Messages.front();
     QCOMPARE(Message.Kind, TMessageKind::Error);
-    const QString Start = QStringLiteral("Unable to create file \"%1\": ").arg(Target);
+    const QString Start =
+        QStringLiteral("Unable to create file \"%1\": ").arg(QDir::toNativeSeparators(Target));
     QVERIFY2(Message.Text.startsWith(Start), qPrintable(Message.Text));
     QVERIFY(Message.Text.size() > Start.size()); // the system's reason follows
     QCOMPARE(W.Status(), Status);

@@ -161,4 +161,18 @@ std::size_t TFileText::ReadConverted(char* Buffer, std::size_t Count) {
     return 0;
 }
 
+TOpenedText OpenText(const std::string& FileName, bool Live, std::string& ErrMsg,
+                     TOpenRefusal* Refusal) {
+    TOpenedText Opened;
+    Opened.File = TInputFile::Open(FileName, Live ? TOpenMode::Live : TOpenMode::Snapshot, Refusal);
+    if (!Opened.File) {
+        ErrMsg = "Unable to open file: " + FileName;
+        return Opened;
+    }
+    Opened.Text = TFileText::Of(*Opened.File, FileName, Live, ErrMsg);
+    if (!Opened.Text)
+        Opened.File.reset();
+    return Opened;
+}
+
 } // namespace vok::detail

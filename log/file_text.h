@@ -73,4 +73,14 @@ private:
     std::size_t ConvertedEnd_ = 0;
 };
 
+// A log opened for one whole reading and its text: both null when it cannot be read, with ErrMsg
+// the loader's message ("Unable to open file: " + FileName, or the encoding's) and Refusal, when
+// given, telling why the open was refused.
+struct TOpenedText {
+    std::unique_ptr<TInputFile> File;
+    std::unique_ptr<TFileText> Text;
+};
+TOpenedText OpenText(const std::string& FileName, bool Live, std::string& ErrMsg,
+                     TOpenRefusal* Refusal = nullptr);
+
 } // namespace vok::detail

@@ -345,28 +345,22 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
                     TOpenRefusal* Refusal) {
     ErrMsg.clear();
     Errors.clear();
-    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
-        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot,
-        Refusal);
-    if (!File) {
-        ErrMsg = "Unable to open file: " + FileName;
+    const detail::TOpenedText Opened =
+        detail::OpenText(FileName, Mode == TLoadMode::Live, ErrMsg, Refusal);
+    if (!Opened.Text)
         return false;
-    }
-    const std::unique_ptr<detail::TFileText> Text =
-        detail::TFileText::Of(*File, FileName, Mode == TLoadMode::Live, ErrMsg);
-    if (!Text)
-        return false;
+    detail::TFileText& Text = *Opened.Text;
     TLoadProgress TextProgress = Progress;
-    if (Progress && detail::IsUtf16(Text->Encoding()))
+    if (Progress && detail::IsUtf16(Text.Encoding()))
         // The converted text's size is known only at its end: the window is told of the file's.
         TextProgress = [&](std::uint64_t, std::uint64_t, std::size_t Records) {
-            Progress(Text->FileBytesRead(), File->FullSize(), Records);
+            Progress(Text.FileBytesRead(), Opened.File->FullSize(), Records);
         };
-    if (!detail::LoadErrorsFromSource(*Text, FileName, Errors, ErrMsg, TextProgress, Stop))
+    if (!detail::LoadErrorsFromSource(Text, FileName, Errors, ErrMsg, TextProgress, Stop))
         return false;
     TListOrigin Origin = Errors.Origin();
-    Origin.Identity = File->Identity();
-    Origin.MarkBytes = Text->MarkBytes();
+    Origin.Identity = Opened.File->Identity();
+    Origin.MarkBytes = Text.MarkBytes();
     Errors.SetOrigin(Origin);
     return true;
 }

@@ -33,17 +33,11 @@ bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std:
                          TLoadMode Mode, TOpenRefusal* Refusal) {
     Result = TFileSummary{};
     ErrMsg.clear();
-    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
-        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot,
-        Refusal);
-    if (!File) {
-        ErrMsg = "Unable to open file: " + FileName;
+    const detail::TOpenedText Opened =
+        detail::OpenText(FileName, Mode == TLoadMode::Live, ErrMsg, Refusal);
+    if (!Opened.Text)
         return false;
-    }
-    const std::unique_ptr<detail::TFileText> Text =
-        detail::TFileText::Of(*File, FileName, Mode == TLoadMode::Live, ErrMsg);
-    if (!Text)
-        return false;
+    detail::TFileText& Text = *Opened.Text;
     detail::TSummaryTally Tally;
     const auto Begin = [&](TPart& Part) {
         Part.FromDay = FromDay;
@@ -54,7 +48,7 @@ bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std:
         Tally.Join(Part, Straddle);
         return true;
     };
-    if (detail::StreamErrors<TPart>(*Text, FileName, ErrMsg, Begin, Commit, Stop) !=
+    if (detail::StreamErrors<TPart>(Text, FileName, ErrMsg, Begin, Commit, Stop) !=
         detail::TStreamEnd::Read)
         return false;
 

@@ -86,16 +86,10 @@ bool HealthOfErrorsFile(const std::string& FileName, const TTrendPeriod& Period,
                         const std::atomic<bool>* Stop, TLoadMode Mode) {
     Result = THealth{};
     ErrMsg.clear();
-    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(
-        FileName, Mode == TLoadMode::Live ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot);
-    if (!File) {
-        ErrMsg = "Unable to open file: " + FileName;
+    const detail::TOpenedText Opened = detail::OpenText(FileName, Mode == TLoadMode::Live, ErrMsg);
+    if (!Opened.Text)
         return false;
-    }
-    const std::unique_ptr<detail::TFileText> Text =
-        detail::TFileText::Of(*File, FileName, Mode == TLoadMode::Live, ErrMsg);
-    if (!Text)
-        return false;
+    detail::TFileText& Text = *Opened.Text;
     THealthTally Tally(Options);
     THealthCodes Codes;
     const auto Begin = [&](THealthPart& Part) {
@@ -107,7 +101,7 @@ bool HealthOfErrorsFile(const std::string& FileName, const TTrendPeriod& Period,
         Codes.Join(Part, Tally);
         return true;
     };
-    if (detail::StreamErrors<THealthPart>(*Text, FileName, ErrMsg, Begin, Commit, Stop) !=
+    if (detail::StreamErrors<THealthPart>(Text, FileName, ErrMsg, Begin, Commit, Stop) !=
         detail::TStreamEnd::Read)
         return false;
     Result = Tally.Finish(Period);

@@ -258,6 +258,9 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
         }
         if (InFolder == 0)
             return "No log found in folder \"" + Given + "\"";
+        // A folder lists its files in no fixed order: the first of two copies is the one kept.
+        std::sort(Found.end() - static_cast<std::ptrdiff_t>(InFolder), Found.end(),
+                  [](const TCandidate& A, const TCandidate& B) { return A.Path < B.Path; });
     }
 
     if (Options.MachineFrom) {

@@ -6,6 +6,7 @@
 #include "row_output.h"
 #include "set_commands.h"
 
+#include "log/gzip_source.h"
 #include "query/decimal.h"
 #include "query/detail_query.h"
 #include "query/set_records.h"
@@ -54,7 +55,7 @@ std::vector<std::set<std::uint32_t>> MachinesOfGroups(const TLoadedSet& Loaded, 
 
 bool IsSetRequest(const TRequest& Request) {
     if (Request.Files.size() > 1 || !Request.Globs.empty() || Request.MachineFrom ||
-        Request.KeepGoing || Request.ByMachine)
+        Request.KeepGoing || Request.ByMachine || detail::IsGzipName(Request.File))
         return true;
     std::error_code Error;
     return std::filesystem::is_directory(std::filesystem::path(Request.File), Error);

@@ -4,6 +4,7 @@
 #include "raw_arguments.h"
 
 #include "log/ascii_fold.h"
+#include "log/gzip_source.h"
 #include "query/iso_date.h"
 #include "query/log_set.h"
 #include "query/pattern_matcher.h"
@@ -157,11 +158,11 @@ void ReadSetOptions(const TRawArguments& Raw, TRequest& Request) {
             throw TBadValue{"--by takes machine here, not \"" + *Raw.By + "\""};
         Request.ByMachine = true;
     }
-    const bool Set = Request.Files.size() > 1 || !Request.Globs.empty() || Request.MachineFrom ||
+    const bool Set = Request.Files.size() > 1 || detail::IsGzipName(Request.File) || !Request.Globs.empty() || Request.MachineFrom ||
                      Request.KeepGoing || Request.ByMachine;
     if (Set && Request.Command == TCommand::Health)
-        throw TBadValue{"health measures one file: a set of logs goes with summary, search, "
-                        "report and trend"};
+        throw TBadValue{"health measures one plain log: a set of logs, or a .gz log, goes with "
+                        "summary, search, report and trend"};
     if (Set && Raw.Follow)
         throw TBadValue{"--follow follows one file, not a set of logs"};
     if (Request.ByMachine && Raw.Context)

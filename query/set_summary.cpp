@@ -6,6 +6,7 @@
 #include "log/ranking.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -15,13 +16,29 @@ namespace vok {
 
 namespace {
 
+// The first eight bytes of a time text as a number that orders as the text does (a shorter text
+// padded with zeros, which sort first): most comparisons end there.
+std::uint64_t TimeHead(std::string_view Time) noexcept {
+    unsigned char Bytes[8] = {};
+    std::memcpy(Bytes, Time.data(), std::min<std::size_t>(Time.size(), 8));
+    std::uint64_t Head = 0;
+    for (const unsigned char Byte : Bytes)
+        Head = Head << 8 | Byte;
+    return Head;
+}
+
 // A record's time within one file; its line is told by the order records come in.
 struct TTimeView {
     std::int32_t Day = 0;
+    std::uint64_t Head = 0;
     std::string_view Time;
 };
 bool TimeBefore(const TTimeView& A, const TTimeView& B) noexcept {
-    return A.Day != B.Day ? A.Day < B.Day : A.Time < B.Time;
+    if (A.Day != B.Day)
+        return A.Day < B.Day;
+    if (A.Head != B.Head)
+        return A.Head < B.Head;
+    return A.Time < B.Time;
 }
 bool TimeBefore(const TTimeView& A, const TSetPlace& B) noexcept {
     return A.Day != B.Day ? A.Day < B.Day : A.Time < B.Time;
@@ -39,19 +56,15 @@ struct TPart {
         std::int64_t FirstLine = 0;
         std::string_view FirstCode;
         std::int32_t Code = 0;
+        std::string_view FirstDate;
         TTimeView Last;
         std::int64_t LastLine = 0;
         std::string_view Source;
         std::string_view Description;
+        std::string_view LastDate;
     };
     std::vector<TGroup> Groups;
     std::int64_t Total = 0;
-    TTimeView First;
-    std::int64_t FirstLine = 0;
-    std::string_view FirstDate;
-    TTimeView Last;
-    std::int64_t LastLine = 0;
-    std::string_view LastDate;
 
     void Clear() {
         Index.Reset();
@@ -62,36 +75,28 @@ struct TPart {
     bool Record(std::string_view, const TErrorRec& Rec) {
         if (Rec.DayNumber < FromDay || Rec.DayNumber > ToDay)
             return true;
-        const TTimeView At{Rec.DayNumber, Rec.TimeText};
+        // The period's first and last record are found among the groups' afterwards.
+        const TTimeView At{Rec.DayNumber, TimeHead(Rec.TimeText), Rec.TimeText};
         const std::int64_t Line = Total++;
-        if (Line == 0 || TimeBefore(At, First)) {
-            First = At;
-            FirstLine = Line;
-            FirstDate = Rec.DateText;
-        }
-        if (Line == 0 || !TimeBefore(At, Last)) {
-            Last = At;
-            LastLine = Line;
-            LastDate = Rec.DateText;
-        }
         bool Added = false;
         const std::uint32_t G = Index.FindOrAddRecordCode(Rec.CodeText, Added);
         if (Added) {
-            Groups.push_back(
-                {0, At, Line, Rec.CodeText, Rec.Code, At, Line, Rec.Source, Rec.Description});
+            Groups.push_back({0, At, Line, Rec.CodeText, Rec.Code, Rec.DateText, At, Line,
+                              Rec.Source, Rec.Description, Rec.DateText});
         } else {
             TGroup& Group = Groups[G];
-            if (TimeBefore(At, Group.First)) {
-                Group.First = At;
-                Group.FirstLine = Line;
-                Group.FirstCode = Rec.CodeText;
-                Group.Code = Rec.Code;
-            }
             if (!TimeBefore(At, Group.Last)) {
                 Group.Last = At;
                 Group.LastLine = Line;
                 Group.Source = Rec.Source;
                 Group.Description = Rec.Description;
+                Group.LastDate = Rec.DateText;
+            } else if (TimeBefore(At, Group.First)) {
+                Group.First = At;
+                Group.FirstLine = Line;
+                Group.FirstCode = Rec.CodeText;
+                Group.Code = Rec.Code;
+                Group.FirstDate = Rec.DateText;
             }
         }
         ++Groups[G].Count;
@@ -149,13 +154,25 @@ void JoinPart(TTally& Tally, const TPart& Part, std::uint32_t File) {
     if (Part.Total == 0)
         return;
     const std::int64_t Base = Tally.Total;
-    if (Tally.Total == 0 || TimeBefore(Part.First, Tally.First)) {
-        Tally.First = PlaceOf(Part.First, File, Base + Part.FirstLine);
-        Tally.FirstDate.assign(Part.FirstDate);
+    // The part's first and last record of the period: the earliest of its groups' first records
+    // (of equal times, the one that came first), the latest of their last ones.
+    const TPart::TGroup* First = &Part.Groups.front();
+    const TPart::TGroup* Last = &Part.Groups.front();
+    for (const TPart::TGroup& Group : Part.Groups) {
+        if (TimeBefore(Group.First, First->First) ||
+            (!TimeBefore(First->First, Group.First) && Group.FirstLine < First->FirstLine))
+            First = &Group;
+        if (TimeBefore(Last->Last, Group.Last) ||
+            (!TimeBefore(Group.Last, Last->Last) && Group.LastLine > Last->LastLine))
+            Last = &Group;
     }
-    if (Tally.Total == 0 || !TimeBefore(Part.Last, Tally.Last)) {
-        Tally.Last = PlaceOf(Part.Last, File, Base + Part.LastLine);
-        Tally.LastDate.assign(Part.LastDate);
+    if (Tally.Total == 0 || TimeBefore(First->First, Tally.First)) {
+        Tally.First = PlaceOf(First->First, File, Base + First->FirstLine);
+        Tally.FirstDate.assign(First->FirstDate);
+    }
+    if (Tally.Total == 0 || !TimeBefore(Last->Last, Tally.Last)) {
+        Tally.Last = PlaceOf(Last->Last, File, Base + Last->LastLine);
+        Tally.LastDate.assign(Last->LastDate);
     }
     Tally.Total += Part.Total;
     for (std::uint32_t P = 0; P < Part.Index.size(); ++P) {

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"summary", "FILE", "--bogus"}, "--bogus"},
         TUsageCase{"OptionOfAnotherCommand", {"summary", "FILE", "--code", "5"}, "--code"},
         TUsageCase{"NoFile", {"search", "--all-dates"}, "FILE"},
-        TUsageCase{"TwoFilesToHealth", {"health", "FILE", "FILE"}, "health measures one file"},
+        TUsageCase{"TwoFilesToHealth", {"health", "FILE", "FILE"}, "health measures one plain log"},
         TUsageCase{
             "FollowASet", {"summary", "FILE", "FILE", "--follow"}, "--follow follows one file"},
         TUsageCase{"MachinePatternWithoutGroup",

@@ -7,10 +7,6 @@
 #include "log/gzip_source.h"
 #include "log/loader.h"
 
-#include <algorithm>
-#include <mutex>
-#include <thread>
-
 namespace vok {
 
 namespace {
@@ -57,62 +53,40 @@ std::string FileMessage(const std::string& Path, const std::string& Message) {
     return Path + ": " + Message;
 }
 
-std::optional<std::string> ReadSetFiles(const TLogSet& Set, const TSetReadOptions& Options,
-                                        const TReadSetFile& Read,
-                                        std::vector<TSkippedFile>& Skipped) {
-    Skipped.clear();
-    std::mutex Guard;
-    std::size_t NextFile = 0;           // guarded by Guard
-    bool Failed = false;                // guarded by Guard: no new file is started
-    std::vector<TSkippedFile> Failures; // guarded by Guard
-    std::exception_ptr Cancelled;       // guarded by Guard
-
-    const auto Work = [&] {
-        for (;;) {
-            std::size_t File = 0;
-            {
-                const std::lock_guard Lock(Guard);
-                if (NextFile == Set.Files.size() || Cancelled || (Failed && !Options.KeepGoing))
-                    return;
-                File = NextFile++;
-            }
-            if (Options.Only && !(*Options.Only)[File])
-                continue;
-            const std::string& Path = Set.Files[File].Path;
-            std::string ErrMsg;
-            bool Done = false;
-            try {
-                if (std::unique_ptr<TSetText> Text = TSetText::Open(Path, ErrMsg))
-                    Done = Read(File, Text->Source(), ErrMsg);
-            } catch (const TLoadCancelled&) {
-                const std::lock_guard Lock(Guard);
-                Cancelled = std::current_exception();
-                return;
-            } catch (const std::exception& Error) {
-                ErrMsg = LoadFailureText(Path, Error);
-            }
-            if (!Done) {
-                const std::lock_guard Lock(Guard);
-                Failures.push_back({File, FileMessage(Path, ErrMsg)});
-                Failed = true;
-            }
-        }
+detail::TFilesReader::TOpen SetOpener(const TLogSet& Set, const TSetReadOptions& Options) {
+    const std::vector<bool>* const Only = Options.Only;
+    return [&Set, Only](std::size_t File,
+                        std::string& ErrMsg) -> std::shared_ptr<detail::TByteSource> {
+        if (Only && !(*Only)[File])
+            return nullptr;
+        std::shared_ptr<TSetText> Text = TSetText::Open(Set.Files[File].Path, ErrMsg);
+        if (!Text)
+            return nullptr;
+        detail::TByteSource& Source = Text->Source();
+        return std::shared_ptr<detail::TByteSource>(std::move(Text), &Source);
     };
-    const std::size_t Workers = std::min(SetFilesAtOnce, Set.Files.size());
-    std::vector<std::thread> Helpers;
-    for (std::size_t W = 1; W < Workers; ++W)
-        Helpers.emplace_back(Work);
-    Work();
-    for (std::thread& Helper : Helpers)
-        Helper.join();
-    if (Cancelled)
-        std::rethrow_exception(Cancelled);
-    std::sort(Failures.begin(), Failures.end(),
-              [](const TSkippedFile& A, const TSkippedFile& B) { return A.File < B.File; });
-    if (!Failures.empty() && !Options.KeepGoing)
-        return Failures.front().Reason;
-    Skipped = std::move(Failures);
-    return std::nullopt;
+}
+
+std::string OutcomeMessage(const std::string& Path, const detail::TFileOutcome& Outcome) {
+    switch (Outcome.Kind) {
+    case detail::TFileOutcome::TKind::Read:
+        return {};
+    case detail::TFileOutcome::TKind::BadLine:
+        return FileMessage(Path, Outcome.ErrMsg);
+    case detail::TFileOutcome::TKind::NoRecords:
+        return "No error records found in file: " + Path;
+    case detail::TFileOutcome::TKind::Failed:
+        break;
+    }
+    if (!Outcome.Error)
+        return Outcome.ErrMsg;
+    try {
+        std::rethrow_exception(Outcome.Error);
+    } catch (const std::exception& Error) {
+        return LoadFailureText(Path, Error);
+    } catch (...) {
+        return ReadFailureText(Path, "unknown error");
+    }
 }
 
 } // namespace vok

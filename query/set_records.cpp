@@ -5,7 +5,6 @@
 #include "log/loader.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace vok {
 
@@ -45,30 +44,27 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
     Loaded.Errors.clear();
     Loaded.FileOf.clear();
     std::vector<TFileLines> Files(Set.Files.size());
-    const auto ReadFile = [&](std::size_t File, detail::TByteSource& Text, std::string& ErrMsg) {
-        TFileLines Mine;
-        const auto Begin = [](TPart& Part) {
-            Part.Lines.clear();
-            Part.Bytes.clear();
-        };
-        const auto Commit = [&](TPart& Part) {
-            const std::size_t Base = Mine.Bytes.size();
-            Mine.Bytes += Part.Bytes;
-            for (TKeptLine Line : Part.Lines) {
-                Line.File = static_cast<std::uint32_t>(File);
-                Line.TimeAt += Base;
-                Line.LineAt += Base;
-                Mine.Lines.push_back(Line);
-            }
-            return true;
-        };
-        if (detail::StreamErrors<TPart>(Text, Set.Files[File].Path, ErrMsg, Begin, Commit,
-                                        Options.Stop) != detail::TStreamEnd::Read)
-            return false;
-        Files[File] = std::move(Mine); // each file its own slot: no lock needed
-        return true;
+    const auto Begin = [](TPart& Part) {
+        Part.Lines.clear();
+        Part.Bytes.clear();
     };
-    if (std::optional<std::string> Failure = ReadSetFiles(Set, Options, ReadFile, Loaded.Skipped))
+    const auto Commit = [&](const TPart& Part, std::size_t File) {
+        TFileLines& Mine = Files[File];
+        const std::size_t Base = Mine.Bytes.size();
+        Mine.Bytes += Part.Bytes;
+        for (TKeptLine Line : Part.Lines) {
+            Line.File = static_cast<std::uint32_t>(File);
+            Line.TimeAt += Base;
+            Line.LineAt += Base;
+            Mine.Lines.push_back(Line);
+        }
+    };
+    const auto FileDone = [&](std::size_t File, bool Read) {
+        if (!Read)
+            Files[File] = TFileLines{};
+    };
+    if (std::optional<std::string> Failure =
+            StreamLogSet<TPart>(Set, Options, Begin, Commit, FileDone, Loaded.Skipped))
         return Failure;
 
     std::vector<TKeptLine> All;

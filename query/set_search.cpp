@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
+#include <optional>
 #include <queue>
 
 namespace vok {
@@ -112,58 +112,56 @@ std::optional<std::string> SearchLogSet(const TLogSet& Set, const TSetSearchQuer
                               const TSetMatch* Bound, std::vector<TSetMatch>& Rows,
                               std::int64_t& InRange, std::int64_t& Matches,
                               std::vector<TSkippedFile>& Skipped) -> std::optional<std::string> {
-        std::mutex Guard;
         TFirstRows First(Keep, Order, Bound);
         InRange = Matches = 0;
-        const auto ReadFile = [&](std::size_t File, detail::TByteSource& Text,
-                                  std::string& ErrMsg) {
-            const auto FileIndex = static_cast<std::uint32_t>(File);
-            const std::uint32_t Machine = Set.Files[File].MachineIndex;
-            std::int64_t FileInRange = 0;
-            std::int64_t FileMatches = 0;
-            // A file's rows wait until the file has proved valid.
-            TFirstRows Own(Keep, Order, Bound);
-            const auto Begin = [&](TPart& Part) {
-                Part.Filter = &Filter;
-                Part.InRange = 0;
-                Part.Found.clear();
-                if (Part.Lines.capacity() > detail::PieceBytes)
-                    std::string().swap(Part.Lines);
-                else
-                    Part.Lines.clear();
-            };
-            const auto Commit = [&](TPart& Part) {
-                for (const TPart::TFound& Found : Part.Found) {
-                    TSetMatch Row;
-                    Row.Machine = Machine;
-                    Row.Place.Day = Found.Day;
-                    Row.Place.File = FileIndex;
-                    Row.Place.Line = FileInRange + Found.Line;
-                    Row.Place.Time.assign(Part.Lines, Found.TimeAt, Found.TimeSize);
-                    if (!Own.Wants(Row))
-                        continue;
-                    Row.Line.assign(Part.Lines, Found.LineAt, Found.LineSize);
-                    Own.Take(std::move(Row));
-                }
-                FileInRange += Part.InRange;
-                FileMatches += static_cast<std::int64_t>(Part.Found.size());
-                return true;
-            };
-            if (detail::StreamErrors<TPart>(Text, Set.Files[File].Path, ErrMsg, Begin, Commit,
-                                            Reading.Stop) != detail::TStreamEnd::Read)
-                return false;
-            std::vector<TSetMatch> Mine = Own.Sorted();
-            const std::lock_guard Lock(Guard);
-            InRange += FileInRange;
-            Matches += FileMatches;
-            for (TSetMatch& Row : Mine) {
-                if (!First.Wants(Row))
-                    break;
-                First.Take(std::move(Row));
-            }
-            return true;
+        // A file's rows and counts wait until the file has proved valid.
+        std::int64_t FileInRange = 0;
+        std::int64_t FileMatches = 0;
+        std::optional<TFirstRows> Own;
+        const auto Begin = [&](TPart& Part) {
+            Part.Filter = &Filter;
+            Part.InRange = 0;
+            Part.Found.clear();
+            if (Part.Lines.capacity() > detail::PieceBytes)
+                std::string().swap(Part.Lines);
+            else
+                Part.Lines.clear();
         };
-        if (std::optional<std::string> Failure = ReadSetFiles(Set, Reading, ReadFile, Skipped))
+        const auto Commit = [&](const TPart& Part, std::size_t File) {
+            if (!Own)
+                Own.emplace(Keep, Order, Bound);
+            for (const TPart::TFound& Found : Part.Found) {
+                TSetMatch Row;
+                Row.Machine = Set.Files[File].MachineIndex;
+                Row.Place.Day = Found.Day;
+                Row.Place.File = static_cast<std::uint32_t>(File);
+                Row.Place.Line = FileInRange + Found.Line;
+                Row.Place.Time.assign(Part.Lines, Found.TimeAt, Found.TimeSize);
+                if (!Own->Wants(Row) || !First.Wants(Row))
+                    continue;
+                Row.Line.assign(Part.Lines, Found.LineAt, Found.LineSize);
+                Own->Take(std::move(Row));
+            }
+            FileInRange += Part.InRange;
+            FileMatches += static_cast<std::int64_t>(Part.Found.size());
+        };
+        const auto FileDone = [&](std::size_t, bool Read) {
+            if (Read) {
+                InRange += FileInRange;
+                Matches += FileMatches;
+                if (Own) {
+                    for (TSetMatch& Row : Own->Sorted()) {
+                        if (!First.Wants(Row))
+                            break;
+                        First.Take(std::move(Row));
+                    }
+                }
+            }
+            FileInRange = FileMatches = 0;
+            Own.reset();
+        };
+        if (std::optional<std::string> Failure =
+                StreamLogSet<TPart>(Set, Reading, Begin, Commit, FileDone, Skipped))
             return Failure;
         Rows = First.Sorted();
         return std::nullopt;

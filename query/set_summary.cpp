@@ -9,7 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <mutex>
 #include <numeric>
 
 namespace vok {
@@ -263,27 +262,22 @@ std::optional<std::string> SummariseLogSet(const TLogSet& Set, std::int32_t From
                                            TSetSummary& Result) {
     Result = TSetSummary{};
     TTally Whole;
-    std::mutex Joining;
-    const auto ReadFile = [&](std::size_t File, detail::TByteSource& Text, std::string& ErrMsg) {
-        TTally Tally;
-        const auto FileIndex = static_cast<std::uint32_t>(File);
-        const auto Begin = [&](TPart& Part) {
-            Part.FromDay = FromDay;
-            Part.ToDay = ToDay;
-            Part.Clear();
-        };
-        const auto Commit = [&](TPart& Part) {
-            JoinPart(Tally, Part, FileIndex);
-            return true;
-        };
-        if (detail::StreamErrors<TPart>(Text, Set.Files[File].Path, ErrMsg, Begin, Commit,
-                                        Options.Stop) != detail::TStreamEnd::Read)
-            return false;
-        const std::lock_guard Lock(Joining);
-        JoinFile(Whole, Tally, Set.Files[File].MachineIndex);
-        return true;
+    TTally File; // the file whose parts come now, joined once it has proved valid
+    const auto Begin = [&](TPart& Part) {
+        Part.FromDay = FromDay;
+        Part.ToDay = ToDay;
+        Part.Clear();
     };
-    if (std::optional<std::string> Failure = ReadSetFiles(Set, Options, ReadFile, Result.Skipped))
+    const auto Commit = [&](const TPart& Part, std::size_t Index) {
+        JoinPart(File, Part, static_cast<std::uint32_t>(Index));
+    };
+    const auto FileDone = [&](std::size_t Index, bool Read) {
+        if (Read)
+            JoinFile(Whole, File, Set.Files[Index].MachineIndex);
+        File = TTally{};
+    };
+    if (std::optional<std::string> Failure =
+            StreamLogSet<TPart>(Set, Options, Begin, Commit, FileDone, Result.Skipped))
         return Failure;
 
     // The groups in the order their first records come, as one file lists them; then ranked.

@@ -212,6 +212,27 @@ TEST_F(VokSetTest, MachinesComeFromAPatternWhenAsked) {
     EXPECT_NE(Got.Stdout.find(",robot,"), std::string::npos);
 }
 
+TEST_F(VokSetTest, AGzipLogIsReadInPlace) {
+    const std::filesystem::path Packed = Folder_.Path() / "all.log.gz";
+    WriteFileBytes(Packed, GzipBytes(Fleet_.OneFile));
+    const TVokResult Plain = RunVok({"summary", OneFile_, "--all-dates", "--all"});
+    const TVokResult Got = RunVok({"summary", Packed.string(), "--all-dates", "--all"});
+    ASSERT_EQ(Got.ExitCode, 0) << Got.Stderr;
+    EXPECT_EQ(Got.Stdout, Plain.Stdout);
+    EXPECT_EQ(StatusOf(Got.Stderr), Lines(Plain.Stderr).back());
+
+    // A damaged archive is an error that names the file.
+    const std::string Bytes = ReadFileBytes(Packed);
+    WriteFileBytes(Packed, Bytes.substr(0, Bytes.size() / 2));
+    const TVokResult Cut = RunVok({"summary", Packed.string(), "--all-dates"});
+    EXPECT_EQ(Cut.ExitCode, 1);
+    EXPECT_EQ(Cut.Stdout, "");
+    EXPECT_NE(Cut.Stderr.find("Unable to read file \"" + Packed.string() +
+                              "\": damaged gzip archive (cut short)"),
+              std::string::npos)
+        << Cut.Stderr;
+}
+
 TEST_F(VokSetTest, OneFileKeepsItsOwnOutput) {
     // A set of one machine has no Machines column; a plain file stays the single-file command.
     const TVokResult One = RunVok({"summary", OneFile_, "--all-dates"});

@@ -58,7 +58,7 @@ bool IsSetRequest(const TRequest& Request) {
         Request.KeepGoing || Request.ByMachine || detail::IsGzipName(Request.File))
         return true;
     std::error_code Error;
-    return std::filesystem::is_directory(std::filesystem::path(Request.File), Error);
+    return std::filesystem::is_directory(PathOfText(Request.File), Error);
 }
 
 std::optional<TRunResult> OpenSet(const TRequest& Request, TOpenedSet& Opened) {
@@ -135,11 +135,11 @@ std::string SetLabel(const TRequest& Request) {
 
 std::optional<std::string> SetFileAt(const TLogSet& Set, const std::string& Path) {
     std::error_code Error;
-    const std::filesystem::path Target(Path);
+    const std::filesystem::path Target = PathOfText(Path);
     if (!std::filesystem::exists(Target, Error))
         return std::nullopt;
     for (const TSetFile& File : Set.Files) {
-        if (std::filesystem::equivalent(Target, std::filesystem::path(File.Path), Error))
+        if (std::filesystem::equivalent(Target, PathOfText(File.Path), Error))
             return File.Path;
     }
     return std::nullopt;

@@ -35,7 +35,7 @@ bool EndsWithNoCase(std::string_view Text, std::string_view End) noexcept {
 
 bool IsHidden(const fs::path& Relative) {
     for (const fs::path& Part : Relative) {
-        const std::string Name = Part.string();
+        const std::string Name = TextOfPath(Part);
         if (!Name.empty() && Name.front() == '.' && Name != "." && Name != "..")
             return true;
     }
@@ -43,8 +43,8 @@ bool IsHidden(const fs::path& Relative) {
 }
 
 std::string GenericText(const fs::path& Path) {
-    std::string Text = Path.generic_string();
-    return Text;
+    const std::u8string Text = Path.generic_u8string();
+    return std::string(Text.begin(), Text.end());
 }
 
 bool ReadHead(const fs::path& Path, std::string& Head) {
@@ -90,7 +90,7 @@ struct TCandidate {
 std::string MachineUnder(const fs::path& Relative) {
     const fs::path Parent = Relative.parent_path();
     if (Parent.empty())
-        return MachineOfName(Relative.filename().string());
+        return MachineOfName(TextOfPath(Relative.filename()));
     return GenericText(Parent);
 }
 
@@ -100,6 +100,15 @@ bool MatchesAny(const std::vector<std::string>& Globs, std::string_view Name) {
 }
 
 } // namespace
+
+fs::path PathOfText(std::string_view Utf8) {
+    return fs::path(std::u8string(Utf8.begin(), Utf8.end()));
+}
+
+std::string TextOfPath(const fs::path& Path) {
+    const std::u8string Text = Path.u8string();
+    return std::string(Text.begin(), Text.end());
+}
 
 const std::vector<std::string>& DefaultLogGlobs() {
     static const std::vector<std::string> Globs = {
@@ -215,14 +224,14 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
         Options.Globs.empty() ? DefaultLogGlobs() : Options.Globs;
     std::vector<TCandidate> Found;
     for (const std::string& Given : Options.Paths) {
-        const fs::path Root(Given);
+        const fs::path Root = PathOfText(Given);
         std::error_code Error;
         const fs::file_status Status = fs::status(Root, Error);
         if (Error || !fs::exists(Status))
             return "Unable to open file: " + Given;
         if (!fs::is_directory(Status)) {
-            TCandidate File{Root, Given, MachineOfName(Root.filename().string()),
-                            RotatedNameOf(Root.filename().string()), 0};
+            const std::string Name = TextOfPath(Root.filename());
+            TCandidate File{Root, Given, MachineOfName(Name), RotatedNameOf(Name), 0};
             Found.push_back(std::move(File));
             continue;
         }
@@ -243,16 +252,16 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
             }
             if (!It->is_regular_file(Error))
                 continue;
-            const std::string Name = It->path().filename().string();
+            const std::string Name = TextOfPath(It->path().filename());
             if (!MatchesAny(Globs, Name))
                 continue;
             std::string Head;
             if (ReadHead(It->path(), Head) && IsVokReportStart(Head)) {
-                Set.Notes.push_back("Not read: " + It->path().string() +
+                Set.Notes.push_back("Not read: " + TextOfPath(It->path()) +
                                     " is a report that vok wrote");
                 continue;
             }
-            Found.push_back(TCandidate{It->path(), It->path().string(), MachineUnder(Relative),
+            Found.push_back(TCandidate{It->path(), TextOfPath(It->path()), MachineUnder(Relative),
                                        RotatedNameOf(Name), 0});
             ++InFolder;
         }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,11 @@ std::string MachineOfName(std::string_view Name);
 // True when Head, a file's first bytes, begin a report that vok wrote: its title line, then its
 // "File: " line. No ERRORS line can start so: its first column ends at a tab.
 bool IsVokReportStart(std::string_view Head) noexcept;
+
+// Paths as the program holds them (UTF-8 text, as the command line and the window give them) and
+// as the file system library takes them, on Windows too.
+std::filesystem::path PathOfText(std::string_view Utf8);
+std::string TextOfPath(const std::filesystem::path& Path);
 
 // Checks a --machine-from pattern: the reason it cannot be used, or nullopt.
 std::optional<std::string> MachinePatternFault(const std::string& Pattern);

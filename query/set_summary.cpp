@@ -192,7 +192,7 @@ void JoinPart(TTally& Tally, const TPart& Part, std::uint32_t File) {
     }
 }
 
-// Joins a whole file's tally into the set's: places hold their file, so the order is free.
+// Joins a whole file's tally into the set's, files in the set's order (machine by machine).
 void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine) {
     if (File.Total == 0)
         return;
@@ -220,19 +220,17 @@ void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine) {
             Group.Description = From.Description;
         }
         Group.Count += From.Count;
-        auto Own =
-            std::find_if(Group.Machines.begin(), Group.Machines.end(),
-                         [Machine](const TSetGroup::TMachine& M) { return M.Machine == Machine; });
-        if (Own == Group.Machines.end()) {
+        // Files come machine by machine: a machine's entry, when it has one, is the last.
+        if (Group.Machines.empty() || Group.Machines.back().Machine != Machine) {
             Group.Machines.push_back(
                 {Machine, 0, From.Last, std::move(From.Source), std::move(From.Description)});
-            Own = Group.Machines.end() - 1;
-        } else if (PlaceBefore(Own->Last, From.Last)) {
-            Own->Last = From.Last;
-            Own->Source = std::move(From.Source);
-            Own->Description = std::move(From.Description);
+        } else if (TSetGroup::TMachine& Own = Group.Machines.back();
+                   PlaceBefore(Own.Last, From.Last)) {
+            Own.Last = From.Last;
+            Own.Source = std::move(From.Source);
+            Own.Description = std::move(From.Description);
         }
-        Own->Count += From.Count;
+        Group.Machines.back().Count += From.Count;
     }
 }
 

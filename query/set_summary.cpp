@@ -6,6 +6,7 @@
 #include "log/ranking.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -18,11 +19,23 @@ namespace {
 // The first eight bytes of a time text as a number that orders as the text does (a shorter text
 // padded with zeros, which sort first): most comparisons end there.
 std::uint64_t TimeHead(std::string_view Time) noexcept {
-    unsigned char Bytes[8] = {};
-    std::memcpy(Bytes, Time.data(), std::min<std::size_t>(Time.size(), 8));
     std::uint64_t Head = 0;
-    for (const unsigned char Byte : Bytes)
-        Head = Head << 8 | Byte;
+    if (Time.size() >= 8) {
+        std::memcpy(&Head, Time.data(), 8);
+        if constexpr (std::endian::native == std::endian::little) {
+#if defined(__GNUC__)
+            Head = __builtin_bswap64(Head);
+#else
+            std::uint64_t Swapped = 0;
+            for (int I = 0; I < 8; ++I, Head >>= 8)
+                Swapped = Swapped << 8 | (Head & 0xFF);
+            Head = Swapped;
+#endif
+        }
+        return Head;
+    }
+    for (std::size_t I = 0; I < 8; ++I)
+        Head = Head << 8 | (I < Time.size() ? static_cast<unsigned char>(Time[I]) : 0u);
     return Head;
 }
 

@@ -61,7 +61,10 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
     CLI::App* Sub = App.add_subcommand(std::string(Name.Name));
     Sub->set_help_flag();
     Sub->add_flag("-h,--help", Raw.Help);
-    Texts.Add(*Sub, "FILE", "FILE", Raw.File);
+    Sub->add_option("FILE", Raw.Files)->type_name("FILE...");
+    Sub->add_option("--glob", Raw.Globs)->type_name("PATTERN");
+    Texts.Add(*Sub, "--machine-from", "REGEX", Raw.MachineFrom);
+    Sub->add_flag("--keep-going", Raw.KeepGoing);
     Texts.Add(*Sub, "--days", "N", Raw.Days);
     Texts.Add(*Sub, "--from", "DATE", Raw.From);
     Texts.Add(*Sub, "--to", "DATE", Raw.To);
@@ -80,11 +83,12 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
         return Sub;
     if (Name.Command == TCommand::Trend) {
         Sub->add_option("--code", Raw.Codes)->type_name("CODE");
-        Texts.Add(*Sub, "--by", "auto|day|week|month", Raw.By);
+        Sub->add_option("--by", Raw.ByList)->type_name("auto|day|week|month|machine");
         Texts.Add(*Sub, "--top", "N", Raw.Top);
         return Sub;
     }
     if (Name.Command == TCommand::Search) {
+        Texts.Add(*Sub, "--by", "machine", Raw.By);
         Texts.Add(*Sub, "--code", "CODE", Raw.Code);
         Texts.Add(*Sub, "--keyword", "TEXT", Raw.Keyword);
         Texts.Add(*Sub, "--regex", "PATTERN", Raw.Regex);
@@ -92,6 +96,8 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
         Texts.Add(*Sub, "--limit", "N", Raw.Limit);
         return Sub;
     }
+    if (Name.Command != TCommand::Health)
+        Texts.Add(*Sub, "--by", "machine", Raw.By);
     Texts.Add(*Sub, "--top", "N", Raw.Top);
     Sub->add_flag("--all", Raw.All);
     Sub->add_flag("--non-recoverable", Raw.NonRecoverable);
@@ -151,6 +157,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
         return UsageError(Error.what());
     }
     Texts.Collect();
+    if (!Raw.Files.empty())
+        Raw.File = Raw.Files.front();
     for (const auto& [Sub, Command] : Commands) {
         if (Sub->parsed())
             Raw.Command = Command;

@@ -158,6 +158,38 @@ Following a log that a machine keeps writing (summary and search):
                     once every SECONDS seconds, a whole number from 1 (default
                     5). The file is looked at about once a second.
 
+A set of logs (summary, search, report and trend):
+  [--glob PATTERN]... [--machine-from REGEX] [--keep-going] [--by machine]
+  FILE...           Several files and folders in place of one: their records
+                    are answered as one file holding them all in time order
+                    would be (records of one time: machine by machine, then
+                    oldest file first). A folder means the logs in it and its
+                    subfolders: names matching *.log, *.txt (also rotated,
+                    as ERRORS.log.1) and ERRORS*, each also compressed (.gz,
+                    read in place). Hidden files and folders, and reports
+                    that vok wrote, are not read. A file named twice, a link
+                    to one, or a copy byte for byte is read once (standard
+                    error says so).
+  --glob PATTERN    The names a folder's logs match, in place of the default;
+                    give it again for more (* ? and [...] as in a shell).
+  --machine-from REGEX
+                    The machine of each file: the first group of REGEX (one
+                    group in parentheses) found in its path, written with /.
+                    By default a file's machine is its folder below the
+                    folder given, or, for files side by side, its own name
+                    without rotation suffixes and .log or .txt.
+  --keep-going      A file that cannot be read or holds a bad line is left
+                    out: standard error names each with its reason and the
+                    status line says how many were skipped. Without it such
+                    a file ends the command, its name before the message.
+  --by machine      summary: one row per code and machine (code, machine,
+                    count, source, description). search: the rows machine by
+                    machine. trend: one group of columns per machine (give
+                    --by twice for a bucket size too).
+  A set's summary has a column "machines" (how many machines saw the code)
+  when it holds more than one machine; its search rows start with the
+  machine and the file. The status line ends with the files read.
+
 Options of trend:
   --code CODE       A code column; give it again for more (at most 100, each
                     a different code), in the order wanted. Without it the
@@ -203,6 +235,8 @@ Examples:
   vok summary ERRORS.txt --context --format csv > codes.csv
   vok search ERRORS.txt --days 1 --keyword timeout --follow
   vok health ERRORS.txt --days 30 --flood 10/10 --chatter 3/60
+  vok summary logs/ --all-dates --by machine --format csv --keep-going
+  vok search press1/ERRORS.log* --days 7 --code 1001 --format jsonl
 
 Exit status: 0 when the command did its work, also when nothing matched, and
 when following was ended by Ctrl+C or a Ctrl-Z in the log; 1 when the file cannot be read, --from

@@ -16,6 +16,11 @@ struct TRawArguments {
     bool Version = false;
     std::optional<TCommand> Command;
     std::optional<std::string> File;
+    std::vector<std::string> Files; // every FILE, in order
+    std::vector<std::string> Globs;
+    std::optional<std::string> MachineFrom;
+    bool KeepGoing = false;
+    std::vector<std::string> ByList; // trend: every --by, in order
     std::optional<std::string> Days;
     std::optional<std::string> From;
     std::optional<std::string> To;

@@ -2,6 +2,7 @@
 #include "command_support.h"
 #include "commands.h"
 #include "health_support.h"
+#include "set_commands.h"
 
 #include "query/health_report.h"
 #include "query/report.h"
@@ -22,6 +23,8 @@ std::string NothingToReport(const TShownSummary& Table) {
 } // namespace
 
 TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
+    if (IsSetRequest(Request))
+        return RunSetReport(Request, Out);
     TShownSummary Table;
     if (std::optional<TRunResult> Failure = SummariseForPeriod(Request, Table))
         return std::move(*Failure);

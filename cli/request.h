@@ -41,7 +41,12 @@ struct TPeriodChoice {
 
 struct TRequest {
     TCommand Command = TCommand::Summary;
-    std::string File;
+    std::string File;               // the first FILE
+    std::vector<std::string> Files; // every FILE, in order: more than one, or a folder, is a set
+    std::vector<std::string> Globs; // a set's folders: the names of logs; none for the default
+    std::optional<std::string> MachineFrom; // a set: the machine out of each path
+    bool KeepGoing = false; // a set: a file that cannot be read is left out and named
+    bool ByMachine = false; // one row (or column group) per machine
     TPeriodChoice Period;
     TSummaryOptions Rows;                       // summary and report
     std::string Code;                           // search; trimmed, empty for no filter

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "follow_commands.h"
 #include "match_writer.h"
+#include "set_commands.h"
 
 #include "query/detail_query.h"
 #include "query/detail_search.h"
@@ -43,6 +44,8 @@ TRunResult RunPatternSearch(const TRequest& Request, TStandardOutput& Out) {
 TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out) {
     if (Request.Follow)
         return FollowSearch(Request, Out);
+    if (IsSetRequest(Request))
+        return RunSetSearch(Request, Out);
     if (Request.Pattern)
         return RunPatternSearch(Request, Out);
 

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "follow_commands.h"
 #include "row_output.h"
+#include "set_commands.h"
 
 #include "query/decimal.h"
 #include "query/table_format.h"
@@ -86,6 +87,8 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
 TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
     if (Request.Follow)
         return FollowSummary(Request, Out);
+    if (IsSetRequest(Request))
+        return RunSetSummary(Request, Out);
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
     if (!Range)
         return TRunResult::Failed(InvalidRangeMessage);

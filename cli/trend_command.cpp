@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_support.h"
 #include "commands.h"
+#include "set_commands.h"
 
 #include "query/calendar.h"
 #include "query/decimal.h"
@@ -74,6 +75,8 @@ std::string TrendStatusText(const TTrend& Trend) {
 } // namespace
 
 TRunResult RunTrend(const TRequest& Request, TStandardOutput& Out) {
+    if (IsSetRequest(Request))
+        return RunSetTrend(Request, Out);
     TErrorList Errors;
     TDateRange Range;
     if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))

@@ -4,7 +4,9 @@
 #include "raw_arguments.h"
 
 #include "log/ascii_fold.h"
+#include "log/gzip_source.h"
 #include "query/iso_date.h"
+#include "query/log_set.h"
 #include "query/pattern_matcher.h"
 #include "query/pattern_texts.h"
 #include "query/text.h"
@@ -16,6 +18,8 @@
 namespace vok::cli {
 
 namespace {
+
+constexpr std::string_view MachineWord = "machine";
 
 // A value that does not hold: the message for the one line of the usage error.
 struct TBadValue {
@@ -107,15 +111,64 @@ TTableFormat FormatOf(const TRawArguments& Raw) {
     throw TBadValue{"--format takes tsv, csv or jsonl, not \"" + *Raw.Format + "\""};
 }
 
-TBucketSize BucketSizeOf(const TRawArguments& Raw) {
-    if (!Raw.By)
-        return TBucketSize::Auto;
-    for (const TBucketSize Size :
-         {TBucketSize::Auto, TBucketSize::Day, TBucketSize::Week, TBucketSize::Month}) {
-        if (*Raw.By == BucketSizeName(Size))
-            return Size;
+// --by given for trend: one bucket size at most, and "machine" for a column group per machine.
+TBucketSize BucketSizeOf(const TRawArguments& Raw, bool& ByMachine) {
+    std::optional<TBucketSize> Chosen;
+    for (const std::string& By : Raw.ByList) {
+        if (By == MachineWord) {
+            ByMachine = true;
+            continue;
+        }
+        bool Known = false;
+        for (const TBucketSize Size :
+             {TBucketSize::Auto, TBucketSize::Day, TBucketSize::Week, TBucketSize::Month}) {
+            if (By == BucketSizeName(Size)) {
+                if (Chosen)
+                    throw TBadValue{"--by takes one bucket size: auto, day, week or month"};
+                Chosen = Size;
+                Known = true;
+            }
+        }
+        if (!Known)
+            throw TBadValue{"--by takes auto, day, week or month (and machine), not \"" + By +
+                            "\""};
     }
-    throw TBadValue{"--by takes auto, day, week or month, not \"" + *Raw.By + "\""};
+    return Chosen.value_or(TBucketSize::Auto);
+}
+
+void ReadSetOptions(const TRawArguments& Raw, TRequest& Request) {
+    Request.Files = Raw.Files;
+    for (const std::string& File : Request.Files) {
+        if (File.empty())
+            throw TBadValue{"name the ERRORS file to read (FILE is missing)"};
+    }
+    for (const std::string& Glob : Raw.Globs) {
+        if (Glob.empty())
+            throw TBadValue{"--glob takes a file name pattern, not an empty text"};
+    }
+    Request.Globs = Raw.Globs;
+    if (Raw.MachineFrom) {
+        if (std::optional<std::string> Fault = MachinePatternFault(*Raw.MachineFrom))
+            throw TBadValue{std::move(*Fault)};
+        Request.MachineFrom = Raw.MachineFrom;
+    }
+    Request.KeepGoing = Raw.KeepGoing;
+    if (Raw.By && Request.Command != TCommand::Trend) {
+        if (*Raw.By != MachineWord)
+            throw TBadValue{"--by takes machine here, not \"" + *Raw.By + "\""};
+        Request.ByMachine = true;
+    }
+    const bool Set = Request.Files.size() > 1 || detail::IsGzipName(Request.File) || !Request.Globs.empty() || Request.MachineFrom ||
+                     Request.KeepGoing || Request.ByMachine;
+    if (Set && Request.Command == TCommand::Health)
+        throw TBadValue{"health measures one plain log: a set of logs, or a .gz log, goes with "
+                        "summary, search, report and trend"};
+    if (Set && Raw.Follow)
+        throw TBadValue{"--follow follows one file, not a set of logs"};
+    if (Request.ByMachine && Raw.Context)
+        throw TBadValue{"--context and --by machine cannot be given together"};
+    if (Request.ByMachine && Request.Command == TCommand::Report)
+        throw TBadValue{"--by machine goes with summary, search and trend"};
 }
 
 void ReadTrendOptions(const TRawArguments& Raw, TRequest& Request) {
@@ -140,7 +193,7 @@ void ReadTrendOptions(const TRawArguments& Raw, TRequest& Request) {
         }
         Request.TrendCodes.emplace_back(Trimmed);
     }
-    Request.By = BucketSizeOf(Raw);
+    Request.By = BucketSizeOf(Raw, Request.ByMachine);
 }
 
 void ReadFollowOptions(const TRawArguments& Raw, TRequest& Request) {
@@ -165,6 +218,7 @@ TRequest RequestOf(const TRawArguments& Raw) {
     if (!Raw.File || Raw.File->empty())
         throw TBadValue{"name the ERRORS file to read (FILE is missing)"};
     Request.File = *Raw.File;
+    ReadSetOptions(Raw, Request);
     Request.Period = PeriodOf(Raw);
     Request.Format = FormatOf(Raw);
     Request.Context = Raw.Context;

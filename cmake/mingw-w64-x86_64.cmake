@@ -39,3 +39,6 @@ endif()
 if(VOK_WINE_LOADER)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${VOK_WINE_LOADER}")
 endif()
+
+# zlib (gzip logs) from Debian's libz-mingw-w64-dev, linked statically as everything else.
+set(ZLIB_USE_STATIC_LIBS ON)

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev qt6-svg-dev
   libqt6opengl6-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libpcre2-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libpcre2-dev zlib1g-dev python3
   clang libclang-rt-14-dev fonts-dejavu-core
 )
 

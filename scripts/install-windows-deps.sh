@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build dpkg-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   qt6-base-dev qt6-base-dev-tools
-  googletest libcli11-dev
+  googletest libcli11-dev libz-mingw-w64-dev
   wine wine64 fonts-wine xvfb xdotool imagemagick
 )
 

@@ -11,6 +11,9 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOK_WERROR=ON >/dev/null
 cmake --build build/release -j2
 ctest --test-dir build/release --output-on-failure -j2
+# A fleet's csv and jsonl rows read by DuckDB (skipped, and says so, when npm cannot reach its
+# registry).
+bash tests/fleet/duckdb_test.sh build/release/cli/vok
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOK_WERROR=ON -DVOK_SANITIZE=ON \
   >/dev/null

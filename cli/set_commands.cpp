@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "set_commands.h"
+
+#include "command_support.h"
+#include "row_output.h"
+#include "set_support.h"
+
+#include "query/decimal.h"
+#include "query/detail_search.h"
+#include "query/report.h"
+#include "query/report_input.h"
+#include "query/report_writer.h"
+#include "query/set_search.h"
+#include "query/set_summary.h"
+#include "query/summary_rows.h"
+#include "query/table_format.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vok::cli {
+
+namespace {
+
+std::int32_t Clamped(std::int64_t Count) noexcept {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(Count, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::vector<std::string> SummaryColumns(bool Machines, bool ByMachine) {
+    if (ByMachine)
+        return {"code", "machine", "count", "source", "description"};
+    if (Machines)
+        return {"code", "count", "machines", "source", "description"};
+    return {"code", "count", "source", "description"};
+}
+
+} // namespace
+
+TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    TOpenedSet Opened;
+    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+        return std::move(*Failure);
+    TSetSummary Summary;
+    if (std::optional<std::string> Failure = SummariseLogSet(
+            Opened.Set, Range->FromDay, Range->ToDay, SetReadOptionsOf(Request), Summary))
+        return TRunResult::Failed(Opened.Notes + *Failure);
+    if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Summary.Skipped))
+        return std::move(*Failure);
+    if (Request.Context)
+        return WriteSetContextSummary(Request, *Range, Opened, Summary, Out);
+
+    const std::vector<std::size_t> Shown = ShownSummaryRows(Summary.Summary, Request.Rows);
+    const bool Machines = Opened.Set.Machines.size() > 1;
+    const TTableWriter Writer(Request.Format, SummaryColumns(Machines, Request.ByMachine));
+    Out.Write(Writer.Header());
+    std::string Line;
+    std::string Count;
+    std::string MachineCount;
+    for (const std::size_t Row : Shown) {
+        if (Out.State() != TStandardOutput::TState::Open)
+            break;
+        const TSummaryRec& Rec = Summary.Summary[Row];
+        if (Request.ByMachine) {
+            for (const TMachineCount& Machine : Summary.Machines[Row]) {
+                Count = DecimalText(Machine.Count);
+                WriteRow(Out, Writer, Line,
+                         {TCell::Of(Rec.CodeText), TCell::Of(Opened.Set.Machines[Machine.Machine]),
+                          TCell::Num(Count), TCell::Of(Machine.Source),
+                          TCell::Of(Machine.Description)});
+            }
+            continue;
+        }
+        Count = DecimalText(Rec.Count);
+        std::vector<TCell> Cells = {TCell::Of(Rec.CodeText), TCell::Num(Count)};
+        if (Machines) {
+            MachineCount = DecimalText(Summary.Machines[Row].size());
+            Cells.push_back(TCell::Num(MachineCount));
+        }
+        Cells.push_back(TCell::Of(Rec.Source));
+        Cells.push_back(TCell::Of(Rec.Description));
+        WriteRow(Out, Writer, Line, Cells);
+    }
+    std::string Status = SummaryStatusText(Clamped(Summary.Total), Summary.Summary.size(),
+                                           Shown.size(), Summary.FirstDate, Summary.LastDate);
+    return FinishOutput(Out, SetStatusText(Opened, Summary.Skipped, Status));
+}
+
+TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    TOpenedSet Opened;
+    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+        return std::move(*Failure);
+    if (Request.Pattern)
+        return SearchSetByPattern(Request, *Range, Opened, Out);
+
+    const TTableWriter Writer(Request.Format,
+                              {"machine", "file", "date", "time", "code", "source", "description"});
+    bool HeaderWritten = false;
+    std::string Line;
+    const auto Show = [&](const std::vector<TSetMatch>& Rows) {
+        if (!HeaderWritten)
+            Out.Write(Writer.Header());
+        HeaderWritten = true;
+        TErrorRec Rec;
+        for (const TSetMatch& Row : Rows) {
+            if (Out.State() != TStandardOutput::TState::Open)
+                break;
+            ParseErrorLine(Row.Line, Rec);
+            const TSetFile& File = Opened.Set.Files[Row.Place.File];
+            WriteRow(Out, Writer, Line,
+                     {TCell::Of(File.Machine), TCell::Of(File.Path), TCell::Of(Rec.DateText),
+                      TCell::Of(Rec.TimeText), TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
+                      TCell::Of(Rec.Description)});
+        }
+    };
+    TSetSearchQuery Query;
+    Query.Range = *Range;
+    Query.Code = Request.Code;
+    Query.Keyword = Request.Keyword;
+    Query.Limit = Request.Limit;
+    Query.ByMachine = Request.ByMachine;
+    TSetSearchResult Found;
+    if (std::optional<std::string> Failure =
+            SearchLogSet(Opened.Set, Query, SetReadOptionsOf(Request), Found, Show))
+        return TRunResult::Failed(Opened.Notes + *Failure);
+    if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Found.Skipped))
+        return std::move(*Failure);
+    if (!HeaderWritten)
+        Out.Write(Writer.Header());
+    TDetailResult Counts;
+    Counts.InRangeCount = Clamped(Found.InRange);
+    Counts.MatchCount = Clamped(Found.Matches);
+    return FinishOutput(
+        Out,
+        SetStatusText(Opened, Found.Skipped,
+                      DetailStatusText(Counts, FilterDescription(Request.Code, Request.Keyword),
+                                       Request.Limit)));
+}
+
+TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    TOpenedSet Opened;
+    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+        return std::move(*Failure);
+    if (Request.HealthSection)
+        return TRunResult::Failed("--health measures one file, not a set of logs");
+    TSetSummary Summary;
+    if (std::optional<std::string> Failure = SummariseLogSet(
+            Opened.Set, Range->FromDay, Range->ToDay, SetReadOptionsOf(Request), Summary))
+        return TRunResult::Failed(Opened.Notes + *Failure);
+    if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Summary.Skipped))
+        return std::move(*Failure);
+    const std::vector<std::size_t> Shown = ShownSummaryRows(Summary.Summary, Request.Rows);
+    if (Shown.empty())
+        return TRunResult::Failed(
+            Summary.Total == 0
+                ? "Nothing to report: no errors found within the specified date range."
+                : "Nothing to report: no non-recoverable errors (code > 1000) within the "
+                  "specified date range.");
+    const std::string Text =
+        ReportText(GatherReportInput(SetLabel(Request),
+                                     TAnalysisFigures{.Summary = Summary.Summary,
+                                                      .Total = Clamped(Summary.Total),
+                                                      .FirstDate = Summary.FirstDate,
+                                                      .LastDate = Summary.LastDate},
+                                     Request.Rows.NonRecoverableOnly,
+                                     ReportRowsOf(Summary.Summary, Shown), ReportTimestampNow()));
+    if (Request.OutputPath == StandardOutputPath) {
+        Out.Write(Text);
+        return FinishOutput(Out, SetStatusText(Opened, Summary.Skipped, {}));
+    }
+    if (const std::optional<std::string> Log = SetFileAt(Opened.Set, Request.OutputPath))
+        return TRunResult::Failed("The report would overwrite the log " + *Log +
+                                  "; choose another file with -o.");
+    const TReportWriteResult Written =
+        WriteReportFile(Request.OutputPath, Text, Opened.Set.Files.front().Path);
+    if (!Written.Saved())
+        return TRunResult::Failed(Written.Message);
+    return TRunResult::Done(
+        SetStatusText(Opened, Summary.Skipped, ReportSavedText(Request.OutputPath, Written)));
+}
+
+} // namespace vok::cli

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the commands over a log set share: the set as the request names it, the words for what
+// was left out, and the answers that read every record at hand.
+
+#include "request.h"
+#include "run_result.h"
+#include "standard_output.h"
+
+#include "query/log_set.h"
+#include "query/period.h"
+#include "query/set_reading.h"
+#include "query/set_summary.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vok::cli {
+
+struct TOpenedSet {
+    TLogSet Set;
+    std::string Notes; // lines for standard error: files read once, reports left out
+};
+
+// The set the request names, or the failure that ends the command.
+std::optional<TRunResult> OpenSet(const TRequest& Request, TOpenedSet& Opened);
+TSetReadOptions SetReadOptionsOf(const TRequest& Request);
+
+// Fails the command when every file was skipped: there is nothing to answer from.
+std::optional<TRunResult> CheckSomeRead(const TOpenedSet& Opened,
+                                        const std::vector<TSkippedFile>& Skipped);
+
+// The notes, the files skipped with their reasons, then Status with how many files were read.
+std::string SetStatusText(const TOpenedSet& Opened, const std::vector<TSkippedFile>& Skipped,
+                          const std::string& Status);
+
+// The set's paths as the report names them.
+std::string SetLabel(const TRequest& Request);
+// The file of the set that Path names, if any: a report must not overwrite a log.
+std::optional<std::string> SetFileAt(const TLogSet& Set, const std::string& Path);
+
+// summary --context over a set, from its records loaded in time order.
+TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Range,
+                                  const TOpenedSet& Opened, const TSetSummary& Streamed,
+                                  TStandardOutput& Out);
+// search --regex over a set, from its records loaded in time order.
+TRunResult SearchSetByPattern(const TRequest& Request, const TDateRange& Range,
+                              const TOpenedSet& Opened, TStandardOutput& Out);
+
+} // namespace vok::cli

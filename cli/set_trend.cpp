@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "command_support.h"
+#include "set_commands.h"
+#include "set_support.h"
+
+#include "query/calendar.h"
+#include "query/decimal.h"
+#include "query/set_records.h"
+#include "query/table_format.h"
+#include "query/trend.h"
+
+#include "log/loader.h"
+
+#include <limits>
+
+namespace vok::cli {
+
+namespace {
+
+constexpr std::uint32_t NoGroup = std::numeric_limits<std::uint32_t>::max();
+
+struct TColumns {
+    std::vector<std::uint32_t> Groups; // NoGroup for a code that no record has
+    std::vector<std::string> Titles;
+};
+
+TColumns NamedColumns(const TErrorList& Errors, const std::vector<std::string>& Codes) {
+    TColumns Chosen;
+    for (const std::string& Code : Codes) {
+        Chosen.Groups.push_back(Errors.FindGroup(Code).value_or(NoGroup));
+        Chosen.Titles.push_back(Code);
+    }
+    return Chosen;
+}
+
+TColumns TopColumns(const TErrorList& Errors, const TDateRange& Range, std::int32_t Top) {
+    TSummaryOptions Options;
+    Options.Top = Top;
+    const TShownSummary Table = BuildShownSummary(Errors, Range, Options);
+    TColumns Chosen;
+    Chosen.Groups = GroupsOfRows(Errors, Table.Summary, Table.Shown);
+    for (const std::size_t Row : Table.Shown)
+        Chosen.Titles.emplace_back(Table.Summary[Row].CodeText);
+    return Chosen;
+}
+
+std::string TrendStatus(const TTrend& Trend) {
+    if (Trend.BucketCount() == 0)
+        return NoErrorsInRangeText;
+    std::string Text = "Num of errors: ";
+    AppendDecimal(Text, Trend.Total);
+    Text += "   Buckets: ";
+    AppendDecimal(Text, Trend.BucketCount());
+    Text += " by ";
+    Text += BucketSizeName(Trend.Size);
+    Text += " from ";
+    Text += DayText(Trend.FirstDay);
+    Text += " to ";
+    Text += DayText(Trend.LastDay);
+    return Text;
+}
+
+// The records of one machine, as a list of their own, in the set's order.
+TErrorList MachineRecords(const TLoadedSet& Loaded, const TLogSet& Set, std::uint32_t Machine) {
+    std::string Bytes;
+    for (std::size_t I = 0; I < Loaded.Errors.size(); ++I) {
+        if (Set.Files[Loaded.FileOf[I]].MachineIndex != Machine)
+            continue;
+        const char* const Start = Loaded.Errors.LineStartAt(I);
+        const std::string_view Rest(Start,
+                                    static_cast<std::size_t>(Loaded.Errors.Bytes().data() +
+                                                             Loaded.Errors.Bytes().size() - Start));
+        Bytes.append(Rest.substr(0, Rest.find('\n') + 1));
+    }
+    TErrorList Errors;
+    std::string ErrMsg;
+    if (!Bytes.empty() && !LoadErrorsBytes(Bytes, Set.Machines[Machine], Errors, ErrMsg))
+        throw TFileChangedError();
+    return Errors;
+}
+
+} // namespace
+
+TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    TOpenedSet Opened;
+    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+        return std::move(*Failure);
+    TLoadedSet Loaded;
+    if (std::optional<std::string> Failure =
+            LoadLogSet(Opened.Set, SetReadOptionsOf(Request), Loaded))
+        return TRunResult::Failed(Opened.Notes + *Failure);
+    if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Loaded.Skipped))
+        return std::move(*Failure);
+
+    const TErrorList& Errors = Loaded.Errors;
+    const TColumns Columns = Request.TrendCodes.empty()
+                                 ? TopColumns(Errors, *Range, Request.TrendTop)
+                                 : NamedColumns(Errors, Request.TrendCodes);
+    const TTrend Trend = BuildTrend(Errors, TrendPeriodOf(Request, *Range), Request.By,
+                                    TTrendColumns{Columns.Groups, std::nullopt});
+    if (Trend.TooManyBuckets)
+        return TRunResult::Failed("Too many buckets: the period spans " +
+                                  DecimalText(std::int64_t{Trend.LastDay} - Trend.FirstDay + 1) +
+                                  " days, more than " + DecimalText(MaxBuckets) + " buckets by " +
+                                  BucketSizeName(Trend.Size) +
+                                  "; choose a larger --by or a shorter period.");
+
+    // Per machine, the same buckets and columns over its own records.
+    std::vector<TTrend> PerMachine;
+    if (Request.ByMachine) {
+        const TTrendPeriod Covered{*Range, Trend.FirstDay, Trend.LastDay};
+        for (std::uint32_t M = 0; M < Opened.Set.Machines.size(); ++M) {
+            const TErrorList Own = MachineRecords(Loaded, Opened.Set, M);
+            const TColumns Named = NamedColumns(Own, Columns.Titles);
+            PerMachine.push_back(
+                BuildTrend(Own, Covered, Trend.Size, TTrendColumns{Named.Groups, std::nullopt}));
+            if (PerMachine.back().BucketCount() != Trend.BucketCount())
+                PerMachine.back() = TTrend{}; // a machine without a record in the period
+        }
+    }
+
+    std::vector<std::string> Names = {"bucket"};
+    const auto AddGroup = [&Names, &Columns](const std::string& Prefix) {
+        for (const std::string& Title : Columns.Titles)
+            Names.push_back("counts/" + Prefix + Title);
+        Names.push_back("counts/" + Prefix + "Other");
+    };
+    if (Request.ByMachine) {
+        for (const std::string& Machine : Opened.Set.Machines) {
+            AddGroup(Machine + "/");
+            Names.push_back("counts/" + Machine + "/total");
+        }
+    } else {
+        AddGroup("");
+    }
+    Names.emplace_back("total");
+    const TTableWriter Writer(Request.Format, Names, true);
+    Out.Write(Writer.Header());
+
+    const std::size_t CodeColumns = Trend.OwnColumns + 1;
+    std::vector<std::string> Texts(Names.size());
+    std::vector<TCell> Cells(Names.size());
+    std::string Line;
+    for (std::size_t B = 0; B < Trend.BucketCount(); ++B) {
+        if (Out.State() != TStandardOutput::TState::Open)
+            break;
+        std::size_t At = 0;
+        const auto Put = [&](std::string Text, bool Number) {
+            Texts[At] = std::move(Text);
+            Cells[At] = Number ? TCell::Num(Texts[At]) : TCell::Of(Texts[At]);
+            ++At;
+        };
+        Put(DayText(Trend.Starts[B]), false);
+        if (Request.ByMachine) {
+            for (const TTrend& Own : PerMachine) {
+                const bool Any = Own.BucketCount() == Trend.BucketCount();
+                for (std::size_t K = 0; K < CodeColumns; ++K)
+                    Put(DecimalText(Any ? Own.CountAt(B, K) : 0), true);
+                Put(DecimalText(Any ? Own.Totals[B] : 0), true);
+            }
+        } else {
+            for (std::size_t K = 0; K < CodeColumns; ++K)
+                Put(DecimalText(Trend.CountAt(B, K)), true);
+        }
+        Put(DecimalText(Trend.Totals[B]), true);
+        Line.clear();
+        Writer.AppendRow(Line, Cells);
+        Out.Write(Line);
+    }
+    return FinishOutput(Out, SetStatusText(Opened, Loaded.Skipped, TrendStatus(Trend)));
+}
+
+} // namespace vok::cli

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "set_reading.h"
+
+#include "file_messages.h"
+
+#include "log/file_text.h"
+#include "log/gzip_source.h"
+#include "log/loader.h"
+
+namespace vok {
+
+namespace {
+
+class TPlainText final : public TSetText {
+public:
+    explicit TPlainText(detail::TOpenedText Opened) : Opened_(std::move(Opened)) {}
+    detail::TByteSource& Source() override { return *Opened_.Text; }
+
+private:
+    detail::TOpenedText Opened_;
+};
+
+class TGzipText final : public TSetText {
+public:
+    explicit TGzipText(std::unique_ptr<detail::TInputFile> File) : Source_(std::move(File)) {}
+    detail::TByteSource& Source() override { return Source_; }
+
+private:
+    detail::TGzipSource Source_;
+};
+
+} // namespace
+
+std::unique_ptr<TSetText> TSetText::Open(const std::string& Path, std::string& ErrMsg) {
+    ErrMsg.clear();
+    if (detail::IsGzipName(Path)) {
+        std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(Path);
+        if (!File) {
+            ErrMsg = "Unable to open file: " + Path;
+            return nullptr;
+        }
+        return std::make_unique<TGzipText>(std::move(File));
+    }
+    detail::TOpenedText Opened = detail::OpenText(Path, false, ErrMsg);
+    if (!Opened.Text)
+        return nullptr;
+    return std::make_unique<TPlainText>(std::move(Opened));
+}
+
+std::string FileMessage(const std::string& Path, const std::string& Message) {
+    if (Message.find(Path) != std::string::npos)
+        return Message;
+    return Path + ": " + Message;
+}
+
+detail::TFilesReader::TOpen SetOpener(const TLogSet& Set, const TSetReadOptions& Options) {
+    const std::vector<bool>* const Only = Options.Only;
+    return [&Set, Only](std::size_t File,
+                        std::string& ErrMsg) -> std::shared_ptr<detail::TByteSource> {
+        if (Only && !(*Only)[File])
+            return nullptr;
+        std::shared_ptr<TSetText> Text = TSetText::Open(Set.Files[File].Path, ErrMsg);
+        if (!Text)
+            return nullptr;
+        detail::TByteSource& Source = Text->Source();
+        return std::shared_ptr<detail::TByteSource>(std::move(Text), &Source);
+    };
+}
+
+std::string OutcomeMessage(const std::string& Path, const detail::TFileOutcome& Outcome) {
+    switch (Outcome.Kind) {
+    case detail::TFileOutcome::TKind::Read:
+        return {};
+    case detail::TFileOutcome::TKind::BadLine:
+        return FileMessage(Path, Outcome.ErrMsg);
+    case detail::TFileOutcome::TKind::NoRecords:
+        return "No error records found in file: " + Path;
+    case detail::TFileOutcome::TKind::Failed:
+        break;
+    }
+    if (!Outcome.Error)
+        return Outcome.ErrMsg;
+    try {
+        std::rethrow_exception(Outcome.Error);
+    } catch (const std::exception& Error) {
+        return LoadFailureText(Path, Error);
+    } catch (...) {
+        return ReadFailureText(Path, "unknown error");
+    }
+}
+
+} // namespace vok

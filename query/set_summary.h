@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The summary of a log set: what one file holding every record of the set in time order would
+// give, joined from a tally of each file. A record's place in that file is its time (date, then
+// the time text), then its machine, then its file's place in the machine's rotation, then its
+// line: so each group keeps the place of its first and last record, and the tallies join in
+// any order.
+
+#include "log_set.h"
+#include "set_reading.h"
+
+#include "log/summary.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vok {
+
+// A record's place in the set's time order.
+struct TSetPlace {
+    std::int32_t Day = 0;
+    std::string Time;
+    std::uint32_t File = 0; // in the set: machine, then rotation order
+    std::int64_t Line = 0;  // the record's place among its file's records of the period
+};
+bool PlaceBefore(const TSetPlace& A, const TSetPlace& B) noexcept;
+
+// One code's records of one machine.
+struct TMachineCount {
+    std::uint32_t Machine = 0; // in TLogSet::Machines
+    std::int64_t Count = 0;
+    std::string_view Source; // of the machine's last record of the code
+    std::string_view Description;
+};
+
+// A summary whose rows view texts it holds itself. Moving it keeps the views valid.
+struct TSetSummary {
+    TSummaryList Summary; // ranked as for one file
+    // Per row of Summary: the machines that saw the code, most records first (then by name).
+    std::vector<std::vector<TMachineCount>> Machines;
+    std::int64_t Total = 0;
+    std::string FirstDate;
+    std::string LastDate;
+    std::vector<TSkippedFile> Skipped; // with KeepGoing
+    std::shared_ptr<const void> Texts;
+};
+
+// Summarises the records dated FromDay to ToDay of every file of Set. The failure that ends the
+// answer (a file's name and the loader's message), or nullopt. Throws TLoadCancelled when Stop is
+// set.
+std::optional<std::string> SummariseLogSet(const TLogSet& Set, std::int32_t FromDay,
+                                           std::int32_t ToDay, const TSetReadOptions& Options,
+                                           TSetSummary& Result);
+
+} // namespace vok

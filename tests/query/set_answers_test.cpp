@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The answers over a log set are those of one file holding the set's records in time order (ties:
+// machine, then rotation order, then line): the joined per-file summaries, the merged search rows
+// and the loaded set, on a generated fleet whose records share times across machines and within
+// files, come partly out of order, and spell one code two ways.
+
+#include "query/detail_search.h"
+#include "query/set_records.h"
+#include "query/set_search.h"
+#include "query/set_summary.h"
+
+#include "log/loader.h"
+#include "log/summary.h"
+
+#include "support/test_fleet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace vok {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SetAnswersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Root_ = fs::temp_directory_path() /
+                ("vok-set-answers-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(Root_);
+        Fleet_ = test::MakeFleet(Root_, 400);
+        std::string ErrMsg;
+        ASSERT_TRUE(LoadErrorsBytes(Fleet_.OneFile, "one", One_, ErrMsg)) << ErrMsg;
+        TLogSetOptions Options;
+        Options.Paths = {Root_.string()};
+        ASSERT_FALSE(BuildLogSet(Options, Set_));
+    }
+    void TearDown() override { fs::remove_all(Root_); }
+
+    fs::path Root_;
+    test::TFleet Fleet_;
+    TErrorList One_;
+    TLogSet Set_;
+};
+
+TEST_F(SetAnswersTest, TheJoinedSummaryIsTheOneFilesSummary) {
+    for (const auto& [From, To] :
+         {std::pair{NoLowerBound, NoUpperBound},
+          std::pair{DateTextToDayNumber("2026-09-03"), DateTextToDayNumber("2026-09-05")}}) {
+        TSummaryList Expected;
+        std::int32_t Total = 0;
+        std::string First;
+        std::string Last;
+        BuildSummary(One_, From, To, Expected, Total, First, Last);
+        TSetSummary Got;
+        TSetReadOptions Options;
+        Options.KeepGoing = true;
+        ASSERT_FALSE(SummariseLogSet(Set_, From, To, Options, Got));
+        ASSERT_EQ(Got.Summary.size(), Expected.size());
+        for (std::size_t R = 0; R < Expected.size(); ++R) {
+            const TSummaryRec& E = Expected[R];
+            const TSummaryRec& G = Got.Summary[R];
+            EXPECT_EQ(std::tie(G.CodeText, G.Code, G.Source, G.Description, G.Count),
+                      std::tie(E.CodeText, E.Code, E.Source, E.Description, E.Count))
+                << "row " << R;
+            std::int64_t PerMachine = 0;
+            for (const TMachineCount& M : Got.Machines[R])
+                PerMachine += M.Count;
+            EXPECT_EQ(PerMachine, G.Count);
+        }
+        EXPECT_EQ(Got.Total, Total);
+        EXPECT_EQ(Got.FirstDate, First);
+        EXPECT_EQ(Got.LastDate, Last);
+        // The file with a bad line is the one left out, and only it.
+        ASSERT_EQ(Got.Skipped.size(), 1u);
+        EXPECT_EQ(Set_.Files[Got.Skipped[0].File].Path, Fleet_.BadFile.string());
+        EXPECT_NE(Got.Skipped[0].Reason.find("Line 3: not a record"), std::string::npos);
+    }
+}
+
+TEST_F(SetAnswersTest, ABadLineEndsTheAnswerWithTheFilesName) {
+    TSetSummary Got;
+    const std::optional<std::string> Failure =
+        SummariseLogSet(Set_, NoLowerBound, NoUpperBound, {}, Got);
+    ASSERT_TRUE(Failure);
+    EXPECT_EQ(Failure->rfind(Fleet_.BadFile.string() + ": ", 0), 0u) << *Failure;
+    EXPECT_NE(Failure->find("Line 3: not a record"), std::string::npos);
+}
+
+TEST_F(SetAnswersTest, SearchRowsComeInTheOneFilesOrder) {
+    const TDateRange All{NoLowerBound, NoUpperBound};
+    for (const std::size_t Limit : {std::size_t{0}, std::size_t{1}, std::size_t{37}}) {
+        const TDetailResult Expected = SearchDetails(One_, All, "", "keyword", Limit);
+        TSetSearchQuery Query;
+        Query.Range = All;
+        Query.Keyword = "keyword";
+        Query.Limit = Limit;
+        TSetReadOptions Options;
+        Options.KeepGoing = true;
+        std::vector<std::string> Rows;
+        TSetSearchResult Found;
+        ASSERT_FALSE(SearchLogSet(Set_, Query, Options, Found, [&](const auto& Shown) {
+            for (const TSetMatch& Row : Shown)
+                Rows.push_back(Row.Line);
+        }));
+        EXPECT_EQ(Found.Matches, Expected.MatchCount);
+        EXPECT_EQ(Found.InRange, Expected.InRangeCount);
+        ASSERT_EQ(Rows.size(), Expected.Shown.size());
+        for (std::size_t K = 0; K < Rows.size(); ++K) {
+            const char* Start = One_.LineStartAt(Expected.Shown[K]);
+            EXPECT_EQ(Rows[K], std::string_view(Start, Rows[K].size())) << K;
+        }
+    }
+}
+
+TEST_F(SetAnswersTest, TheLoadedSetIsTheOneFile) {
+    TLoadedSet Loaded;
+    TSetReadOptions Options;
+    Options.KeepGoing = true;
+    ASSERT_FALSE(LoadLogSet(Set_, Options, Loaded));
+    ASSERT_EQ(Loaded.Errors.size(), One_.size());
+    // The same lines in the same order (the set's lines end in LF alone).
+    std::string Lf;
+    for (const char C : One_.Bytes())
+        if (C != '\r')
+            Lf += C;
+    EXPECT_EQ(Loaded.Errors.Bytes(), Lf);
+    ASSERT_EQ(Loaded.FileOf.size(), Loaded.Errors.size());
+    for (std::size_t I = 0; I < Loaded.Errors.size(); ++I) {
+        const std::string Machine = Set_.Files[Loaded.FileOf[I]].Machine;
+        ASSERT_NE(Loaded.Errors[I].Description.find(Machine), std::string_view::npos) << I;
+    }
+}
+
+} // namespace
+} // namespace vok

@@ -126,7 +126,7 @@ struct TCodes {
 const TCodes& MainCodes() {
     static const TCodes Codes = [] {
         vok::TSummaryList Summary;
-        std::int32_t Total = 0;
+        std::int64_t Total = 0;
         std::string FirstDate;
         std::string LastDate;
         const vok::TDateRange All = vok::AllDatesRange();
@@ -261,7 +261,7 @@ void BM_ReadAndCountLines(benchmark::State& State) {
 
 void RunSummary(benchmark::State& State, const TLoaded& File, const vok::TDateRange& Range) {
     vok::TSummaryList Summary;
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
     for (auto _ : State) {
@@ -299,7 +299,7 @@ void BM_BuildSummary_MillionCodes(benchmark::State& State) {
 void RunTrend(benchmark::State& State, const TLoaded& File, const vok::TTrendPeriod& Period,
               vok::TBucketSize Size) {
     vok::TSummaryList Summary;
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
     vok::BuildSummary(File.Errors, Period.Range.FromDay, Period.Range.ToDay, Summary, Total,

@@ -106,7 +106,7 @@ runs=(
   "search --all-dates --keyword emergency --limit 0"
   "search --all-dates --limit 0"
   "trend --all-dates"
-  "trend --all-dates --by day --format json"
+  "trend --all-dates --by week --format jsonl"
   "report --all-dates"
   "report --all-dates --non-recoverable --all"
   "health --all-dates"

@@ -69,8 +69,10 @@ TFollowPosition FollowPositionOf(const TErrorList& Errors) {
         Position.Offset = Origin.MarkBytes + Bytes.size();
         return Position;
     }
-    // The file goes on after the list's bytes: a CR at their end waits for the byte after it.
-    const std::size_t End = detail::CompleteLinesEnd(Bytes.data(), 0, Bytes.size(), false);
+    // The list's lines are whole as loaded: a CR at the end of its bytes ended a line there (the
+    // load took it so, at the end of a snapshot or as a live file's last line end), and an LF
+    // written next belongs to it (AfterCr).
+    const std::size_t End = detail::CompleteLinesEnd(Bytes.data(), 0, Bytes.size(), true);
     Position.Offset = Origin.MarkBytes + End;
     Position.AfterCr = End > 0 && Bytes[End - 1] == '\r';
     Position.Tail = TailOf({}, Bytes.substr(0, End));

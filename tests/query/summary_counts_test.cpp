@@ -45,19 +45,20 @@ void FillPart(detail::TSummaryPart& Part, const std::vector<std::string>& Lines,
 
 TEST(SummaryCounts, TalliesPastTwoToTheThirtyTwoJoinRankAndPrintExactly) {
     constexpr std::int64_t Four = std::int64_t{1} << 32;
-    const std::string First1 = Line("2024-03-01", "100", "Axis1");
-    const std::string First2 = Line("2024-03-01", "2000", "IO");
-    const std::string Second1 = Line("2024-03-02", "100", "Axis2");
-    const std::string Second2 = Line("2024-03-02", "2000", "IO");
-    const std::string Second3 = Line("2024-03-02", "3", "S");
+    // The parts' texts view these lines until they are joined.
+    const std::vector<std::string> First = {Line("2024-03-01", "100", "Axis1"),
+                                            Line("2024-03-01", "2000", "IO")};
+    const std::vector<std::string> Second = {Line("2024-03-02", "100", "Axis2"),
+                                             Line("2024-03-02", "2000", "IO"),
+                                             Line("2024-03-02", "3", "S")};
     detail::TSummaryTally Tally;
     detail::TSummaryPart Part;
     detail::TLineBuffer NoStraddle;
     // Code 100: 3 + 2^32 + 1 in all; code 2000: 2^32 + 2^31 twice; code 3: 7. Cut to 32 bits,
     // code 100 would count 4 and rank last but one.
-    FillPart(Part, {First1, First2}, {3, Four + (Four >> 1)});
+    FillPart(Part, First, {3, Four + (Four >> 1)});
     Tally.Join(Part, NoStraddle);
-    FillPart(Part, {Second1, Second2, Second3}, {Four + 1, Four + (Four >> 1), 7});
+    FillPart(Part, Second, {Four + 1, Four + (Four >> 1), 7});
     Tally.Join(Part, NoStraddle);
 
     const TFileSummary Summary = detail::SummaryOfTally(Tally);

@@ -272,7 +272,7 @@ void RunSummary(benchmark::State& State, const TLoaded& File, const vok::TDateRa
     }
     State.SetItemsProcessed(static_cast<std::int64_t>(File.Errors.size()) * State.iterations());
     State.counters["codes"] = static_cast<double>(Summary.size());
-    State.counters["in_range"] = Total;
+    State.counters["in_range"] = static_cast<double>(Total);
 }
 
 // The last Days days of the file, as "past N days" counts them from the day of its last record.

@@ -126,7 +126,7 @@ struct TCodes {
 const TCodes& MainCodes() {
     static const TCodes Codes = [] {
         vok::TSummaryList Summary;
-        std::int32_t Total = 0;
+        std::int64_t Total = 0;
         std::string FirstDate;
         std::string LastDate;
         const vok::TDateRange All = vok::AllDatesRange();
@@ -261,7 +261,7 @@ void BM_ReadAndCountLines(benchmark::State& State) {
 
 void RunSummary(benchmark::State& State, const TLoaded& File, const vok::TDateRange& Range) {
     vok::TSummaryList Summary;
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
     for (auto _ : State) {
@@ -272,7 +272,7 @@ void RunSummary(benchmark::State& State, const TLoaded& File, const vok::TDateRa
     }
     State.SetItemsProcessed(static_cast<std::int64_t>(File.Errors.size()) * State.iterations());
     State.counters["codes"] = static_cast<double>(Summary.size());
-    State.counters["in_range"] = Total;
+    State.counters["in_range"] = static_cast<double>(Total);
 }
 
 // The last Days days of the file, as "past N days" counts them from the day of its last record.
@@ -299,7 +299,7 @@ void BM_BuildSummary_MillionCodes(benchmark::State& State) {
 void RunTrend(benchmark::State& State, const TLoaded& File, const vok::TTrendPeriod& Period,
               vok::TBucketSize Size) {
     vok::TSummaryList Summary;
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
     vok::BuildSummary(File.Errors, Period.Range.FromDay, Period.Range.ToDay, Summary, Total,

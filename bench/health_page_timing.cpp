@@ -86,7 +86,7 @@ int main(int Argc, char** Argv) {
         QImage Canvas(Page.size(), QImage::Format_ARGB32_Premultiplied);
         for (int R = 0; R < Repeats; ++R) {
             vok::TSummaryList List;
-            std::int32_t Total = 0;
+            std::int64_t Total = 0;
             std::string First, Last;
             TClock::time_point Start = TClock::now();
             vok::BuildSummary(Errors, All.FromDay, All.ToDay, List, Total, First, Last);

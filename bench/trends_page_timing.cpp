@@ -98,7 +98,7 @@ int main(int Argc, char** Argv) {
         TFigures Figures;
         for (int R = 0; R < Repeats; ++R) {
             vok::TSummaryList Summary;
-            std::int32_t Total = 0;
+            std::int64_t Total = 0;
             std::string FirstDate;
             std::string LastDate;
             Clock.restart();

@@ -48,7 +48,7 @@ std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Err
 struct TShownSummary {
     std::shared_ptr<const void> Texts; // what the rows view, when not a loaded list
     TSummaryList Summary;
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
     std::vector<std::size_t> Shown;

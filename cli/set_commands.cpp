@@ -84,7 +84,7 @@ TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
         Cells.push_back(TCell::Of(Rec.Description));
         WriteRow(Out, Writer, Line, Cells);
     }
-    std::string Status = SummaryStatusText(Clamped(Summary.Total), Summary.Summary.size(),
+    std::string Status = SummaryStatusText(Summary.Total, Summary.Summary.size(),
                                            Shown.size(), Summary.FirstDate, Summary.LastDate);
     return FinishOutput(Out, SetStatusText(Opened, Summary.Skipped, Status));
 }
@@ -168,7 +168,7 @@ TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
     const std::string Text =
         ReportText(GatherReportInput(SetLabel(Request),
                                      TAnalysisFigures{.Summary = Summary.Summary,
-                                                      .Total = Clamped(Summary.Total),
+                                                      .Total = Summary.Total,
                                                       .FirstDate = Summary.FirstDate,
                                                       .LastDate = Summary.LastDate},
                                      Request.Rows.NonRecoverableOnly,

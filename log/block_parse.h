@@ -3,6 +3,7 @@
 // Parsing a file's bytes in a block into a TErrorList on several threads: the block is cut into
 // parts at line starts, each part is parsed on its own, and the parts are joined in file order.
 
+#include "line_ends.h"
 #include "list_builder.h"
 #include "loader.h"
 
@@ -17,14 +18,6 @@ namespace vok::detail {
 // Waits until more than Seen bytes are in the block or no more will come; returns the bytes in
 // the block and whether that is all.
 using TWaitForBytes = std::function<std::pair<std::size_t, bool>(std::size_t Seen)>;
-
-// The first line start at or after From, judged from the bytes [0, Available) (AtEnd: no more
-// will come): Available when the rest is one unfinished last line, NotFound when the bytes in
-// hand cannot tell yet. A position right after an LF is a line start; right after a CR only when
-// the next byte is not an LF.
-inline constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
-std::size_t LineStartFrom(const char* Data, std::size_t From, std::size_t Available,
-                          bool AtEnd) noexcept;
 
 // The most records a block of Size bytes can hold: what a builder's chunks are cut to.
 std::size_t MaxRecordsIn(std::size_t Size) noexcept;

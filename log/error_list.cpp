@@ -3,6 +3,7 @@
 
 #include "ascii_fold.h"
 #include "large_memory.h"
+#include "line_format.h"
 #include "line_scanner.h"
 
 #include <cstdlib>
@@ -86,33 +87,25 @@ void TErrorList::clear() noexcept {
     Origin_ = {};
 }
 
-std::array<std::size_t, 6> TErrorList::TabsOf(const TPackedRec& P) const noexcept {
-    // A loaded line is valid, so its six tabs lie inside it; the view only bounds the scan.
+std::string_view TErrorList::LineOf(const TPackedRec& P,
+                                    std::array<std::size_t, 6>& Tabs) const noexcept {
+    // A loaded line is valid, so its six tabs lie inside it; the bytes to the end of the block
+    // only bound the search for them. The line runs to the end of its description.
     const char* Line = LineAt(P);
     const auto Rest = static_cast<std::size_t>(Bytes_.data() + Bytes_.size() - Line);
-    std::array<std::size_t, detail::ColumnTabs> Tabs{};
     detail::FindColumnTabs(std::string_view(Line, Rest), Tabs);
-    return Tabs;
+    return {Line, Tabs[detail::ColumnTabs - 1] + 1 + P.DescriptionLength};
 }
 
 TErrorRec TErrorList::operator[](std::size_t Index) const noexcept {
     const TPackedRec& P = Packed(Index);
-    const char* Line = LineAt(P);
-    const std::array<std::size_t, 6> Tabs = TabsOf(P);
-    const auto Column = [&](std::size_t K) {
-        const std::size_t Begin = K == 0 ? 0 : Tabs[K - 1] + 1;
-        return std::string_view(Line + Begin, Tabs[K] - Begin);
-    };
+    std::array<std::size_t, 6> Tabs;
+    const std::string_view Line = LineOf(P, Tabs);
     TErrorRec Rec;
-    Rec.Column1 = Column(0);
-    const std::string_view Column2 = Column(1);
-    Rec.DateText = Column2.substr(0, 10);
-    Rec.TimeText = Column2.size() > 11 ? Column2.substr(11) : std::string_view{};
-    Rec.CodeText = Column(2);
-    Rec.Flag4 = Column(3).size() == 4;
-    Rec.Flag5 = Column(4).size() == 4;
-    Rec.Source = Column(5);
-    Rec.Description = std::string_view(Line + Tabs[5] + 1, P.DescriptionLength);
+    detail::ReadColumnTexts(Line, Tabs, Rec);
+    // The flags were checked at the load: a column of four bytes is "TRUE".
+    Rec.Flag4 = detail::ColumnAt(Line, Tabs, 3).size() == 4;
+    Rec.Flag5 = detail::ColumnAt(Line, Tabs, 4).size() == 4;
     Rec.Code = Groups_[GroupAt(Index)].Code;
     Rec.DayNumber = DayNumberAt(Index);
     return Rec;
@@ -130,15 +123,13 @@ std::string_view TErrorList::CodeTextAt(std::size_t Index) const noexcept {
     const TPackedRec& P = Packed(Index);
     if (P.CodeOffset != FarOffset)
         return {LineAt(P) + P.CodeOffset, P.CodeLength};
-    const std::array<std::size_t, 6> Tabs = TabsOf(P);
-    return {LineAt(P) + Tabs[1] + 1, Tabs[2] - Tabs[1] - 1};
+    std::array<std::size_t, 6> Tabs;
+    return detail::ColumnAt(LineOf(P, Tabs), Tabs, 2);
 }
 
 std::string_view TErrorList::DateTextAt(std::size_t Index) const noexcept {
-    const TPackedRec& P = Packed(Index);
-    const std::array<std::size_t, 6> Tabs = TabsOf(P);
-    const std::size_t Length = Tabs[1] - Tabs[0] - 1;
-    return {LineAt(P) + Tabs[0] + 1, Length < 10 ? Length : 10};
+    std::array<std::size_t, 6> Tabs;
+    return detail::DateTextOf(detail::ColumnAt(LineOf(Packed(Index), Tabs), Tabs, 1));
 }
 
 std::string_view TErrorList::DescriptionAt(std::size_t Index) const noexcept {
@@ -146,7 +137,8 @@ std::string_view TErrorList::DescriptionAt(std::size_t Index) const noexcept {
     const auto Offset = static_cast<std::uint16_t>(P.Place >> PlaceBits);
     if (Offset != FarOffset)
         return {LineAt(P) + Offset, P.DescriptionLength};
-    return {LineAt(P) + TabsOf(P)[5] + 1, P.DescriptionLength};
+    std::array<std::size_t, 6> Tabs;
+    return detail::DescriptionOf(LineOf(P, Tabs), Tabs);
 }
 
 std::optional<std::uint32_t> TErrorList::FindGroup(std::string_view CodeText) const noexcept {

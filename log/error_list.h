@@ -161,8 +161,8 @@ private:
     const char* LineAt(const TPackedRec& P) const noexcept {
         return Bytes_.data() + (P.Place & ((std::uint64_t{1} << PlaceBits) - 1));
     }
-    // The offsets of the six column tabs of a record's line.
-    std::array<std::size_t, 6> TabsOf(const TPackedRec& P) const noexcept;
+    // A record's line, to the end of its description, and the offsets of its six column tabs.
+    std::string_view LineOf(const TPackedRec& P, std::array<std::size_t, 6>& Tabs) const noexcept;
 
     TByteBlock Bytes_;
     std::vector<std::unique_ptr<TDayChunk>> DayChunks_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_reader.h"
 
+#include "line_ends.h"
 #include "loader.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
     File->FileName_ = FileName;
     File->Snapshot_ = Mode == TOpenMode::Snapshot;
     if (Mode == TOpenMode::Live) {
-        File->Size_ = File->CompleteLinesEnd();
+        File->Size_ = File->CompleteLinesEnd(0);
         File->Limited_ = true;
     }
     return File;
@@ -211,7 +212,7 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& FileName, TOpenM
     File->FileName_ = FileName;
     File->Snapshot_ = Mode == TOpenMode::Snapshot;
     if (Mode == TOpenMode::Live) {
-        File->Size_ = File->CompleteLinesEnd();
+        File->Size_ = File->CompleteLinesEnd(0);
         File->Limited_ = true;
     }
     return File;
@@ -294,27 +295,33 @@ void TInputFile::CheckUnchanged() {
 
 #endif
 
-std::uint64_t TInputFile::CompleteLinesEnd() {
-    // The last line end is found from the back; a Ctrl-Z ends the file where it stands, so one
-    // anywhere makes everything up to it complete, but a file is not searched from the front for
-    // one: only the bytes after the last line end are.
+std::uint64_t TInputFile::CompleteLinesEnd(std::uint64_t Begin, std::size_t UnitBytes,
+                                           bool BigEndian) {
+    // Only the bytes after the last line end are read (a window or two), not the whole file.
     constexpr std::size_t Window = 65536;
     char Buffer[Window];
-    std::uint64_t End = FullSize_;
-    while (End > 0) {
-        const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Window, End));
-        const std::uint64_t From = End - Count;
-        const std::size_t Got = ReadAt(From, Buffer, Count);
-        for (std::size_t I = Got; I > 0; --I) {
-            const char C = Buffer[I - 1];
-            if (C == '\x1a')
-                return FullSize_;
-            if (C == '\n' || C == '\r')
-                return From + I;
-        }
-        End = From;
+    std::uint64_t To = Begin + (FullSize_ - std::min(Begin, FullSize_)) / UnitBytes * UnitBytes;
+    // The last window ends where the file does, and a CR there waits; any window before it ends
+    // with a byte known to be no line end.
+    bool Final = false;
+    while (To > Begin) {
+        const auto Count = static_cast<std::size_t>(std::min<std::uint64_t>(Window, To - Begin));
+        const std::uint64_t From = To - Count;
+        if (ReadAt(From, Buffer, Count) != Count)
+            return Begin;
+        const auto Unit = [&](std::size_t I) -> unsigned {
+            if (UnitBytes == 1)
+                return static_cast<unsigned char>(Buffer[I]);
+            const unsigned First = static_cast<unsigned char>(Buffer[2 * I]);
+            const unsigned Second = static_cast<unsigned char>(Buffer[2 * I + 1]);
+            return BigEndian ? (First << 8u) | Second : (Second << 8u) | First;
+        };
+        if (const std::size_t End = CompleteLinesEndOf(Unit, 0, Count / UnitBytes, Final); End > 0)
+            return From + End * UnitBytes;
+        Final = true;
+        To = From;
     }
-    return 0;
+    return Begin;
 }
 
 } // namespace vok::detail

@@ -67,11 +67,16 @@ public:
     // where Read goes on. Throws TReadError with the system's text.
     std::size_t ReadAt(std::uint64_t Offset, char* Buffer, std::size_t Count);
 
+    // Just after the last complete line of the file's text from Begin on, by the rule of
+    // line_ends.h (a CR at the file's end waits for the byte after it): what a Live file is read
+    // up to. The text is read from its back; its characters are UnitBytes bytes each, 1 or 2
+    // (UTF-16, big-endian or not as BigEndian says). Begin when there is none, or when the file was
+    // cut short meanwhile. Throws TReadError with the system's text.
+    std::uint64_t CompleteLinesEnd(std::uint64_t Begin, std::size_t UnitBytes = 1,
+                                   bool BigEndian = false);
+
 private:
     TInputFile() = default;
-    // Where the last complete line ends (after a Ctrl-Z, when one comes before it): the size a
-    // Live file is read to.
-    std::uint64_t CompleteLinesEnd();
 
 #ifdef _WIN32
     void* Handle_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "block_parse.h"
 #include "line_buffer.h"
+#include "line_ends.h"
 #include "line_splitter.h"
 #include "loader.h"
 #include "ordered_work.h"
@@ -26,10 +27,6 @@ namespace vok::detail {
 // The buffers a file passes through: pieces of PieceBytes, a few more of them than parts in work.
 // A line longer than a piece is held once more, whole, on its own.
 inline constexpr std::size_t PieceBytes = std::size_t{2} << 20;
-
-// The last line start in Data[From, Size) that the bytes in hand decide (a CR at the very end may
-// still be followed by an LF); From when there is none.
-std::size_t LastLineStart(const char* Data, std::size_t From, std::size_t Size) noexcept;
 
 // One part: the line that straddled the pieces before it (whole lines, owned), then whole lines
 // of one piece.
@@ -69,7 +66,7 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
                         TBegin&& Begin, TCommit&& Commit, const std::atomic<bool>* Stop = nullptr,
                         TStreamCounts* Counts = nullptr) {
     ErrMsg.clear();
-    const std::size_t Threads = ParseThreads();
+    const std::size_t Threads = WorkThreads();
     const std::size_t Ahead = 2 * Threads + 2;
     TPieceReader Reader(Source, PieceBytes, Ahead + 2, Stop);
     std::vector<TLineSplitter> Splitters(Threads);
@@ -105,20 +102,13 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
             TStreamPart Part;
             std::size_t BodyBegin = 0;
             if (!Tail.empty()) {
-                // Where the straddling line ends in this piece. A tail never holds a decided line
-                // end; one ending in a CR waits for the byte after it.
-                const std::size_t Head = Tail.back() == '\r' ? (Data[0] == '\n' ? 1 : 0)
-                                                             : LineStartFrom(Data, 0, Size, false);
+                // Where the straddling line ends in this piece. A tail holds no line end but,
+                // as its last byte, a CR that waited for the byte after it.
+                const std::size_t Head = Tail.back() == '\r' ? LineStartAfterCr(Data)
+                                                             : NextLineStart(Data, 0, Size, false);
                 if (Head == NotFound) {
-                    // A line longer than a piece: its buffer grows for it alone. A Ctrl-Z ends
-                    // the file, so what follows it is not kept.
-                    if (const void* Z = std::memchr(Data, '\x1a', Size)) {
-                        Tail.Append(
-                            Data, static_cast<std::size_t>(static_cast<const char*>(Z) - Data + 1));
-                        Finished = true;
-                    } else {
-                        Tail.Append(Data, Size);
-                    }
+                    // A line longer than a piece: its buffer grows for it alone.
+                    Tail.Append(Data, Size);
                     Reader.Release(Piece->Buffer);
                     continue;
                 }
@@ -126,7 +116,7 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
                 Part.Straddle.Append(Data, Head);
                 BodyBegin = Head;
             }
-            const std::size_t Cut = LastLineStart(Data, BodyBegin, Size);
+            const std::size_t Cut = CompleteLinesEnd(Data, BodyBegin, Size, false);
             // Tail is empty here: what it held went into this part's straddle.
             Tail.Append(Data + Cut, Size - Cut);
             Part.Body = Data + BodyBegin;

@@ -11,33 +11,6 @@ namespace {
 // File bytes converted at a time.
 constexpr std::size_t RawBytes = std::size_t{128} << 10;
 
-// Just after the last complete line of a UTF-16 file's bytes [Begin, FullSize), as the file reader
-// finds it for bytes: after the last CR or LF character, or the whole when a Ctrl-Z follows it.
-std::uint64_t CompleteUtf16LinesEnd(TInputFile& File, std::uint64_t Begin, bool BigEndian) {
-    constexpr std::size_t Window = 65536;
-    char Buffer[Window];
-    const std::uint64_t Whole = Begin + (File.FullSize() - Begin) / 2 * 2;
-    std::uint64_t End = Whole;
-    while (End > Begin) {
-        const std::size_t Count =
-            static_cast<std::size_t>(std::min<std::uint64_t>(Window, End - Begin));
-        const std::uint64_t From = End - Count;
-        if (File.ReadAt(From, Buffer, Count) != Count)
-            return Begin; // cut short meanwhile: nothing complete yet
-        for (std::size_t I = Count; I >= 2; I -= 2) {
-            const auto First = static_cast<unsigned char>(Buffer[I - 2]);
-            const auto Second = static_cast<unsigned char>(Buffer[I - 1]);
-            const unsigned Unit = BigEndian ? (First << 8u) | Second : (Second << 8u) | First;
-            if (Unit == 0x1A)
-                return File.FullSize();
-            if (Unit == '\n' || Unit == '\r')
-                return From + I;
-        }
-        End = From;
-    }
-    return Begin;
-}
-
 } // namespace
 
 std::unique_ptr<TFileText> TFileText::Of(TInputFile& File, const std::string& FileName, bool Live,
@@ -56,8 +29,8 @@ std::unique_ptr<TFileText> TFileText::Of(TInputFile& File, const std::string& Fi
     const bool BigEndian = Encoding == TTextEncoding::Utf16Be;
     if (Live) {
         const std::uint64_t Mark = MarkBytesOf(Encoding);
-        return std::unique_ptr<TFileText>(new TFileText(
-            File, Encoding, Mark, CompleteUtf16LinesEnd(File, Mark, BigEndian), true));
+        return std::unique_ptr<TFileText>(
+            new TFileText(File, Encoding, Mark, File.CompleteLinesEnd(Mark, 2, BigEndian), true));
     }
     return std::unique_ptr<TFileText>(new TFileText(File, Encoding, Begin, File.Size(), false));
 }

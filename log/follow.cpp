@@ -3,6 +3,7 @@
 
 #include "block_parse.h"
 #include "file_reader.h"
+#include "line_ends.h"
 #include "line_splitter.h"
 #include "list_builder.h"
 #include "loader.h"
@@ -10,23 +11,12 @@
 #include "text_encoding.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <optional>
 
 namespace vok {
 
 namespace {
-
-// Just after the last line end in Data[From, Size); nullopt when there is none.
-std::optional<std::size_t> AfterLastLineEnd(const char* Data, std::size_t From,
-                                            std::size_t Size) noexcept {
-    for (std::size_t I = Size; I > From; --I) {
-        if (Data[I - 1] == '\n' || Data[I - 1] == '\r')
-            return I;
-    }
-    return std::nullopt;
-}
 
 // The last FollowTailBytes bytes of Before followed by After.
 std::string TailOf(const std::string& Before, std::string_view After) {
@@ -79,7 +69,10 @@ TFollowPosition FollowPositionOf(const TErrorList& Errors) {
         Position.Offset = Origin.MarkBytes + Bytes.size();
         return Position;
     }
-    const std::size_t End = AfterLastLineEnd(Bytes.data(), 0, Bytes.size()).value_or(0);
+    // The list's lines are whole as loaded: a CR at the end of its bytes ended a line there (the
+    // load took it so, at the end of a snapshot or as a live file's last line end), and an LF
+    // written next belongs to it (AfterCr).
+    const std::size_t End = detail::CompleteLinesEnd(Bytes.data(), 0, Bytes.size(), true);
     Position.Offset = Origin.MarkBytes + End;
     Position.AfterCr = End > 0 && Bytes[End - 1] == '\r';
     Position.Tail = TailOf({}, Bytes.substr(0, End));
@@ -218,7 +211,6 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
         std::size_t Have = static_cast<std::size_t>(Unfinished); // bytes from Base on
         std::size_t Want = static_cast<std::size_t>(std::min<std::uint64_t>(Left, MaxBytes));
         std::size_t End = 0;
-        bool CtrlZ = false;
         // A list being followed takes the bytes straight into its block; a follower that keeps
         // nothing reads them into a block of their own, which its new list then takes.
         TByteBlock Fresh;
@@ -236,16 +228,13 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
             }
             char* const Block = Keeping ? Builder->Bytes() : Fresh.data();
             const std::size_t Got = File.ReadAt(Position.Offset + Have, Block + Base + Have, Want);
-            const std::size_t From = Base + Have;
+            // The new bytes, and the one before them: a CR there waited for the first of them.
+            const std::size_t From = Base + Have - (Have > 0 ? 1 : 0);
             Have += Got;
-            if (const void* Z = std::memchr(Block + From, '\x1a', Got)) {
-                End = static_cast<std::size_t>(static_cast<const char*>(Z) - Block) + 1;
-                CtrlZ = true;
-                break;
-            }
-            if (const std::optional<std::size_t> LineEnd =
-                    AfterLastLineEnd(Block, From, Base + Have)) {
-                End = *LineEnd;
+            if (const std::size_t LineEnd =
+                    detail::CompleteLinesEnd(Block, From, Base + Have, false);
+                LineEnd > From) {
+                End = LineEnd;
                 break;
             }
             if (Got < Want || Have - Unfinished >= Left) {
@@ -263,8 +252,6 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
         }
         if (!Keeping)
             Builder.emplace(Errors, std::move(Fresh), detail::MaxRecordsIn(End));
-        // After a Ctrl-Z, or once the name holds another file or none, the next step has news.
-        Step.More = CtrlZ || !NameHoldsIt || Have - Unfinished < Left;
 
         if (Position.UnfinishedRecord && Keeping) {
             Builder->DropRecordsFrom(RecordsBefore - 1);
@@ -273,19 +260,23 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
         const char* const Block = Builder->Bytes();
         // A file followed from its first byte may start with a UTF-8 byte-order mark.
         const std::size_t ParseFrom =
-            Base + (Position.AfterCr && Unfinished == 0 && Block[Base] == '\n' ? 1 : 0) +
+            Base +
+            (Position.AfterCr && Unfinished == 0 ? detail::LineStartAfterCr(Block + Base) : 0) +
             (Position.Offset == 0 && Unfinished == 0 ? Utf8MarkAt(Block + Base, End - Base) : 0);
         std::string ErrMsg;
         const detail::TWaitForBytes All = [End](std::size_t) { return std::pair{End, true}; };
         Builder->SetByteCount(End);
         const detail::TBlockSpan Span{ParseFrom, Position.Lines, true};
-        if (!detail::ParseBlock(*Builder, End, All, detail::ParseThreads(), FileName, ErrMsg, {},
+        if (!detail::ParseBlock(*Builder, End, All, detail::WorkThreads(), FileName, ErrMsg, {},
                                 nullptr, Span)) {
             Restore();
             Step.Status = TFollowStatus::BadLine;
             Step.Message = std::move(ErrMsg);
             return Step;
         }
+        // After a Ctrl-Z, or once the name holds another file or none, the next step has news.
+        const bool CtrlZ = Errors.Origin().CtrlZ;
+        Step.More = CtrlZ || !NameHoldsIt || Have - Unfinished < Left;
         const std::string_view Read(Builder->Bytes() + Base, End - Base);
         Position.Tail = TailOf(Position.Tail, Read);
         Position.Offset += Read.size();

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace vok::detail {
 
@@ -62,29 +63,53 @@ inline std::int32_t ReadShortDecimal(std::string_view Text, std::size_t Readable
     }
 }
 
+// The column rules, given Tabs, the offsets in Line of its first six tabs: column K (0 to 5) lies
+// between the tab before it and its own; the description (column 7) is the rest of the line,
+// later tabs included; the date is the first 10 bytes of column 2 and the time what follows its
+// 11th. Every reader of a record's texts takes them from here: the parser and a loaded list.
+inline std::string_view ColumnAt(std::string_view Line,
+                                 const std::array<std::size_t, ColumnTabs>& Tabs,
+                                 std::size_t K) noexcept {
+    const std::size_t Begin = K == 0 ? 0 : Tabs[K - 1] + 1;
+    return Line.substr(Begin, Tabs[K] - Begin);
+}
+inline std::string_view DateTextOf(std::string_view Column2) noexcept {
+    return Column2.substr(0, 10);
+}
+inline std::string_view TimeTextOf(std::string_view Column2) noexcept {
+    return Column2.size() > 11 ? Column2.substr(11) : std::string_view{};
+}
+inline std::string_view DescriptionOf(std::string_view Line,
+                                      const std::array<std::size_t, ColumnTabs>& Tabs) noexcept {
+    return Line.substr(Tabs[ColumnTabs - 1] + 1);
+}
+
+// Sets the texts of Rec (every field but Code, the flags and DayNumber) from Line and its tabs.
+inline void ReadColumnTexts(std::string_view Line, const std::array<std::size_t, ColumnTabs>& Tabs,
+                            TErrorRec& Rec) noexcept {
+    const std::string_view Column2 = ColumnAt(Line, Tabs, 1);
+    Rec.Description = DescriptionOf(Line, Tabs);
+    Rec.Column1 = ColumnAt(Line, Tabs, 0);
+    Rec.DateText = DateTextOf(Column2);
+    Rec.TimeText = TimeTextOf(Column2);
+    Rec.CodeText = ColumnAt(Line, Tabs, 2);
+    Rec.Source = ColumnAt(Line, Tabs, 5);
+}
+
 // Tabs[k] is the offset in Line of the (k+1)-th tab. Every field of Rec is set when it returns
 // true. ReadDay(DateText) gives DateTextToDayNumber(DateText): the loader remembers the last date.
 template <typename TDayReader>
 bool ParseColumns(std::string_view Line, const std::array<std::size_t, ColumnTabs>& Tabs,
                   TErrorRec& Rec, TDayReader&& ReadDay) noexcept {
-    const auto Column = [&](std::size_t K) {
-        const std::size_t Begin = K == 0 ? 0 : Tabs[K - 1] + 1;
-        return Line.substr(Begin, Tabs[K] - Begin);
-    };
-    const std::string_view Column2 = Column(1);
-    Rec.Description = Line.substr(Tabs[5] + 1);
-    Rec.Column1 = Column(0);
-    Rec.DateText = Column2.substr(0, 10);
-    Rec.TimeText = Column2.size() > 11 ? Column2.substr(11) : std::string_view{};
-    Rec.CodeText = Column(2);
+    ReadColumnTexts(Line, Tabs, Rec);
     Rec.Code = ReadShortDecimal(Rec.CodeText, Line.size() - (Tabs[1] + 1));
     if (Rec.Code == InvalidNumber)
         Rec.Code = StrToIntOrInvalid(Rec.CodeText);
-    Rec.Source = Column(5);
     Rec.DayNumber = ReadDay(Rec.DateText);
     if (Rec.DayNumber == InvalidNumber || Rec.Code == InvalidNumber)
         return false;
-    return ReadFlag(Column(3), Rec.Flag4) && ReadFlag(Column(4), Rec.Flag5);
+    return ReadFlag(ColumnAt(Line, Tabs, 3), Rec.Flag4) &&
+           ReadFlag(ColumnAt(Line, Tabs, 4), Rec.Flag5);
 }
 
 } // namespace vok::detail

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Finding the six tabs that end the first six columns of a line.
+// Finding the six tabs that end the first six columns of a line, and where the line ends.
 
+#include "line_ends.h"
 #include "line_format.h"
 
 #include <array>
@@ -16,40 +17,6 @@
 #endif
 
 namespace vok::detail {
-
-// Fills Tabs with the offsets of the first six tabs of Line; false when it has fewer.
-inline bool FindColumnTabs(std::string_view Line,
-                           std::array<std::size_t, ColumnTabs>& Tabs) noexcept {
-    std::size_t Found = 0;
-    std::size_t At = 0;
-    const std::size_t Size = Line.size();
-#ifdef VOK_HAVE_SSE2
-    const __m128i Tab = _mm_set1_epi8('\t');
-    for (; At + 16 <= Size; At += 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Line.data() + At));
-        auto Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Tab)));
-        while (Mask != 0) {
-            Tabs[Found++] = At + static_cast<std::size_t>(std::countr_zero(Mask));
-            if (Found == ColumnTabs)
-                return true;
-            Mask &= Mask - 1;
-        }
-    }
-#endif
-    for (; At < Size; ++At) {
-        if (Line[At] == '\t') {
-            Tabs[Found++] = At;
-            if (Found == ColumnTabs)
-                return true;
-        }
-    }
-    return false;
-}
-
-// A line ends at an LF or a CR, and at a Ctrl-Z, which ends the file where it stands.
-inline bool IsLineEnd(char C) noexcept {
-    return C == '\n' || C == '\r' || C == '\x1a';
-}
 
 namespace scan {
 
@@ -89,12 +56,22 @@ inline std::size_t FindLineEnd(const char* Data, std::size_t At, std::size_t End
 
 } // namespace scan
 
+// How far ScanLine looks.
+enum class TScanTo {
+    LineEnd, // to the line's end, finding its tabs on the way
+    SixTabs, // for the six tabs alone: line ends are bytes like any other
+};
+
 // Finds where the line that starts at Data[Start] ends, the first LF, CR or Ctrl-Z in [Start, End)
 // (End when there is none), and on the way the offsets (from Start) of the line's first six tabs,
-// so that a line is looked at once. TabCount tells how many tabs were found, at most six.
+// so that a line is looked at once. TabCount tells how many tabs were found, at most six. With
+// TScanTo::SixTabs it looks only for the six tabs, and returns End.
+// Every tab of a line is found here: the splitter's, a loaded record's and ParseErrorLine's.
+template <TScanTo To = TScanTo::LineEnd>
 inline std::size_t ScanLine(const char* Data, std::size_t Start, std::size_t End,
                             std::array<std::size_t, ColumnTabs>& Tabs,
                             std::size_t& TabCount) noexcept {
+    constexpr bool ToLineEnd = To == TScanTo::LineEnd;
     std::size_t Found = 0;
     std::size_t At = Start;
 #ifdef VOK_HAVE_SSE2
@@ -108,7 +85,8 @@ inline std::size_t ScanLine(const char* Data, std::size_t Start, std::size_t End
         for (std::size_t Part = 0; Part < 4; ++Part) {
             const __m128i Bytes = scan::Load(Data + Start + 16 * Part);
             TabMask |= std::uint64_t{scan::TabBits(Bytes)} << (16 * Part);
-            EndMask |= std::uint64_t{scan::EndBits(Bytes)} << (16 * Part);
+            if constexpr (ToLineEnd)
+                EndMask |= std::uint64_t{scan::EndBits(Bytes)} << (16 * Part);
         }
         // Only the tabs before the first line end; all of them when there is no end.
         std::uint64_t Before = TabMask & ((EndMask & (0 - EndMask)) - 1);
@@ -119,6 +97,8 @@ inline std::size_t ScanLine(const char* Data, std::size_t Start, std::size_t End
         if (Before != 0) {
             Tabs[ColumnTabs - 1] = static_cast<std::size_t>(std::countr_zero(Before));
             TabCount = ColumnTabs;
+            if constexpr (!ToLineEnd)
+                return End;
             if (EndMask != 0)
                 return Start + static_cast<std::size_t>(std::countr_zero(EndMask));
             return scan::FindLineEnd(Data, Start + 64, End);
@@ -126,12 +106,16 @@ inline std::size_t ScanLine(const char* Data, std::size_t Start, std::size_t End
     }
     for (; At + 16 <= End; At += 16) {
         const __m128i Bytes = scan::Load(Data + At);
-        const unsigned Ends = scan::EndBits(Bytes);
+        const unsigned Ends = ToLineEnd ? scan::EndBits(Bytes) : 0u;
         unsigned TabMask = scan::TabBits(Bytes);
         if (Ends != 0)
             TabMask &= (Ends & (~Ends + 1)) - 1; // the tabs before the line end
         for (; TabMask != 0 && Found < ColumnTabs; TabMask &= TabMask - 1)
             Tabs[Found++] = At + static_cast<std::size_t>(std::countr_zero(TabMask)) - Start;
+        if (!ToLineEnd && Found == ColumnTabs) {
+            TabCount = Found;
+            return End;
+        }
         if (Ends != 0) {
             TabCount = Found;
             return At + static_cast<std::size_t>(std::countr_zero(Ends));
@@ -140,13 +124,27 @@ inline std::size_t ScanLine(const char* Data, std::size_t Start, std::size_t End
 #endif
     for (; At < End; ++At) {
         const char C = Data[At];
-        if (IsLineEnd(C))
+        if (ToLineEnd && IsLineEnd(C))
             break;
-        if (C == '\t' && Found < ColumnTabs)
+        if (C == '\t' && Found < ColumnTabs) {
             Tabs[Found++] = At - Start;
+            if (!ToLineEnd && Found == ColumnTabs) {
+                TabCount = Found;
+                return End;
+            }
+        }
     }
     TabCount = Found;
     return At;
+}
+
+// Fills Tabs with the offsets of the first six tabs of Line, wherever they stand; false when it
+// has fewer.
+inline bool FindColumnTabs(std::string_view Line,
+                           std::array<std::size_t, ColumnTabs>& Tabs) noexcept {
+    std::size_t Found = 0;
+    ScanLine<TScanTo::SixTabs>(Line.data(), 0, Line.size(), Tabs, Found);
+    return Found == ColumnTabs;
 }
 
 } // namespace vok::detail

@@ -3,8 +3,9 @@
 // Splits a span of whole lines into lines and parses each one. Every reader of an ERRORS file
 // (the loader, the streamed summary and search) cuts its bytes into such spans and hands them to
 // a TLineSplitter, so the rules below exist once:
-// - a line ends at LF, CR LF or a lone CR; a Ctrl-Z ends the file where it stands;
-//   (each line is scanned once for its end and its column tabs together);
+// - a line ends at LF, CR LF or a lone CR; a Ctrl-Z ends the file where it stands (line_ends.h,
+//   by which the readers cut the spans); each line is scanned once for its end and its column
+//   tabs together;
 // - the last line needs no line end, and a line end at the very end adds no empty line;
 // - a line is blank when nothing is left once the bytes <= 32 are cut from both ends; blank lines
 //   are counted but not parsed;
@@ -111,8 +112,8 @@ public:
             if (LineEnd == Size || EndOfFile)
                 break;
             Start = LineEnd + 1;
-            if (Data[LineEnd] == '\r' && Start < Size && Data[Start] == '\n')
-                ++Start;
+            if (Data[LineEnd] == '\r' && Start < Size)
+                Start += LineStartAfterCr(Data + Start);
         }
     }
 

@@ -2,27 +2,22 @@
 #include "loader.h"
 
 #include "block_parse.h"
-#include "block_reader.h"
 #include "file_reader.h"
 #include "file_text.h"
 #include "line_splitter.h"
 #include "ordered_work.h"
+#include "piece_reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace vok {
 
 namespace detail {
-
-std::size_t ParseThreads() noexcept {
-    return std::max<std::size_t>(2, std::thread::hardware_concurrency());
-}
 
 namespace {
 
@@ -86,27 +81,6 @@ std::size_t MaxRecordsIn(std::size_t Size) noexcept {
     return Size / (ShortestRecordLine + 1) + 1;
 }
 
-std::size_t LineStartFrom(const char* Data, std::size_t From, std::size_t Available,
-                          bool AtEnd) noexcept {
-    // In windows, so that a file of lone CRs is not searched to its end for an LF at every cut.
-    constexpr std::size_t Window = 65536;
-    for (std::size_t At = From; At < Available; At += Window) {
-        const std::size_t Stop = std::min(Available, At + Window);
-        const void* Lf = std::memchr(Data + At, '\n', Stop - At);
-        const std::size_t LfAt =
-            Lf ? static_cast<std::size_t>(static_cast<const char*>(Lf) - Data) : Stop;
-        if (const void* Cr = std::memchr(Data + At, '\r', LfAt - At)) {
-            const auto CrAt = static_cast<std::size_t>(static_cast<const char*>(Cr) - Data);
-            if (CrAt + 1 < Available)
-                return CrAt + 1 + (Data[CrAt + 1] == '\n' ? 1 : 0);
-            return AtEnd ? Available : NotFound;
-        }
-        if (Lf)
-            return LfAt + 1;
-    }
-    return AtEnd ? Available : NotFound;
-}
-
 namespace {
 
 // A part's bytes are about this many: large enough that a part costs nothing to hand out and
@@ -158,7 +132,7 @@ bool ParseBlock(TErrorListBuilder& Builder, std::size_t FileSize, const TWaitFor
             return std::nullopt;
         for (;;) {
             const std::size_t Cut = std::min(NextBegin + PartBytes, Available);
-            const std::size_t End = LineStartFrom(Data, Cut, Available, AtEnd);
+            const std::size_t End = NextLineStart(Data, Cut, Available, AtEnd);
             if (End != NotFound && (End > NextBegin || AtEnd)) {
                 if (End == NextBegin)
                     return std::nullopt;
@@ -280,7 +254,7 @@ namespace detail {
 bool LoadErrorsFromSource(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
                           std::string& ErrMsg, const TLoadProgress& Progress,
                           const std::atomic<bool>* Stop) {
-    return LoadFromSourceOn(Source, FileName, Errors, ErrMsg, Progress, Stop, ParseThreads());
+    return LoadFromSourceOn(Source, FileName, Errors, ErrMsg, Progress, Stop, WorkThreads());
 }
 
 bool LoadFromSourceOn(TByteSource& Source, const std::string& FileName, TErrorList& Errors,
@@ -298,12 +272,11 @@ bool LoadFromSourceOn(TByteSource& Source, const std::string& FileName, TErrorLi
         Builder.SetByteCount(static_cast<std::size_t>(FileSize));
         bool Loaded = false;
         {
-            TBlockReader Reader(Source, Builder.Bytes(), static_cast<std::size_t>(FileSize), Stop);
-            const TWaitForBytes Wait = [&Reader](std::size_t Seen) {
-                const auto [Read, AtEnd] = Reader.WaitBeyond(Seen);
-                if (AtEnd)
-                    Reader.RethrowError();
-                return std::pair{Read, AtEnd};
+            TPieceReader Reader(Source, TPieceReader::TIntoBlock{Builder.Bytes()}, Stop);
+            // The pieces lie one after another from the block's first byte on.
+            const TWaitForBytes Wait = [&Reader](std::size_t) {
+                const bool AtEnd = !Reader.Next();
+                return std::pair{static_cast<std::size_t>(Reader.BytesRead()), AtEnd};
             };
             Loaded = ParseBlock(Builder, static_cast<std::size_t>(FileSize), Wait, Threads,
                                 FileName, ErrMsg, Progress, Stop);
@@ -367,7 +340,7 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
 
 bool LoadErrorsBytes(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
                      std::string& ErrMsg) {
-    return LoadBytesOn(Bytes, FileName, Errors, ErrMsg, detail::ParseThreads());
+    return LoadBytesOn(Bytes, FileName, Errors, ErrMsg, detail::WorkThreads());
 }
 
 } // namespace vok

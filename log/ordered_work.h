@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Work items parsed on several threads and taken in the order they were handed out: the way a
-// file is parsed on every core and still read as one sequence of lines.
+// Work items done on several threads and taken in the order they were handed out: the way a file
+// is parsed on every core and still read as one sequence of lines, and a list searched on every
+// core and its matches still told in file order.
 
 #include <algorithm>
 #include <atomic>
@@ -12,13 +13,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace vok::detail {
 
-// Threads wanted for parsing: every core, and at least two.
-std::size_t ParseThreads() noexcept;
+// How many threads a pass over a file or a list shares its work between: Asked when it is not 0,
+// else one for each core the system reports, and at least two. The one rule for the loader, the
+// streamed answers, the follower and the search.
+inline std::size_t WorkThreads(std::size_t Asked = 0) noexcept {
+    return Asked != 0 ? Asked : std::max<std::size_t>(2, std::thread::hardware_concurrency());
+}
 
 // Runs on Threads threads, the caller's among them:
 //   Next()                      hands out the next item, or nullopt when there is none; one
@@ -28,13 +34,15 @@ std::size_t ParseThreads() noexcept;
 //                               false when no later item is wanted (Next is not called again
 //                               and items already handed out are dropped unseen);
 //   Between()                   on the caller's thread after each of its items.
-// At most Ahead items are handed out and not yet committed. Results are reused from item to
-// item. The first exception thrown by any of them stops the handing out and is rethrown here
-// once every thread has ended.
+// At most Ahead items (at least one) are handed out and not yet committed. Results are reused
+// from item to item. The first exception thrown by any of them stops the handing out and is
+// rethrown here once every thread has ended. A thread that the system cannot start leaves its
+// share to the others.
 template <typename TItem, typename TResult, typename TNext, typename TParse, typename TCommit,
           typename TBetween>
 void RunInOrder(std::size_t Threads, std::size_t Ahead, TNext&& Next, TParse&& Parse,
                 TCommit&& Commit, TBetween&& Between) {
+    Ahead = std::max<std::size_t>(Ahead, 1);
     struct TSlot {
         TItem Item{};
         TResult Result{};
@@ -122,8 +130,11 @@ void RunInOrder(std::size_t Threads, std::size_t Ahead, TNext&& Next, TParse&& P
 
     std::vector<std::thread> Helpers;
     try {
+        Helpers.reserve(Threads > 0 ? Threads - 1 : 0);
         for (std::size_t T = 1; T < Threads; ++T)
             Helpers.emplace_back(Work, T);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those running do the work.
     } catch (...) {
         Fail(std::current_exception());
     }

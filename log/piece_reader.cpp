@@ -15,6 +15,11 @@ TPieceReader::TPieceReader(TByteSource& Source, std::size_t PieceSize, std::size
     Thread_ = std::thread([this] { Run(); });
 }
 
+TPieceReader::TPieceReader(TByteSource& Source, TIntoBlock Into, const std::atomic<bool>* Stop)
+    : Source_(Source), PieceSize_(Into.PieceSize), ExternalStop_(Stop), Block_(Into.Block) {
+    Thread_ = std::thread([this] { Run(); });
+}
+
 TPieceReader::~TPieceReader() {
     {
         const std::lock_guard Lock(Mutex_);
@@ -28,8 +33,11 @@ std::optional<TPieceReader::TPiece> TPieceReader::Next() {
     std::unique_lock Lock(Mutex_);
     Changed_.wait(Lock, [this] { return !Ready_.empty() || Done_; });
     if (!Ready_.empty()) {
-        const TPiece Piece = Ready_.front();
+        TPiece Piece = Ready_.front();
         Ready_.pop_front();
+        // In a block the pieces lie back to back.
+        for (; Block_ && !Ready_.empty(); Ready_.pop_front())
+            Piece.Size += Ready_.front().Size;
         Handed_.fetch_add(Piece.Size, std::memory_order_relaxed);
         return Piece;
     }
@@ -39,6 +47,8 @@ std::optional<TPieceReader::TPiece> TPieceReader::Next() {
 }
 
 void TPieceReader::Release(std::size_t Buffer) {
+    if (Block_)
+        return;
     {
         const std::lock_guard Lock(Mutex_);
         Free_.push_back(Buffer);
@@ -49,6 +59,7 @@ void TPieceReader::Release(std::size_t Buffer) {
 void TPieceReader::Run() noexcept {
     // The file is read as it was when opened: bytes that a writer appends meanwhile are not.
     std::uint64_t Left = Source_.Size();
+    std::uint64_t Offset = 0;
     bool Ended = false; // the source gave all it had
     std::exception_ptr Error;
     try {
@@ -56,13 +67,16 @@ void TPieceReader::Run() noexcept {
             std::size_t Buffer = 0;
             {
                 std::unique_lock Lock(Mutex_);
-                Changed_.wait(Lock, [this] { return !Free_.empty() || Stop_; });
+                if (!Block_)
+                    Changed_.wait(Lock, [this] { return !Free_.empty() || Stop_; });
                 if (Stop_ || (ExternalStop_ && ExternalStop_->load(std::memory_order_relaxed)))
                     break;
-                Buffer = Free_.back();
-                Free_.pop_back();
+                if (!Block_) {
+                    Buffer = Free_.back();
+                    Free_.pop_back();
+                }
             }
-            char* const Data = Buffers_[Buffer].get();
+            char* const Data = Block_ ? Block_ + Offset : Buffers_[Buffer].get();
             const std::size_t Want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize_, Left));
             std::size_t Got = 0;
@@ -72,28 +86,25 @@ void TPieceReader::Run() noexcept {
                     break;
                 Got += Part;
             }
-            if (Got < Want && !Source_.SizeIsUpperBound()) {
-                // The file was cut short while it was read: the piece's last line would pass
-                // for a whole one.
-                {
-                    const std::lock_guard Lock(Mutex_);
-                    Free_.push_back(Buffer);
-                }
-                throw TFileChangedError();
-            }
+            const bool Short = Got < Want;
             {
                 const std::lock_guard Lock(Mutex_);
-                if (Got > 0)
+                if (Got > 0 && !(Short && !Source_.SizeIsUpperBound()))
                     Ready_.push_back({Buffer, Data, Got});
-                else
+                else if (!Block_)
                     Free_.push_back(Buffer);
             }
             Changed_.notify_all();
-            if (Got < Want) {
+            if (Short) {
+                // A file cut short while it was read: the piece's last line would pass for a
+                // whole one.
+                if (!Source_.SizeIsUpperBound())
+                    throw TFileChangedError();
                 Ended = true;
                 break;
             }
             Left -= Got;
+            Offset += Got;
         }
         if (Left == 0 || Ended)
             Source_.CheckUnchanged();

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Reads a byte source on a thread of its own through a ring of a few fixed buffers, one piece a
-// buffer, while the caller works on the pieces already read: the whole file passes through a
-// few megabytes, however large it is.
+// Reads a byte source on a thread of its own, piece after piece, while the caller works on the
+// pieces already read: the copy out of the page cache (and the first touch of fresh pages, which
+// the system must clear) then overlaps with the parsing instead of adding to it. The pieces go
+// either into a ring of a few fixed buffers, so that the whole file passes through a few
+// megabytes however large it is (the streamed answers), or one after another into a block that
+// takes the whole file (the loader).
 
 #include "byte_source.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -27,18 +31,30 @@ public:
         std::size_t Size = 0;
     };
 
-    // Stop, when given, ends the reading after the piece in hand once it is set.
+    // The pieces a block is read in: each is handed over as soon as it is in the block.
+    static constexpr std::size_t BlockPieceSize = 262144;
+
+    // Reads through Buffers buffers of PieceSize bytes, each filled again once released. Stop,
+    // when given, ends the reading after the piece in hand once it is set.
     TPieceReader(TByteSource& Source, std::size_t PieceSize, std::size_t Buffers,
                  const std::atomic<bool>* Stop = nullptr);
+    // Reads into Block, which has room for Source.Size() bytes, in pieces of PieceSize, each
+    // right after the one before; nothing is released.
+    struct TIntoBlock {
+        char* Block;
+        std::size_t PieceSize = BlockPieceSize;
+    };
+    TPieceReader(TByteSource& Source, TIntoBlock Into, const std::atomic<bool>* Stop = nullptr);
     TPieceReader(const TPieceReader&) = delete;
     TPieceReader& operator=(const TPieceReader&) = delete;
     // Stops the reading after the piece in hand and waits for the thread.
     ~TPieceReader();
 
-    // The next piece in file order, once it is read; nullopt when the source is read to its size
-    // (or stopped). Rethrows a read error in place of the piece it cut short, and throws
-    // TFileChangedError in place of a piece the source ended before its size, or after the last
-    // piece when the source changed meanwhile.
+    // The next piece in file order, once it is read (into a block: every piece read by then, as
+    // one); nullopt when the source is read to its size (or stopped). Rethrows a read error in
+    // place of the piece it cut short, and throws TFileChangedError in place of a piece the
+    // source ended before its size (unless the size is only an upper bound), or after the last
+    // piece when the source changed meanwhile (TByteSource::CheckUnchanged).
     std::optional<TPiece> Next();
     // The buffer may be filled again.
     void Release(std::size_t Buffer);
@@ -51,6 +67,7 @@ private:
     TByteSource& Source_;
     const std::size_t PieceSize_;
     const std::atomic<bool>* const ExternalStop_;
+    char* const Block_ = nullptr; // reading into a block rather than the buffers
     std::vector<std::unique_ptr<char[]>> Buffers_;
     std::atomic<std::uint64_t> Handed_{0};
     // A mutex and condition variables rather than an atomic's wait and notify: some standard

@@ -65,7 +65,7 @@ std::vector<TIndex> OrderAfterInsertions(const std::vector<TIndex>& Values,
 }
 
 // TIndex holds a row number: 32 bits for any realistic summary, so a million rows cost half.
-template <typename TIndex> std::vector<std::size_t> Rank(std::span<const std::int32_t> Counts) {
+template <typename TIndex> std::vector<std::size_t> Rank(std::span<const std::int64_t> Counts) {
     const std::size_t N = Counts.size();
     std::vector<TIndex> ByCount(N);
     std::iota(ByCount.begin(), ByCount.end(), TIndex{0});
@@ -115,7 +115,7 @@ template <typename TIndex> std::vector<std::size_t> Rank(std::span<const std::in
 // of the class moves the first of the class's first k slots to the k-th of them: a left rotation
 // of the class's first k members. Consecutive larger rows between the same two class members
 // rotate the same prefix, so each gap between members is one rotation by (rows in the gap) mod k.
-std::vector<std::size_t> RankByCount(std::span<const std::int32_t> Counts) {
+std::vector<std::size_t> RankByCount(std::span<const std::int64_t> Counts) {
     if (Counts.size() < std::numeric_limits<std::uint32_t>::max())
         return Rank<std::uint32_t>(Counts);
     return Rank<std::size_t>(Counts);

@@ -37,7 +37,7 @@ struct TFileOutcome {
 template <typename TPart, typename TBegin, typename TCommit, typename TEnd>
 void StreamErrorFiles(std::size_t Files, const TFilesReader::TOpen& Open, TBegin&& Begin,
                       TCommit&& Commit, TEnd&& End, const std::atomic<bool>* Stop = nullptr) {
-    const std::size_t Threads = ParseThreads();
+    const std::size_t Threads = WorkThreads();
     const std::size_t Ahead = 2 * Threads + 2;
     TFilesReader Reader(Files, Open, PieceBytes, Ahead + 2, Stop);
     std::vector<TLineSplitter> Splitters(Threads);
@@ -111,8 +111,8 @@ void StreamErrorFiles(std::size_t Files, const TFilesReader::TOpen& Open, TBegin
             Item.File = Piece->File;
             std::size_t BodyBegin = 0;
             if (!Tail.empty()) {
-                const std::size_t Head = Tail.back() == '\r' ? (Data[0] == '\n' ? 1 : 0)
-                                                             : LineStartFrom(Data, 0, Size, false);
+                const std::size_t Head = Tail.back() == '\r' ? LineStartAfterCr(Data)
+                                                             : NextLineStart(Data, 0, Size, false);
                 if (Head == NotFound) {
                     if (const void* Z = std::memchr(Data, '\x1a', Size)) {
                         Tail.Append(
@@ -130,7 +130,7 @@ void StreamErrorFiles(std::size_t Files, const TFilesReader::TOpen& Open, TBegin
                 BodyBegin = Head;
                 Tail = TLineBuffer(Piece->FileSize);
             }
-            const std::size_t Cut = LastLineStart(Data, BodyBegin, Size);
+            const std::size_t Cut = CompleteLinesEnd(Data, BodyBegin, Size, false);
             Tail.Append(Data + Cut, Size - Cut);
             Item.Part.Body = Data + BodyBegin;
             Item.Part.BodySize = Cut - BodyBegin;

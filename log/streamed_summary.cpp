@@ -52,23 +52,30 @@ bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std:
         detail::TStreamEnd::Read)
         return false;
 
+    Result = detail::SummaryOfTally(Tally);
+    return true;
+}
+
+namespace detail {
+
+TFileSummary SummaryOfTally(TSummaryTally& Tally) {
     // The rows, ranked as BuildSummary ranks them: the groups stand in the order they first
     // occur in the period, which is the tally's own order.
-    std::vector<std::int32_t> Counts(Tally.Count.size());
-    for (std::size_t G = 0; G < Counts.size(); ++G)
-        Counts[G] = static_cast<std::int32_t>(Tally.Count[G]);
-    const std::vector<std::size_t> Ranked = RankByCount(Counts);
+    const std::vector<std::size_t> Ranked = RankByCount(Tally.Count);
     auto Texts = std::make_shared<TRowTexts>(
         TRowTexts{std::move(Tally.Texts), std::move(Tally.Source), std::move(Tally.Description)});
+    TFileSummary Result;
     Result.Summary.reserve(Ranked.size());
     for (const std::size_t G : Ranked)
         Result.Summary.push_back({Texts->Codes[G], Tally.Code[G], Texts->Sources[G].View(),
-                                  Texts->Descriptions[G].View(), Counts[G]});
-    Result.Total = static_cast<std::int32_t>(Tally.Total);
+                                  Texts->Descriptions[G].View(), Tally.Count[G]});
+    Result.Total = Tally.Total;
     Result.FirstDate = std::move(Tally.FirstDate);
     Result.LastDate = std::move(Tally.LastDate);
     Result.Texts = std::move(Texts);
-    return true;
+    return Result;
 }
+
+} // namespace detail
 
 } // namespace vok

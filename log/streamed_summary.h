@@ -5,6 +5,7 @@
 
 #include "loader.h"
 #include "summary.h"
+#include "summary_tally.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace vok {
 // A summary whose rows view texts it holds itself. Moving it keeps the views valid.
 struct TFileSummary {
     TSummaryList Summary;
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
     std::shared_ptr<const void> Texts; // what the rows view
@@ -33,5 +34,11 @@ bool SummariseErrorsFile(const std::string& FileName, std::int32_t FromDay, std:
                          TFileSummary& Result, std::string& ErrMsg,
                          const std::atomic<bool>* Stop = nullptr,
                          TLoadMode Mode = TLoadMode::Snapshot, TOpenRefusal* Refusal = nullptr);
+
+namespace detail {
+// The summary that the parts joined in Tally come to, its texts taken over from the tally: how
+// SummariseErrorsFile ends. Counts and the total are 64-bit from the parser to the figure shown.
+TFileSummary SummaryOfTally(TSummaryTally& Tally);
+} // namespace detail
 
 } // namespace vok

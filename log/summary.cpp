@@ -12,10 +12,10 @@ namespace {
 constexpr std::size_t NoRecord = std::numeric_limits<std::size_t>::max();
 
 // What one pass over the period gathers, per code group (the list numbered them at load time).
-// TIndex holds a record number: 32 bits for any list of fewer than 4 billion records, which keeps
-// a summary of a million codes small.
+// TIndex holds a record number, or a count of records: 32 bits for any list of fewer than 4
+// billion records, which keeps a summary of a million codes small and can count them all.
 template <typename TIndex> struct TGroupTally {
-    std::vector<std::int32_t> Count;
+    std::vector<TIndex> Count;
     std::vector<TIndex> FirstRecord;
     std::vector<TIndex> LastRecord;
     std::vector<std::uint32_t> Order; // groups in the order they first occur in the period
@@ -31,7 +31,7 @@ TGroupTally<TIndex> Tally(const TErrorList& Errors, std::int32_t FromDay, std::i
     T.Count.assign(Groups, 0);
     T.FirstRecord.resize(Groups);
     T.LastRecord.resize(Groups);
-    std::int32_t* const Count = T.Count.data();
+    TIndex* const Count = T.Count.data();
     TIndex* const Last = T.LastRecord.data();
     for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
         const std::span<const std::int32_t> Days = Errors.DayChunk(C);
@@ -59,16 +59,16 @@ TGroupTally<TIndex> Tally(const TErrorList& Errors, std::int32_t FromDay, std::i
 
 template <typename TIndex>
 void Summarise(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
-               TSummaryList& Summary, std::int32_t& Total, std::string& FirstDate,
+               TSummaryList& Summary, std::int64_t& Total, std::string& FirstDate,
                std::string& LastDate) {
     const TGroupTally<TIndex> T = Tally<TIndex>(Errors, FromDay, ToDay);
-    Total = static_cast<std::int32_t>(T.Total);
+    Total = T.Total;
     if (T.FirstInPeriod != NoRecord) {
         FirstDate = Errors.DateTextAt(T.FirstInPeriod);
         LastDate = Errors.DateTextAt(T.LastInPeriod);
     }
 
-    std::vector<std::int32_t> Counts;
+    std::vector<std::int64_t> Counts;
     Counts.reserve(T.Order.size());
     for (const std::uint32_t G : T.Order)
         Counts.push_back(T.Count[G]);
@@ -86,7 +86,7 @@ void Summarise(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDa
 } // namespace
 
 void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
-                  TSummaryList& Summary, std::int32_t& Total, std::string& FirstDate,
+                  TSummaryList& Summary, std::int64_t& Total, std::string& FirstDate,
                   std::string& LastDate) {
     Summary.clear();
     FirstDate.clear();

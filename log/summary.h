@@ -19,7 +19,7 @@ struct TSummaryRec {
     std::int32_t Code = 0;        // of that record
     std::string_view Source;      // of the group's last record in the period
     std::string_view Description; // of that record
-    std::int32_t Count = 0;       // records of the period in the group, at least 1
+    std::int64_t Count = 0;       // records of the period in the group, at least 1
 };
 
 using TSummaryList = std::vector<TSummaryRec>;
@@ -30,7 +30,7 @@ using TSummaryList = std::vector<TSummaryRec>;
 // and LastDate the DateText of its first and last record in file order (empty when none).
 // Outputs are overwritten; never fails.
 void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
-                  TSummaryList& Summary, std::int32_t& Total, std::string& FirstDate,
+                  TSummaryList& Summary, std::int64_t& Total, std::string& FirstDate,
                   std::string& LastDate);
 
 } // namespace vok

@@ -6,6 +6,8 @@
 #include "keyword_finder.h"
 #include "pattern_matcher.h"
 
+#include "log/ordered_work.h"
+
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -304,20 +306,26 @@ private:
 };
 
 // Searches by the description on every thread the plan allows: the period's span of records is
-// cut into parts, each part searched on a thread of its own, and the parts' findings joined in
-// file order.
+// cut into parts, the parts searched on the threads of the ordered pool, and their findings
+// joined in file order as they come.
 TDetailResult SearchText(const TSearchPlan& Plan, const TSearchThreads& Threads) {
     TDetailResult Result;
     const std::vector<TRecordRange> Parts =
         SplitRecords(SpanOfPeriod(Plan.Errors, Plan.Window), Threads);
-    std::vector<TPartFound> Found(Parts.size());
     std::atomic<bool> Stop{false};
-    RunParts(Parts.size(),
-             [&](std::size_t Part) { TPartSearch(Plan, Found[Part], Stop).Run(Parts[Part]); });
-
     std::size_t InRange = 0;
     std::size_t Matches = 0;
-    for (TPartFound& Part : Found) {
+    std::size_t NextPart = 0;
+    const auto Next = [&]() -> std::optional<TRecordRange> {
+        if (NextPart == Parts.size())
+            return std::nullopt;
+        return Parts[NextPart++];
+    };
+    const auto Search = [&](TRecordRange& Part, TPartFound& Found, std::size_t) {
+        Found = TPartFound{};
+        TPartSearch(Plan, Found, Stop).Run(Part);
+    };
+    const auto Join = [&](TRecordRange&, TPartFound& Part) {
         InRange += Part.InRange;
         Matches += Part.Matches;
         const std::size_t Room = Plan.Cap - Result.Shown.size();
@@ -327,7 +335,11 @@ TDetailResult SearchText(const TSearchPlan& Plan, const TSearchThreads& Threads)
         if (Part.TooComplexAt &&
             (!Result.TooComplexAt || *Part.TooComplexAt < *Result.TooComplexAt))
             Result.TooComplexAt = Part.TooComplexAt;
-    }
+        return true;
+    };
+    // One thread a part: SplitRecords made no more parts than there are threads for.
+    detail::RunInOrder<TRecordRange, TPartFound>(Parts.size(), Parts.size(), Next, Search, Join,
+                                                 [] {});
     Result.InRangeCount = ClampedCount(InRange);
     Result.MatchCount = ClampedCount(Matches);
     return Result;

@@ -369,10 +369,9 @@ THealth THealthTally::Finish(const TTrendPeriod& Period) {
     Health.FloodWindows = S.Floods->FloodWindows();
     Health.Late = S.Floods->Late();
 
-    std::vector<std::int32_t> Counts(S.Codes.size());
+    std::vector<std::int64_t> Counts(S.Codes.size());
     for (std::size_t K = 0; K < Counts.size(); ++K)
-        Counts[K] = static_cast<std::int32_t>(
-            std::min<std::int64_t>(S.Codes[K].Count, std::numeric_limits<std::int32_t>::max()));
+        Counts[K] = S.Codes[K].Count;
     std::int64_t Cumulative = 0;
     for (const std::size_t K : RankByCount(Counts)) {
         TCodeState& C = S.Codes[K];

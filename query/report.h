@@ -27,7 +27,7 @@ struct TReportRow {
 
 struct TReportInput {
     std::string LoadedFile;
-    std::int32_t Total = 0;      // records of the analysed period
+    std::int64_t Total = 0;      // records of the analysed period
     std::size_t UniqueCount = 0; // every code of the period, whatever is shown
     std::string FirstDate;
     std::string LastDate;

@@ -16,7 +16,7 @@ namespace vok {
 // The figures of one analysis, as the last run of Analyze (or a command) left them.
 struct TAnalysisFigures {
     const TSummaryList& Summary; // every code of the period, whatever the display shows
-    std::int32_t Total = 0;      // records of the period
+    std::int64_t Total = 0;      // records of the period
     std::string_view FirstDate;
     std::string_view LastDate;
 };

@@ -251,11 +251,6 @@ struct TRowTexts {
     std::vector<TSetGroup> Groups;
 };
 
-std::int32_t Clamped(std::int64_t Count) noexcept {
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(Count, std::numeric_limits<std::int32_t>::max()));
-}
-
 } // namespace
 
 bool PlaceBefore(const TSetPlace& A, const TSetPlace& B) noexcept {
@@ -301,9 +296,9 @@ std::optional<std::string> SummariseLogSet(const TLogSet& Set, std::int32_t From
     Texts->Groups.reserve(Order.size());
     for (const std::size_t G : Order)
         Texts->Groups.push_back(std::move(Whole.Groups[G]));
-    std::vector<std::int32_t> Counts(Texts->Groups.size());
+    std::vector<std::int64_t> Counts(Texts->Groups.size());
     for (std::size_t G = 0; G < Counts.size(); ++G)
-        Counts[G] = Clamped(Texts->Groups[G].Count);
+        Counts[G] = Texts->Groups[G].Count;
     const std::vector<std::size_t> Ranked = RankByCount(Counts);
     Result.Summary.reserve(Ranked.size());
     Result.Machines.reserve(Ranked.size());

@@ -24,7 +24,7 @@ std::vector<std::size_t> ShownSummaryRows(const TSummaryList& Summary,
     return Shown;
 }
 
-std::string SummaryStatusText(std::int32_t Total, std::size_t UniqueCount, std::size_t ShownCount,
+std::string SummaryStatusText(std::int64_t Total, std::size_t UniqueCount, std::size_t ShownCount,
                               std::string_view FirstDate, std::string_view LastDate) {
     if (Total == 0)
         return NoErrorsInRangeText;

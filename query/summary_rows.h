@@ -32,7 +32,7 @@ inline constexpr const char* NoErrorsInRangeText =
 
 // "No errors found within the specified date range." when Total is 0, else
 // "Num of errors: %d   Unique errors: %d   Showing top %d from %s to %s".
-std::string SummaryStatusText(std::int32_t Total, std::size_t UniqueCount, std::size_t ShownCount,
+std::string SummaryStatusText(std::int64_t Total, std::size_t UniqueCount, std::size_t ShownCount,
                               std::string_view FirstDate, std::string_view LastDate);
 
 } // namespace vok

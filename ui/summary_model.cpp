@@ -10,7 +10,7 @@ TSummaryTableModel::TSummaryTableModel(QObject* Parent) : QAbstractTableModel(Pa
 void TSummaryTableModel::SetRows(const TSummaryList& Summary,
                                  const std::vector<std::size_t>& Shown) {
     std::vector<TReportRow> Rows = ReportRowsOf(Summary, Shown);
-    std::vector<std::int32_t> Counts;
+    std::vector<std::int64_t> Counts;
     Counts.reserve(Shown.size());
     for (const std::size_t Index : Shown)
         Counts.push_back(Summary[Index].Count);
@@ -42,7 +42,7 @@ QVariant TSummaryTableModel::data(const QModelIndex& Index, int Role) const {
     if (Role == Qt::TextAlignmentRole)
         return GridColumnAlignment(Columns[static_cast<std::size_t>(Index.column())]).toInt();
     if (Role == CountRole && Index.column() == ColCount)
-        return Counts_[Row];
+        return static_cast<qlonglong>(Counts_[Row]);
     if (Role != Qt::DisplayRole)
         return {};
     const TReportRow& Cells = Rows_[Row];

@@ -43,7 +43,7 @@ public:
 
 private:
     std::vector<TReportRow> Rows_;
-    std::vector<std::int32_t> Counts_;
+    std::vector<std::int64_t> Counts_;
 };
 
 } // namespace vok

@@ -16,7 +16,7 @@ namespace vok {
 
 struct TContextRow {
     std::string CodeText;
-    std::int32_t Count = 0;
+    std::int64_t Count = 0;
     TCodeContext Context;
 };
 

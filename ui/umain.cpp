@@ -431,7 +431,7 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends) {
         // Built aside and taken whole, so that a failure leaves the last result as it was,
         // matching the grid that shows it.
         TSummaryList Summary;
-        std::int32_t Total = 0;
+        std::int64_t Total = 0;
         std::string FirstDate;
         std::string LastDate;
         const TTrendPeriod TrendPeriod =

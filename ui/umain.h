@@ -112,7 +112,7 @@ private:
     TErrorList FErrors;
     TSummaryList FSummary;
     std::string FLoadedFile;
-    std::int32_t FTotal = 0;
+    std::int64_t FTotal = 0;
     std::string FFirstDate;
     std::string FLastDate;
     TTrendPeriod FTrendPeriod; // the period of the last analysis, for the Trends page

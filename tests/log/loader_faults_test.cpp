@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The loader when reading goes wrong after the file was opened.
-#include "log/block_reader.h"
 #include "log/byte_source.h"
 #include "log/loader.h"
+#include "log/piece_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST(LoaderFaults, AStopPartWayEndsTheLoadWithNothingLoaded) {
         EXPECT_TRUE(Errors.empty());
         EXPECT_EQ(Errors.MemoryBytes(), 0u);
         // The reading ends within a piece or two of the stop.
-        EXPECT_LE(Source.Served(), StopAt + 2 * detail::TBlockReader::PieceSize);
+        EXPECT_LE(Source.Served(), StopAt + 2 * detail::TPieceReader::BlockPieceSize);
     }
 }
 

@@ -12,7 +12,7 @@ namespace vok {
 namespace {
 
 // The exchange sort, literally: the order RankByCount must reproduce.
-std::vector<std::size_t> ExchangeSortOracle(const std::vector<std::int32_t>& Counts) {
+std::vector<std::size_t> ExchangeSortOracle(const std::vector<std::int64_t>& Counts) {
     std::vector<std::size_t> Rows(Counts.size());
     std::iota(Rows.begin(), Rows.end(), std::size_t{0});
     for (std::size_t I = 0; I + 1 < Rows.size(); ++I)
@@ -23,7 +23,7 @@ std::vector<std::size_t> ExchangeSortOracle(const std::vector<std::int32_t>& Cou
 }
 
 struct RankCase {
-    std::vector<std::int32_t> Counts;
+    std::vector<std::int64_t> Counts;
     std::vector<std::size_t> Expected;
 };
 
@@ -49,7 +49,7 @@ TEST(RankByCount, AgreesWithTheExchangeSortOnRandomInputsWithHeavyTies) {
         const std::size_t N = std::uniform_int_distribution<std::size_t>(0, 60)(Random);
         // From two distinct counts up to (nearly) all distinct.
         const int Spread = std::uniform_int_distribution<int>(1, static_cast<int>(N) + 2)(Random);
-        std::vector<std::int32_t> Counts(N);
+        std::vector<std::int64_t> Counts(N);
         for (auto& C : Counts)
             C = std::uniform_int_distribution<std::int32_t>(1, Spread)(Random);
         switch (Round % 4) {
@@ -70,7 +70,7 @@ TEST(RankByCount, AgreesWithTheExchangeSortOnLargerInputs) {
     std::mt19937 Random(7);
     for (const std::size_t N : {500u, 2000u}) {
         for (const int Spread : {2, 10, 100, 5000}) {
-            std::vector<std::int32_t> Counts(N);
+            std::vector<std::int64_t> Counts(N);
             for (auto& C : Counts)
                 C = std::uniform_int_distribution<std::int32_t>(1, Spread)(Random);
             ASSERT_EQ(RankByCount(Counts), ExchangeSortOracle(Counts)) << N << " " << Spread;

@@ -31,7 +31,7 @@ TErrorList Load(const std::vector<Row>& Rows) {
 
 struct Result {
     TSummaryList Summary;
-    std::int32_t Total = -1;
+    std::int64_t Total = -1;
     std::string FirstDate = "stale";
     std::string LastDate = "stale";
 };

@@ -440,7 +440,7 @@ TEST(Health, RankingIsTheSummarys) {
     const std::vector<TTimedRec> Records = Fixture();
     const TErrorList Errors = test::LoadLines(LinesOf(Records));
     TSummaryList Summary;
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string First, Last;
     BuildSummary(Errors, Day0 + 5, Day0 + 15, Summary, Total, First, Last);
     const THealth H = BuildHealth(Errors, RangeTrendPeriod({Day0 + 5, Day0 + 15}), {});

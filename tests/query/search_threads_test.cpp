@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/search_threads.h"
 
+#include "log/ordered_work.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace vok {
@@ -37,39 +35,11 @@ TEST(SplitRecords, CutsIntoNearlyEqualPartsInOrder) {
     }
 }
 
-TEST(ThreadCountOf, ZeroMeansTheMachinesCores) {
-    EXPECT_EQ(ThreadCountOf(TSearchThreads{3}), 3u);
-    EXPECT_EQ(ThreadCountOf(TSearchThreads{0}), std::max(1u, std::thread::hardware_concurrency()));
-}
-
-TEST(RunParts, RunsEveryPartOnceOnThreadsOfTheirOwn) {
-    constexpr std::size_t Parts = 6;
-    std::vector<int> Runs(Parts, 0);
-    std::vector<std::thread::id> Threads(Parts);
-    RunParts(Parts, [&](std::size_t Part) {
-        ++Runs[Part];
-        Threads[Part] = std::this_thread::get_id();
-    });
-    EXPECT_EQ(Runs, std::vector<int>(Parts, 1));
-    EXPECT_EQ(Threads[0], std::this_thread::get_id()); // the first on the calling thread
-    for (std::size_t Part = 1; Part < Parts; ++Part)
-        EXPECT_NE(Threads[Part], Threads[0]);
-}
-
-TEST(RunParts, RethrowsTheFirstFailureAfterAllHaveEnded) {
-    std::atomic<int> Ended{0};
-    try {
-        RunParts(4, [&](std::size_t Part) {
-            ++Ended;
-            if (Part >= 2)
-                throw std::runtime_error("part " + std::to_string(Part));
-        });
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& Error) {
-        EXPECT_STREQ(Error.what(), "part 2");
-    }
-    EXPECT_EQ(Ended.load(), 4);
-    RunParts(0, [](std::size_t) { FAIL(); });
+// No more parts than the threads that WorkThreads gives: the machine's cores when none are asked.
+TEST(SplitRecords, TakesTheThreadCountOfTheLoader) {
+    const TRecordRange Many{0, 1000};
+    EXPECT_EQ(SplitRecords(Many, TSearchThreads{0, 1}).size(), detail::WorkThreads());
+    EXPECT_EQ(SplitRecords(Many, TSearchThreads{5, 1}).size(), 5u);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST_F(SetAnswersTest, TheJoinedSummaryIsTheOneFilesSummary) {
          {std::pair{NoLowerBound, NoUpperBound},
           std::pair{DateTextToDayNumber("2026-09-03"), DateTextToDayNumber("2026-09-05")}}) {
         TSummaryList Expected;
-        std::int32_t Total = 0;
+        std::int64_t Total = 0;
         std::string First;
         std::string Last;
         BuildSummary(One_, From, To, Expected, Total, First, Last);

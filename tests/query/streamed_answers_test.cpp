@@ -220,7 +220,7 @@ struct TSummaryAnswer {
     bool Loaded = false;
     std::string ErrMsg;
     std::vector<std::string> Rows; // code, Code, count, source, description
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
     bool operator==(const TSummaryAnswer&) const = default;
@@ -466,7 +466,7 @@ TEST_F(StreamedLiveLog, SummaryLeavesOutTheUnfinishedLastLine) {
         std::string LoadMsg;
         ASSERT_TRUE(LoadErrorsFile(Path_, Errors, LoadMsg, {}, nullptr, TLoadMode::Live));
         TSummaryList Expected;
-        std::int32_t Total = 0;
+        std::int64_t Total = 0;
         std::string FirstDate;
         std::string LastDate;
         BuildSummary(Errors, NoLowerBound, NoUpperBound, Expected, Total, FirstDate, LastDate);

@@ -306,7 +306,7 @@ TEST(BuildTrend, BucketsAddUpToTheSummary) {
         for (const TCase& Case : Cases()) {
             SCOPED_TRACE(Case.Name);
             TSummaryList Summary;
-            std::int32_t Total = 0;
+            std::int64_t Total = 0;
             std::string FirstDate;
             std::string LastDate;
             BuildSummary(Errors, Case.Period.Range.FromDay, Case.Period.Range.ToDay, Summary, Total,
@@ -340,7 +340,7 @@ TEST(GroupsOfRows, FindsTheGroupWhateverTheCaseItsRowWasWrittenIn) {
                                          {"2024-02-02", "12"},
                                          {"2024-02-03", "12"}});
     TSummaryList Summary;
-    std::int32_t Total = 0;
+    std::int64_t Total = 0;
     std::string FirstDate;
     std::string LastDate;
     BuildSummary(Errors, DayOf(2024, 2, 1), DayOf(2024, 2, 29), Summary, Total, FirstDate,

@@ -691,15 +691,19 @@ void TfrmMain::StartFollowing() {
     // Before the first load there is nothing to follow yet: the load that comes starts it.
     if (FLoadedFile.empty())
         return;
-    FFollowPosition = FollowPositionOf(FErrors);
+    FFollower.emplace(FLoadedFile, FollowPositionOf(FErrors), FErrors.size(),
+                      [this](TFollowNotice Notice) { FFollowNotices.push_back(Notice); });
+    FFollowNotices.clear();
     FFollowedNew = 0;
+    FWaitingSince.reset();
     Watcher_->Watch(FileNameToQString(FLoadedFile));
 }
 
 void TfrmMain::StopWatching() {
     Watcher_->Stop();
     // The followed file is kept open while followed only: its writer may want it deleted.
-    FFollowPosition = {};
+    FFollower.reset();
+    FWaitingSince.reset();
 }
 
 void TfrmMain::StopFollowing(const std::string& Why) {
@@ -717,58 +721,173 @@ void TfrmMain::FollowedFileChange() {
 
 void TfrmMain::FollowStep() {
     // A load or a pass over the records is under way: the next look comes within a second.
-    if (!Watcher_->Watching() || FLoadedFile.empty() || Busy())
+    if (!Watcher_->Watching() || FLoadedFile.empty() || Busy() || !FFollower)
         return;
-    TFollowStep Step;
-    try {
-        // Read on the window's thread, a bounded piece at a time: the grids draw from the list
-        // that grows, and nothing may draw from it while it does.
-        Step = AppendErrorsFile(FLoadedFile, FErrors, FFollowPosition, WindowFollowStepBytes);
-    } catch (const std::exception& Error) {
-        StopFollowing(FollowStoppedText(FLoadedFile, "it could not be read"));
-        ShowErrorReport(ToQString(LoadFailureText(FLoadedFile, Error)));
-        return;
-    }
-    switch (Step.Status) {
-    case TFollowStatus::Unchanged:
-        return;
-    case TFollowStatus::Appended:
-        FFollowedNew += Step.NewRecords;
-        if (Step.More) {
-            // Much was written at once: the window serves its events between the pieces.
-            QTimer::singleShot(0, this, [this] { Handle([this] { FollowStep(); }); });
-            return;
-        }
-        if (FFollowedNew > 0)
-            ShowFollowedRecords();
-        return;
-    case TFollowStatus::Replaced:
-    case TFollowStatus::NoRoom: {
-        const std::string FileName = FLoadedFile;
-        LoadFile(FileName);
-        if (FLoadedFile == FileName)
-            SetStatusText(ToQString(FollowReloadedText(FileName)));
+    // Read on the window's thread, a bounded piece at a time: the grids draw from the list that
+    // grows, and nothing may draw from it while it does. Once another file took the name, its
+    // records only tell that it holds some: it is then loaded whole.
+    const bool OfLoadedFile = !FFollower->Restarted();
+    TErrorList NewFile;
+    const TFollowNews News =
+        FFollower->Step(OfLoadedFile ? FErrors : NewFile, WindowFollowStepBytes);
+    if (OfLoadedFile)
+        FFollowedNew += News.NewRecords;
+    if (News.Ends) {
+        FollowEnded(*News.Ends);
         return;
     }
-    case TFollowStatus::Vanished:
-    case TFollowStatus::Ended:
-        // The records read on the way to here are shown before following stops.
-        if (FFollowedNew > 0)
-            ShowFollowedRecords();
-        StopFollowing(FollowStoppedText(FLoadedFile, Step.Status == TFollowStatus::Ended
-                                                         ? "a Ctrl-Z ended the file"
-                                                         : "the file is gone"));
+    if (News.NoRoom || (FFollower->Restarted() && FFollower->Records() > 0)) {
+        // The list cannot grow in place, or the file now under the name holds records: it is
+        // loaded whole, the person's period, page, choices and search kept.
+        ReloadFollowed();
         return;
-    case TFollowStatus::BadLine:
+    }
+    if (News.More) {
+        // Much was written at once: the window serves its events between the pieces.
+        QTimer::singleShot(0, this, [this] { Handle([this] { FollowStep(); }); });
+        return;
+    }
+    // The records read on the way to here are shown first.
+    const bool Shown = FFollowedNew > 0;
+    if (Shown)
+        ShowFollowedRecords();
+    if (FFollower->Restarted() || FFollower->Absent())
+        WaitForRecords(Shown);
+}
+
+void TfrmMain::FollowEnded(const TFollowEnd& End) {
+    // The records read on the way to here are shown before following stops.
+    if (FFollowedNew > 0)
+        ShowFollowedRecords();
+    switch (End.Kind) {
+    case TFollowEnd::TKind::CtrlZ:
+        StopFollowing(FollowStoppedText(FLoadedFile, "a Ctrl-Z ended the file"));
+        return;
+    case TFollowEnd::TKind::BadLine:
         StopFollowing(FollowStoppedText(FLoadedFile, "a line is not an ERRORS record"));
-        ShowErrorReport(ToQString(Step.Message));
-        return;
-    case TFollowStatus::Unsupported:
-        if (FFollowedNew > 0)
-            ShowFollowedRecords();
+        break;
+    case TFollowEnd::TKind::Unsupported:
         StopFollowing(FollowStoppedText(FLoadedFile, "its encoding cannot be followed"));
-        ShowErrorReport(ToQString(Step.Message));
+        break;
+    case TFollowEnd::TKind::Unreadable:
+    case TFollowEnd::TKind::NoRoom:
+        StopFollowing(FollowStoppedText(FLoadedFile, "it could not be read"));
+        break;
+    }
+    ShowErrorReport(ToQString(End.Message));
+}
+
+void TfrmMain::WaitForRecords(bool Say) {
+    // No file under the name, or a new one without a record yet: what is shown stays, and the
+    // name is looked at every second for a while.
+    const std::chrono::steady_clock::time_point Now = Seams_->SteadyNow();
+    if (!FWaitingSince)
+        FWaitingSince = Now;
+    if (!FFollowNotices.empty()) {
+        FWaitingFor = FFollowNotices.back();
+        FFollowNotices.clear();
+        Say = true;
+    }
+    if (Say) {
+        switch (FWaitingFor) {
+        case TFollowNotice::Gone:
+        case TFollowNotice::Missing:
+            SetStatusText(ToQString(
+                FollowWaitingText(FLoadedFile, "the file is gone", "a new file under its name")));
+            break;
+        case TFollowNotice::Replaced:
+            SetStatusText(ToQString(FollowWaitingText(
+                FLoadedFile, "the file was replaced, truncated or rewritten", "its first record")));
+            break;
+        case TFollowNotice::Appeared:
+        case TFollowNotice::Back:
+            SetStatusText(ToQString(FollowWaitingText(
+                FLoadedFile, "a new file stands under its name", "its first record")));
+            break;
+        }
         return;
+    }
+    if (Now - *FWaitingSince < std::chrono::seconds(FollowGraceSeconds))
+        return;
+    StopFollowing(FollowStoppedText(FLoadedFile, FFollower->Absent()
+                                                     ? "the file is gone"
+                                                     : "no record was written to the new file"));
+}
+
+void TfrmMain::ReloadFollowed() {
+    const std::string FileName = FLoadedFile;
+    // The records of the file before, read after the last redraw, go with it.
+    FFollowedNew = 0;
+    TLoadOutcome Outcome;
+    {
+        const TControlsLock Locked({Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop,
+                                    Ui_->cbShowAll, Ui_->cbNonRec, Ui_->btnSaveReport,
+                                    Ui_->btnShowDetail});
+        const TBusyCursor Busy(Qt::BusyCursor);
+        Outcome = Loader_->Run(FileName, TLoadMode::Live);
+    }
+    if (Outcome.End == TLoadOutcome::TEnd::Cancelled) {
+        // What is shown stays: it is no longer what the file holds, so it is not followed on.
+        if (isVisible())
+            StopFollowing(FollowStoppedText(FileName, "the load of the new file was cancelled"));
+        return;
+    }
+    std::string ErrMsg = std::move(Outcome.ErrMsg);
+    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed) {
+        try {
+            std::rethrow_exception(Outcome.Failure);
+        } catch (const std::exception& Error) {
+            ErrMsg = LoadFailureText(FileName, Error);
+        } catch (...) {
+            ErrMsg = LoadFailureText(FileName, std::runtime_error("Unknown error."));
+        }
+    }
+    if (Outcome.End != TLoadOutcome::TEnd::Loaded) {
+        // Not a log (or not readable): what is loaded stays, and the loader says why.
+        StopFollowing(FollowStoppedText(FileName, "the new file could not be loaded"));
+        ShowErrorReport(ToQString(ErrMsg));
+        return;
+    }
+    if (Outcome.Errors.empty()) {
+        // Its records were taken back (cut short again): the file under the name is followed
+        // from its start, and waited for.
+        if (Ui_->cbFollow->isChecked())
+            FFollower.emplace(FileName,
+                              [this](TFollowNotice Notice) { FFollowNotices.push_back(Notice); });
+        return;
+    }
+    TakeReloaded(std::move(Outcome.Errors));
+    SetStatusText(ToQString(FollowReloadedText(FileName)));
+}
+
+void TfrmMain::TakeReloaded(TErrorList Errors) {
+    // The person's place stays: the period, the page, the rows chosen and the search shown; only
+    // the records under them are those of the file now.
+    const TGridPlace SummaryPlace = GridPlaceOf(*Ui_->grdSummary, TSummaryTableModel::ColCode);
+    const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
+    DetailModel_->KeepOwnCopy();
+    // The last result views the list about to be replaced: nothing may draw from it meanwhile.
+    FAnalysed = false;
+    FSummary.clear();
+    FErrors = std::move(Errors);
+    FWaitingSince.reset();
+    if (Ui_->cbFollow->isChecked())
+        StartFollowing();
+    if (FAnalysedPeriod) {
+        Analyse(*FAnalysedPeriod, false);
+        {
+            const QSignalBlocker Quiet(Ui_->grdSummary->selectionModel());
+            RestoreGridPlace(*Ui_->grdSummary, SummaryPlace, TSummaryTableModel::ColCode);
+        }
+        ShowTrends();
+    } else {
+        ClearAnalysis();
+    }
+    if (!FShownSearch) {
+        // Rows of a health figure of the file before: they stand for nothing in this one.
+        DetailModel_->Clear();
+    } else if (ShowDetails(*FShownSearch)) {
+        RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
     }
 }
 

@@ -10,12 +10,14 @@
 #include "log/follow.h"
 #include "log/summary.h"
 #include "query/health_records.h"
+#include "query/log_follower.h"
 #include "query/period.h"
 #include "query/trend.h"
 #include "ui/window_seams.h"
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,6 +100,10 @@ private:
     void StopWatching();
     void StopFollowing(const std::string& Why);
     void FollowStep();
+    void FollowEnded(const TFollowEnd& End);
+    void WaitForRecords(bool Say);
+    void ReloadFollowed();
+    void TakeReloaded(TErrorList Errors);
     void ShowFollowedRecords();
     void FitLastColumn(QTableView* Grid);
 
@@ -124,8 +130,13 @@ private:
     std::optional<TShownSearch> FShownSearch;
     // Following the loaded file: where its next lines start, and the records the steps of the
     // change under way have added.
-    TFollowPosition FFollowPosition;
+    std::optional<TLogFollower> FFollower;
     std::size_t FFollowedNew = 0;
+    // What the follower told of the file under the name at the last step.
+    std::vector<TFollowNotice> FFollowNotices;
+    TFollowNotice FWaitingFor = TFollowNotice::Gone; // the last of them, while waiting
+    // Since when no file with records stands under the name (gone, or a new one still empty).
+    std::optional<std::chrono::steady_clock::time_point> FWaitingSince;
 
     TFileDialogSettings dlgOpen;
     TFileDialogSettings dlgSave;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ public:
     TCalendarDate Today() override;
     std::string ReportTimestamp() override;
     std::string ClockTime() override { return Clock; }
+    std::chrono::steady_clock::time_point SteadyNow() override {
+        return std::chrono::steady_clock::now() + Skipped;
+    }
     bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
                     const TLoadProgress& Progress, const std::atomic<bool>* Stop, TLoadMode Mode,
                     TOpenRefusal* Refusal) override;
@@ -49,9 +53,10 @@ public:
     std::string Timestamp = "2024-03-01 12:34:56";
     std::string Clock = "12:34:56";
     TLoadMode LastLoadMode = TLoadMode::Snapshot;
-    bool FailReading = false; // the next loads read the file and then fail as a disk does
-    bool ClockFails = false;  // Today() throws
-    int Loads = 0;            // files read
+    bool FailReading = false;        // the next loads read the file and then fail as a disk does
+    bool ClockFails = false;         // Today() throws
+    int Loads = 0;                   // files read
+    std::chrono::seconds Skipped{0}; // how far the steady clock is ahead of the real one
 };
 
 // A window built as the program builds it, with fake seams.

@@ -504,7 +504,7 @@ void TfrmMain::ShowTrends() {
     const TBusyCursor Busy;
     Ui_->tsTrends->ShowAnalysis(FErrors, FTrendPeriod, FSummary,
                                 ShownSummaryRows(FSummary, Options), Selected, Options,
-                                QFileInfo(FileNameToQString(FLoadedFile)).fileName());
+                                FLoadedFile);
 }
 
 void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {
@@ -879,6 +879,8 @@ void TfrmMain::TakeReloaded(TErrorList Errors) {
             const QSignalBlocker Quiet(Ui_->grdSummary->selectionModel());
             RestoreGridPlace(*Ui_->grdSummary, SummaryPlace, TSummaryTableModel::ColCode);
         }
+        // The view learns of the rows chosen again through the signals held back above.
+        Ui_->grdSummary->viewport()->update();
         ShowTrends();
     } else {
         ClearAnalysis();
@@ -902,6 +904,8 @@ void TfrmMain::ShowFollowedRecords() {
             const QSignalBlocker Quiet(Ui_->grdSummary->selectionModel());
             RestoreGridPlace(*Ui_->grdSummary, SummaryPlace, TSummaryTableModel::ColCode);
         }
+        // The view learns of the rows chosen again through the signals held back above.
+        Ui_->grdSummary->viewport()->update();
         ShowTrends();
     }
     if (FShownSearch && ShowDetails(*FShownSearch))

@@ -4,6 +4,7 @@
 #include "grid_view.h"
 #include "qt_text.h"
 #include "query/calendar.h"
+#include "query/report_writer.h"
 #include "query/summary_rows.h"
 #include "trend_context_model.h"
 #include "window_seams.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -20,7 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -235,6 +236,7 @@ void TTrendsPage::Clear(const QString& Note) {
     HoveredSeries_ = -1;
     HoveredBucket_ = -1;
     Title_.clear();
+    LoadedFile_.clear();
     ContextModel_->Clear();
 #ifdef VOK_HAVE_CHARTS
     QChart* Chart = ChartOf();
@@ -292,7 +294,8 @@ QString OptionsText(const TSummaryOptions& Options, const std::vector<std::strin
 void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Period,
                                const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
                                const std::vector<std::size_t>& Selected,
-                               const TSummaryOptions& Options, const QString& FileName) {
+                               const TSummaryOptions& Options, const std::string& LoadedFile) {
+    LoadedFile_ = LoadedFile;
     if (Summary.empty() || Shown.empty()) {
         Clear(QString::fromLatin1(Summary.empty() ? NoErrorsInRangeText : ""));
         Analysed_ = true;
@@ -384,6 +387,7 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
     if (BySelection)
         for (const std::size_t K : Chosen)
             SelectedCodes.emplace_back(Summary[Shown[K]].CodeText);
+    const QString FileName = QFileInfo(FileNameToQString(LoadedFile)).fileName();
     Title_ = QStringList{FileName.isEmpty() ? QStringLiteral("VOK trends") : FileName, Days,
                          OptionsText(Options, SelectedCodes)}
                  .filter(QRegularExpression(QStringLiteral(".")))
@@ -552,17 +556,27 @@ void TTrendsPage::btnSaveChartClick() {
     const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, Dialog);
     if (!Chosen)
         return;
-    QString Reason;
-    if (!WriteChart(*Chosen, Reason))
+    QByteArray Bytes;
+    if (!ChartBytes(*Chosen, Bytes)) {
         Seams_->ShowMessage(
             this, TMessageKind::Error,
-            QStringLiteral("Unable to create file \"%1\": %2").arg(*Chosen, Reason));
+            QStringLiteral("Unable to create file \"%1\": the image could not be made")
+                .arg(*Chosen));
+        return;
+    }
+    // The report's writer: it never writes over the log, and leaves an earlier file whole when
+    // the write fails.
+    const TReportWriteResult Written = WriteReportFile(
+        FileNameFromQString(*Chosen),
+        std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())), LoadedFile_);
+    if (!Written.Saved())
+        Seams_->ShowMessage(this, TMessageKind::Error, ToQString(Written.Message));
 }
 
-bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
-    // The image is made whole in memory first, then written in one step, so that a failure
-    // leaves no half-written file and an earlier one as it was. Above the chart stands its
-    // title: a saved picture is seen far from the window that says what it shows.
+bool TTrendsPage::ChartBytes(const QString& FileName, QByteArray& Bytes) const {
+    // The image is made whole in memory first, then handed to the report's writer. Above the
+    // chart stands its title: a saved picture is seen far from the window that says what it
+    // shows.
     QFont TitleFont = font();
     TitleFont.setBold(true);
     TitleFont.setPointSizeF(TitleFont.pointSizeF() * 1.2);
@@ -575,7 +589,6 @@ bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
         Painter.drawText(QRect(0, 0, Size.width(), Band), Qt::AlignCenter, Title_);
         pnlChart->render(&Painter, QPoint(0, Band));
     };
-    QByteArray Bytes;
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::WriteOnly);
 #ifdef VOK_HAVE_CHARTS
@@ -598,17 +611,10 @@ bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
             Paint(Painter);
         }
         Image.setText(QStringLiteral("Title"), Title_);
-        if (!Image.save(&Buffer, "PNG")) {
-            Reason = QStringLiteral("the image could not be made");
+        if (!Image.save(&Buffer, "PNG"))
             return false;
-        }
     }
     Buffer.close();
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit()) {
-        Reason = File.errorString();
-        return false;
-    }
     return true;
 }
 

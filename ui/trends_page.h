@@ -51,12 +51,12 @@ public:
 
     // Draws the period of the last analysis. Shown: the summary rows the grid shows, in its
     // order; Selected: positions in Shown of the rows selected there (none: all shown codes).
-    // Options: the summary's, which the chart follows as the grid does; FileName: the log's
-    // name, for the saved chart's title.
+    // Options: the summary's, which the chart follows as the grid does; LoadedFile: the log the
+    // records are of, named in the saved chart's title and never written over by a save.
     void ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Period,
                       const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
                       const std::vector<std::size_t>& Selected, const TSummaryOptions& Options = {},
-                      const QString& FileName = {});
+                      const std::string& LoadedFile = {});
     void Clear(const QString& Note = {});
 
     // The bucket size the combo box asks for.
@@ -94,7 +94,7 @@ private:
     void BarHovered(bool Status, int Bucket, int Series);
     void BarDoubleClicked(int Bucket, int Series);
     void btnSaveChartClick();
-    bool WriteChart(const QString& FileName, QString& Reason) const;
+    bool ChartBytes(const QString& FileName, QByteArray& Bytes) const;
     QString BucketLabel(std::size_t Bucket) const;
     void FillLegend(const std::vector<std::pair<QString, QColor>>& Entries);
     void FitContextTable();
@@ -120,6 +120,7 @@ private:
     bool Drawn_ = false;    // the chart holds bars
     bool Analysed_ = false; // a period was shown, though it may have had no records
     QString Title_;
+    std::string LoadedFile_;
     // The bar under the mouse, for the tooltip the view asks for as the mouse rests.
     int HoveredSeries_ = -1;
     int HoveredBucket_ = -1;

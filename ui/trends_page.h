@@ -11,6 +11,7 @@
 #include "log/summary.h"
 #include "query/summary_rows.h"
 #include "query/trend.h"
+#include "ui/trend_context_model.h"
 
 #include <QColor>
 #include <QWidget>
@@ -58,6 +59,30 @@ public:
                       const std::vector<std::size_t>& Selected, const TSummaryOptions& Options = {},
                       const std::string& LoadedFile = {});
     void Clear(const QString& Note = {});
+
+    // What a drawing shows, worked out from the records without touching the page: on a big log
+    // that takes a while, so the window works it out on its worker and the page then only draws
+    // it. The arguments are ShowAnalysis's, with the bucket size chosen.
+    struct TPrepared {
+        bool Nothing = false;         // no row shown: no chart
+        bool NothingInPeriod = false; // and no record in the period either
+        TTrendPeriod Period;
+        TSummaryOptions Options;
+        TBucketSize Wanted = TBucketSize::Auto;
+        bool ByMonthInstead = false; // too many buckets of the size wanted
+        std::string LoadedFile;
+        TTrend Trend;
+        std::vector<std::string> SeriesCodes;
+        bool HasOther = false;
+        std::vector<TContextRow> Rows;
+        std::vector<std::string> SelectedCodes; // the codes chosen on the summary, if any
+    };
+    static TPrepared Prepare(const TErrorList& Errors, const TTrendPeriod& Period,
+                             const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
+                             const std::vector<std::size_t>& Selected,
+                             const TSummaryOptions& Options, TBucketSize Wanted,
+                             const std::string& LoadedFile);
+    void ShowPrepared(TPrepared Prepared);
 
     // The bucket size the combo box asks for.
     TBucketSize ChosenSize() const;

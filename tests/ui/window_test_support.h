@@ -64,7 +64,9 @@ struct TWindowUnderTest {
     TFakeSeams* Seams = nullptr;
     std::unique_ptr<TfrmMain> Window;
 
+    // What the tests read or act on, once the window's jobs have ended (see Settle).
     template <typename T> T* Get(const char* Name) const {
+        Settle();
         T* Found = Window->findChild<T*>(QString::fromLatin1(Name));
         if (!Found)
             qFatal("no control %s", Name);
@@ -74,6 +76,12 @@ struct TWindowUnderTest {
     // Types Path into the path edit and clicks Load.
     void Load(const QString& Path) const;
     void Click(const char* Button) const;
+    // The window does its loads and passes over the records on a worker and shows their results
+    // when they come back through its event loop. A test step written at the top level reads the
+    // window once they have come: Settle serves the event loop until the window's jobs have
+    // ended. Inside the event loop (a test's slot run during a load) it does nothing, so that
+    // what the window shows meanwhile can be checked.
+    void Settle() const;
 };
 
 TWindowUnderTest MakeWindow(std::vector<std::string> Arguments = {}, bool Show = true);

@@ -18,6 +18,7 @@
 #include "ui/health_page.h"
 #include "ui/umain.h"
 #include "ui/window_seams.h"
+#include "window_jobs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -161,13 +162,15 @@ int main(int Argc, char** Argv) {
         PastDays->setValue(PastDays->maximum()); // the longest analysis: every date
         Path->setText(QString::fromLocal8Bit(Argv[1]));
         Load->click();
+        vok::bench::WaitForWindowJobs(Window);
         std::vector<double> Clicks, Gaps, Summaries, After;
         for (int R = 0; R < Repeats; ++R) {
             Gap = {};
             Measuring = true;
             const TClock::time_point Start = TClock::now();
             LastTick = Start;
-            Analyze->click(); // returns with the summary and the Health page shown
+            Analyze->click();
+            vok::bench::WaitForWindowJobs(Window); // the summary and the Health page shown
             const TClock::time_point End = TClock::now();
             Gap = std::max(Gap, End - LastTick);
             Measuring = false;

@@ -16,6 +16,7 @@
 #include "ui/status_line.h"
 #include "ui/umain.h"
 #include "ui/window_seams.h"
+#include "window_jobs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,7 +93,8 @@ int main(int Argc, char** Argv) {
         Path->setText(File);
         const auto LoadOnce = [&] {
             const TClock::time_point Start = TClock::now();
-            Load->click(); // returns when the load and the analysis that ends it are done
+            Load->click();
+            vok::bench::WaitForWindowJobs(Window); // the load and the analysis that ends it
             return Milliseconds(TClock::now() - Start);
         };
         const double FirstLoad = LoadOnce();
@@ -107,9 +109,9 @@ int main(int Argc, char** Argv) {
             QEventLoop Wait;
             TClock::time_point Written;
             TClock::time_point Done;
-            // Runs after the window's own handler of the same signal, which redraws everything.
+            // The status says so once the redraws the new records asked for have been shown.
             const QMetaObject::Connection Seen =
-                QObject::connect(Watcher, &vok::TLogWatcher::changed, [&] {
+                QObject::connect(Status, &vok::TStatusLine::textChanged, [&] {
                     if (Status->Text().contains(Expected) && Done == TClock::time_point{}) {
                         Done = TClock::now();
                         Wait.quit();

@@ -17,6 +17,7 @@
 
 #include "ui/umain.h"
 #include "ui/window_seams.h"
+#include "window_jobs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -126,7 +127,8 @@ int main(int Argc, char** Argv) {
         Measuring = true;
         Start = TClock::now();
         Last = Start;
-        Load->click(); // returns when the load and the analysis that ends it are done
+        Load->click();
+        vok::bench::WaitForWindowJobs(Window); // the load and the analysis that ends it
         const TClock::time_point End = TClock::now();
         if (End - Last > LongestGap) {
             LongestGap = End - Last;

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The log a following command watches: the records appended to it, and what became of the file
-// under its name (replaced, gone, back), told on standard error as it happens.
+// The log a following command watches: the follower of query/log_follower.h, the window's too,
+// with what becomes of the file under its name (replaced, gone, back) told on standard error as it
+// happens and the end of following as the command's result.
 
 #include "run_result.h"
 
 #include "log/error_list.h"
 #include "log/follow.h"
+#include "query/log_follower.h"
 
 #include <cstddef>
 #include <functional>
@@ -35,25 +37,16 @@ public:
     // each step's records in a list of their own (none are kept here). When another file takes
     // the name, the one followed is read to its end first, then the new one from its start; while
     // no file stands under the name, the one followed is still read and a new one is waited for.
+    // An interruption (Ctrl+C) ends the look.
     TLook Look(const std::function<void(const TErrorList& NewRecords)>& Take);
 
     // Records of the file now followed, counted from its start.
-    std::size_t Records() const noexcept { return Records_; }
+    std::size_t Records() const noexcept { return Follower_.Records(); }
     // No file stands under the name: a summary of it has nothing to read.
-    bool Absent() const noexcept { return Absence_ != TAbsence::None; }
+    bool Absent() const noexcept { return Follower_.Absent(); }
 
 private:
-    enum class TAbsence {
-        None,
-        NotYet, // no file under the name since following started
-        Gone,   // the file followed left the name, and none took its place yet
-    };
-    void StartAgain();
-
-    std::string File_;
-    std::optional<TFollowPosition> Position_; // none while no file was found to follow
-    std::size_t Records_ = 0;
-    TAbsence Absence_ = TAbsence::None;
+    vok::TLogFollower Follower_;
 };
 
 } // namespace vok::cli

@@ -17,4 +17,9 @@ std::string FollowStoppedText(const std::string& FileName, const std::string& Wh
     return "Stopped following " + FileName + ": " + Why + ".";
 }
 
+std::string FollowWaitingText(const std::string& FileName, const std::string& Why,
+                              const std::string& What) {
+    return "Following " + FileName + ": " + Why + "; waiting up to a minute for " + What;
+}
+
 } // namespace vok

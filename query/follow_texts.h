@@ -14,5 +14,13 @@ std::string FollowingText(const std::string& FileName, std::size_t NewRecords,
 std::string FollowReloadedText(const std::string& FileName);
 // Following ended; Why says what happened to the file.
 std::string FollowStoppedText(const std::string& FileName, const std::string& Why);
+// Following waits (at most FollowGraceSeconds) for a file with records under the name, keeping
+// what is shown: "Following FILE: WHY; waiting up to a minute for WHAT".
+std::string FollowWaitingText(const std::string& FileName, const std::string& Why,
+                              const std::string& What);
+
+// How long the window waits for a file with records to stand under the name of the log it
+// follows (the log was rotated, truncated or deleted) before it stops following.
+inline constexpr int FollowGraceSeconds = 60;
 
 } // namespace vok

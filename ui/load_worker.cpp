@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "load_worker.h"
 
-#include <QEventLoop>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QThread>
 
-#include <exception>
-#include <memory>
+#include <algorithm>
 #include <utility>
 
 namespace vok {
@@ -14,82 +14,197 @@ TLoadWorker::TLoadWorker(TLoaderFunction Loader, QObject* Parent)
     : QObject(Parent), Loader_(std::move(Loader)) {}
 
 TLoadWorker::~TLoadWorker() {
-    // Run() never returns with its thread alive; this only covers a window torn down from inside
-    // the event loop that Run() serves.
-    Stop_ = true;
+    Shutdown();
+}
+
+void TLoadWorker::Load(const std::string& FileName, TLoadMode Mode,
+                       std::function<void(TLoadOutcome Outcome)> Done) {
+    auto Job = std::make_unique<TJob>();
+    Job->Kind = TJobKind::Load;
+    auto Outcome = std::make_shared<TLoadOutcome>();
+    const std::shared_ptr<std::atomic<bool>> Stop = Job->Stop;
+    const std::uint64_t Serial = NextSerial_;
+    Job->Work = [this, FileName, Mode, Outcome, Serial](const std::atomic<bool>& Stopped) {
+        const TLoadProgress Progress = [this, Serial](std::uint64_t BytesRead,
+                                                      std::uint64_t FileSize, std::size_t Records) {
+            // Handed to the window's thread; a report that arrives after the load ended is
+            // dropped.
+            QMetaObject::invokeMethod(
+                this,
+                [this, Serial, BytesRead, FileSize, Records] {
+                    if (Current_ && Current_->Serial == Serial && !Current_->Stop->load())
+                        emit progress(BytesRead, FileSize, Records);
+                },
+                Qt::QueuedConnection);
+        };
+        try {
+            const bool Loaded = Loader_(FileName, Outcome->Errors, Outcome->ErrMsg, Progress,
+                                        &Stopped, Mode, &Outcome->Refusal);
+            Outcome->End = Loaded ? TLoadOutcome::TEnd::Loaded : TLoadOutcome::TEnd::Refused;
+        } catch (const TLoadCancelled&) {
+            Outcome->End = TLoadOutcome::TEnd::Cancelled;
+        } catch (...) {
+            // A read error part-way, or no memory for the file: the window words it.
+            Outcome->End = TLoadOutcome::TEnd::ReadFailed;
+            Outcome->Failure = std::current_exception();
+        }
+        if (Outcome->End != TLoadOutcome::TEnd::Loaded || Stopped.load())
+            Outcome->Errors.clear(); // the memory of a load that did not work goes back at once
+    };
+    Job->Done = [Outcome, Stop, Done = std::move(Done)](std::exception_ptr) {
+        // Cancelled also when the reading had just ended: the person asked to keep what they had.
+        if (Stop->load()) {
+            Outcome->Errors.clear();
+            Outcome->End = TLoadOutcome::TEnd::Cancelled;
+        }
+        Done(std::move(*Outcome));
+    };
+    Enqueue(std::move(Job));
+}
+
+void TLoadWorker::Run(TJobKind Kind, TWork Work, TDone Done) {
+    auto Job = std::make_unique<TJob>();
+    Job->Kind = Kind;
+    Job->Work = std::move(Work);
+    Job->Done = std::move(Done);
+    Enqueue(std::move(Job));
+}
+
+void TLoadWorker::AfterJobs(std::function<void()> Done) {
+    Run(TJobKind::Sequence, {}, [Done = std::move(Done)](std::exception_ptr) { Done(); });
+}
+
+bool TLoadWorker::Busy() const {
+    const auto Waits = [](const std::unique_ptr<TJob>& Job) {
+        return Job->Kind != TJobKind::Trend && !Job->Dropped;
+    };
+    return (Current_ && Waits(Current_)) || std::any_of(Queue_.begin(), Queue_.end(), Waits);
+}
+
+bool TLoadWorker::Loading() const {
+    const auto IsLoad = [](const std::unique_ptr<TJob>& Job) {
+        return Job->Kind == TJobKind::Load && !Job->Dropped;
+    };
+    return (Current_ && IsLoad(Current_)) || std::any_of(Queue_.begin(), Queue_.end(), IsLoad);
 }
 
 void TLoadWorker::Cancel() {
-    if (Running_)
-        Stop_ = true;
+    // The person's Cancel: the load says it was cancelled.
+    if (Current_ && Current_->Kind == TJobKind::Load)
+        Current_->Stop->store(true);
 }
 
-TLoadOutcome TLoadWorker::Run(const std::string& FileName, TLoadMode Mode) {
-    Stop_ = false;
-    Running_ = true;
-    TLoadOutcome Outcome;
-    emit started();
-    const TLoadProgress Progress = [this](std::uint64_t BytesRead, std::uint64_t FileSize,
-                                          std::size_t Records) {
-        // Handed to the window's thread; a report that arrives after the load ended is dropped.
+void TLoadWorker::CancelJobs(TJobKind Kind) {
+    if (Current_ && Current_->Kind == Kind) {
+        Current_->Stop->store(true);
+        Current_->Dropped = true;
+    }
+    std::erase_if(Queue_, [Kind](const std::unique_ptr<TJob>& Job) { return Job->Kind == Kind; });
+}
+
+void TLoadWorker::CancelRecordJobs() {
+    CancelJobs(TJobKind::Records);
+    CancelJobs(TJobKind::Trend);
+    CancelJobs(TJobKind::Sequence);
+}
+
+void TLoadWorker::Shutdown() {
+    Queue_.clear();
+    if (!Current_)
+        return;
+    Current_->Stop->store(true);
+    Current_->Dropped = true;
+    if (Thread_) {
+        Thread_->wait();
+        delete Thread_;
+        Thread_ = nullptr;
+    }
+    if (CursorSet_) {
+        QGuiApplication::restoreOverrideCursor();
+        CursorSet_ = false;
+    }
+    Current_.reset();
+}
+
+void TLoadWorker::Enqueue(std::unique_ptr<TJob> Job) {
+    Job->Serial = NextSerial_++;
+    Queue_.push_back(std::move(Job));
+    // A job starts from the event loop, never inside the handler that asked for it, nor inside
+    // the continuation of the job before: what they do after asking stays on the window's thread
+    // alone.
+    if (!Current_ && !StartPosted_) {
+        StartPosted_ = true;
+        QMetaObject::invokeMethod(this, &TLoadWorker::StartNext, Qt::QueuedConnection);
+    }
+}
+
+void TLoadWorker::StartNext() {
+    StartPosted_ = false;
+    if (Current_ || Queue_.empty())
+        return;
+    Current_ = std::move(Queue_.front());
+    Queue_.pop_front();
+    TJob* const Job = Current_.get();
+    const std::uint64_t Serial = Job->Serial;
+    if (Job->Kind == TJobKind::Load)
+        emit started();
+    if (!Job->Work || Job->Stop->load()) {
+        // Nothing to run: it ends at the next turn of the event loop.
         QMetaObject::invokeMethod(
             this,
-            [this, BytesRead, FileSize, Records] {
-                if (Running_)
-                    emit progress(BytesRead, FileSize, Records);
+            [this, Serial] {
+                if (Current_ && Current_->Serial == Serial)
+                    JobEnded();
             },
             Qt::QueuedConnection);
-    };
-    RunOnThread([&] {
-        try {
-            const bool Loaded = Loader_(FileName, Outcome.Errors, Outcome.ErrMsg, Progress, &Stop_,
-                                        Mode, &Outcome.Refusal);
-            Outcome.End = Loaded ? TLoadOutcome::TEnd::Loaded : TLoadOutcome::TEnd::Refused;
-        } catch (const TLoadCancelled&) {
-            Outcome.End = TLoadOutcome::TEnd::Cancelled;
-        } catch (...) {
-            // A read error part-way, or no memory for the file: the window words it.
-            Outcome.End = TLoadOutcome::TEnd::ReadFailed;
-            Outcome.Failure = std::current_exception();
-        }
-        if (Outcome.End != TLoadOutcome::TEnd::Loaded)
-            Outcome.Errors.clear(); // the memory of a load that did not work goes back at once
-    });
-    if (Stop_) {
-        // Cancelled also when the reading had just ended: the person asked to keep what they had.
-        Outcome.Errors.clear();
-        Outcome.End = TLoadOutcome::TEnd::Cancelled;
+        return;
     }
-    Running_ = false;
-    emit finished();
-    return Outcome;
-}
-
-void TLoadWorker::RunAside(const std::function<void()>& Work) {
-    Running_ = true;
-    std::exception_ptr Error;
-    RunOnThread([&] {
+    // A load leaves the window in use; a pass over the records is waited for.
+    QGuiApplication::setOverrideCursor(
+        QCursor(Job->Kind == TJobKind::Load ? Qt::BusyCursor : Qt::WaitCursor));
+    CursorSet_ = true;
+    Thread_ = QThread::create([Job] {
         try {
-            Work();
+            Job->Work(*Job->Stop);
         } catch (...) {
-            Error = std::current_exception();
+            Job->Failure = std::current_exception();
         }
     });
-    Running_ = false;
-    if (Error)
-        std::rethrow_exception(Error);
+    // Emitted on the worker thread: queued to this one.
+    connect(Thread_, &QThread::finished, this, [this, Serial] {
+        if (Current_ && Current_->Serial == Serial)
+            JobEnded();
+    });
+    Thread_->start();
 }
 
-void TLoadWorker::RunOnThread(const std::function<void()>& Body) {
-    const std::unique_ptr<QThread> Thread(QThread::create(Body));
-    QEventLoop Loop;
-    connect(Thread.get(), &QThread::finished, &Loop, &QEventLoop::quit);
-    Thread->start();
-    Loop.exec();
-    // The loop also ends when the application quits: a load is then stopped, not waited out.
-    if (!Thread->isFinished())
-        Stop_ = true;
-    Thread->wait();
+void TLoadWorker::JobEnded() {
+    const std::unique_ptr<TJob> Job = std::move(Current_);
+    if (Thread_) {
+        Thread_->wait();
+        delete Thread_;
+        Thread_ = nullptr;
+    }
+    // The hourglass is down before the continuation shows anything.
+    if (CursorSet_) {
+        QGuiApplication::restoreOverrideCursor();
+        CursorSet_ = false;
+    }
+    if (Job->Kind == TJobKind::Load)
+        emit finished();
+    if (!Job->Dropped && Job->Done) {
+        try {
+            Job->Done(Job->Failure);
+        } catch (...) {
+            // The window runs its continuations through its handler guard, which reports what
+            // they throw; nothing may unwind through the event loop.
+        }
+    }
+    // The next job starts once this continuation has run through.
+    if (!Current_ && !Queue_.empty() && !StartPosted_) {
+        StartPosted_ = true;
+        QMetaObject::invokeMethod(this, &TLoadWorker::StartNext, Qt::QueuedConnection);
+    }
 }
 
 } // namespace vok

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A load of an ERRORS file, and the long passes over its records (the analysis, the search), on a
-// thread of their own, so that the window keeps serving its events (repaints, resizes, a Cancel)
-// while a big file is worked on.
+// A load of an ERRORS file, and the long passes over its records (the analysis, the trend, the
+// search), on a thread of their own, so that the window keeps serving its events (repaints,
+// resizes, a Cancel) while a big file is worked on.
 //
-// Run() starts the load and serves the event loop until the load has ended; the window's steps
-// after a load therefore stay in the order they always had, while nothing but the load waits.
-// The window's handlers that need the records do nothing while Running().
-// The records go into a list of the load's own, which the caller takes only from a load that
-// worked: a failed or cancelled load leaves the caller's list, and all it feeds, untouched.
+// Nothing here waits in an event loop of its own: the jobs run one after the other on the worker,
+// in the order they were asked for, and the end of each comes back to the window's thread as a
+// queued signal, from which its continuation runs; no handler of the window is ever run from
+// inside another. A job asked to stop (Cancel, CancelJobs, or the worker's end) is told so through
+// its stop flag and its continuation never runs. The worker's destructor stops every job and
+// waits for its thread, so that no job outlives what it reads.
+// The records of a load go into a list of the load's own, which the continuation takes: a failed
+// or cancelled load leaves the caller's list, and all it feeds, untouched.
 
 #include "log/error_list.h"
 #include "log/loader.h"
@@ -18,10 +21,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+class QThread;
 
 namespace vok {
 
@@ -40,41 +47,84 @@ struct TLoadOutcome {
     std::exception_ptr Failure; // what broke off the reading (or found no memory), when ReadFailed
 };
 
+// What a job is, so that jobs of one kind can be stopped together and the window knows what waits.
+enum class TJobKind {
+    Load,     // a file read into a list of its own (the person's Cancel stops it)
+    Records,  // a pass over the loaded records whose result the person waits for: the analysis,
+              // a search, the records of a health figure
+    Trend,    // the Trends page's chart, drawn again at every choice: a newer one replaces it
+    Sequence, // nothing to do: its continuation comes once the jobs before it have ended
+};
+
 class TLoadWorker : public QObject {
     Q_OBJECT
 public:
+    // Work: runs on the worker thread; Stop is set when the job is no longer wanted.
+    using TWork = std::function<void(const std::atomic<bool>& Stop)>;
+    // Done: runs on the window's thread once Work has ended, with what it threw (if anything);
+    // never for a job that was stopped.
+    using TDone = std::function<void(std::exception_ptr Failure)>;
+
     explicit TLoadWorker(TLoaderFunction Loader, QObject* Parent = nullptr);
-    // A load still running is stopped and waited for.
+    // Every job is stopped, and the one running waited for.
     ~TLoadWorker() override;
     TLoadWorker(const TLoadWorker&) = delete;
     TLoadWorker& operator=(const TLoadWorker&) = delete;
 
-    // Loads FileName on the worker thread and returns when it has ended, having served the
-    // event loop meanwhile. Not to be called while Running().
-    TLoadOutcome Run(const std::string& FileName, TLoadMode Mode = TLoadMode::Snapshot);
-    // Runs Work (a pass over the records that takes long on a big file) on the worker thread in
-    // the same way, without a Cancel; what Work throws is thrown here. Not while Running().
-    void RunAside(const std::function<void()>& Work);
-    // A load or other work is on the worker thread.
-    bool Running() const { return Running_; }
+    // Loads FileName once the jobs before it have ended; Done gets what came of it, Cancelled
+    // included (a load stopped by the person, or by the worker's end, which then calls nothing).
+    void Load(const std::string& FileName, TLoadMode Mode,
+              std::function<void(TLoadOutcome Outcome)> Done);
+    // Runs Work once the jobs before it have ended, then Done.
+    void Run(TJobKind Kind, TWork Work, TDone Done);
+    // Done, once every job asked for so far has ended.
+    void AfterJobs(std::function<void()> Done);
+
+    // A job of another kind than Trend is running or waiting.
+    bool Busy() const;
+    // Any job is running or waiting.
+    bool Running() const { return Current_ != nullptr || !Queue_.empty(); }
+    bool Loading() const;
+    // Stops the jobs of Kind, running and waiting; their continuations never run.
+    void CancelJobs(TJobKind Kind);
+    // Stops every job but a load.
+    void CancelRecordJobs();
+    // Stops every job, and waits for the one running: what follows may free what they read.
+    void Shutdown();
 
 public slots:
-    // Asks the running load to stop; it ends within one piece of reading. Nothing when idle.
+    // Asks the running load to stop; it ends within one piece of reading. Nothing when no load
+    // runs.
     void Cancel();
 
 signals:
     // On the window's thread, now and then during a load.
     void progress(std::uint64_t BytesRead, std::uint64_t FileSize, std::size_t Records);
+    // A load starts, and has ended.
     void started();
     void finished();
 
 private:
-    // Runs Body on a thread of its own, serving the event loop until it has ended.
-    void RunOnThread(const std::function<void()>& Body);
+    struct TJob {
+        TJobKind Kind = TJobKind::Sequence;
+        TWork Work;
+        TDone Done;
+        std::shared_ptr<std::atomic<bool>> Stop = std::make_shared<std::atomic<bool>>(false);
+        bool Dropped = false; // no longer wanted: its continuation never runs
+        std::uint64_t Serial = 0;
+        std::exception_ptr Failure;
+    };
+    void Enqueue(std::unique_ptr<TJob> Job);
+    void StartNext();
+    void JobEnded();
 
     TLoaderFunction Loader_;
-    std::atomic<bool> Stop_{false};
-    bool Running_ = false;
+    std::deque<std::unique_ptr<TJob>> Queue_;
+    std::unique_ptr<TJob> Current_;
+    QThread* Thread_ = nullptr;
+    bool StartPosted_ = false; // StartNext is on its way through the event loop
+    bool CursorSet_ = false;   // the busy cursor is up for the job running
+    std::uint64_t NextSerial_ = 1;
 };
 
 } // namespace vok

@@ -4,6 +4,7 @@
 #include "grid_view.h"
 #include "qt_text.h"
 #include "query/calendar.h"
+#include "query/report_writer.h"
 #include "query/summary_rows.h"
 #include "trend_context_model.h"
 #include "window_seams.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -20,7 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -235,6 +236,7 @@ void TTrendsPage::Clear(const QString& Note) {
     HoveredSeries_ = -1;
     HoveredBucket_ = -1;
     Title_.clear();
+    LoadedFile_.clear();
     ContextModel_->Clear();
 #ifdef VOK_HAVE_CHARTS
     QChart* Chart = ChartOf();
@@ -292,11 +294,26 @@ QString OptionsText(const TSummaryOptions& Options, const std::vector<std::strin
 void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Period,
                                const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
                                const std::vector<std::size_t>& Selected,
-                               const TSummaryOptions& Options, const QString& FileName) {
+                               const TSummaryOptions& Options, const std::string& LoadedFile) {
+    ShowPrepared(
+        Prepare(Errors, Period, Summary, Shown, Selected, Options, ChosenSize(), LoadedFile));
+}
+
+TTrendsPage::TPrepared TTrendsPage::Prepare(const TErrorList& Errors, const TTrendPeriod& Period,
+                                            const TSummaryList& Summary,
+                                            const std::vector<std::size_t>& Shown,
+                                            const std::vector<std::size_t>& Selected,
+                                            const TSummaryOptions& Options, TBucketSize Wanted,
+                                            const std::string& LoadedFile) {
+    TPrepared Prepared;
+    Prepared.Period = Period;
+    Prepared.Options = Options;
+    Prepared.Wanted = Wanted;
+    Prepared.LoadedFile = LoadedFile;
     if (Summary.empty() || Shown.empty()) {
-        Clear(QString::fromLatin1(Summary.empty() ? NoErrorsInRangeText : ""));
-        Analysed_ = true;
-        return;
+        Prepared.Nothing = true;
+        Prepared.NothingInPeriod = Summary.empty();
+        return Prepared;
     }
     // The groups of every row shown, for the table; the series come from them.
     const std::vector<std::uint32_t> Groups = GroupsOfRows(Errors, Summary, Shown);
@@ -314,12 +331,11 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
     }
 
     TTrendColumns Columns;
-    SeriesCodes_.clear();
     std::vector<std::uint32_t> Rest;
     for (const std::size_t Position : Chosen) {
         if (Columns.Own.size() < MaxOwnSeries) {
             Columns.Own.push_back(Groups[Position]);
-            SeriesCodes_.emplace_back(Summary[Shown[Position]].CodeText);
+            Prepared.SeriesCodes.emplace_back(Summary[Shown[Position]].CodeText);
         } else {
             Rest.push_back(Groups[Position]);
         }
@@ -329,37 +345,57 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
     // one, only the selected codes beyond the first ten.
     if (BySelection) {
         Columns.OtherGroups = Rest;
-        HasOther_ = !Rest.empty();
+        Prepared.HasOther = !Rest.empty();
     } else if (Options.NonRecoverableOnly) {
         TSummaryOptions Every = Options;
         Every.ShowAll = true;
         const std::vector<std::size_t> Admitted = ShownSummaryRows(Summary, Every);
         Columns.OtherGroups = GroupsOfRows(Errors, Summary, Admitted);
-        HasOther_ = Admitted.size() > Columns.Own.size();
+        Prepared.HasOther = Admitted.size() > Columns.Own.size();
     } else {
-        HasOther_ = Summary.size() > Columns.Own.size();
+        Prepared.HasOther = Summary.size() > Columns.Own.size();
     }
 
-    const TBucketSize Wanted = ChosenSize();
     TTrendPeriod Drawn = Period;
     Drawn.FromLogStart = true;
-    Trend_ = BuildTrend(Errors, Drawn, Wanted, Columns);
-    QString Note;
-    if (Trend_.TooManyBuckets) {
-        Note = QStringLiteral("Too many %1s for this period: by month. ")
-                   .arg(QString::fromLatin1(BucketSizeName(Wanted)));
-        Trend_ = BuildTrend(Errors, Drawn, TBucketSize::Month, Columns);
+    Prepared.Trend = BuildTrend(Errors, Drawn, Wanted, Columns);
+    if (Prepared.Trend.TooManyBuckets) {
+        Prepared.ByMonthInstead = true;
+        Prepared.Trend = BuildTrend(Errors, Drawn, TBucketSize::Month, Columns);
     }
-    Analysed_ = true;
 
     // The table lists what the chart draws: the selected codes, or every code shown.
-    std::vector<TContextRow> Rows;
-    Rows.reserve(Chosen.size());
+    Prepared.Rows.reserve(Chosen.size());
     for (const std::size_t K : Chosen) {
         const TSummaryRec& Row = Summary[Shown[K]];
-        Rows.push_back({std::string(Row.CodeText), Row.Count, CodeContextOf(Trend_, Groups[K])});
+        Prepared.Rows.push_back(
+            {std::string(Row.CodeText), Row.Count, CodeContextOf(Prepared.Trend, Groups[K])});
     }
-    ContextModel_->SetRows(std::move(Rows));
+    if (BySelection)
+        for (const std::size_t K : Chosen)
+            Prepared.SelectedCodes.emplace_back(Summary[Shown[K]].CodeText);
+    return Prepared;
+}
+
+void TTrendsPage::ShowPrepared(TPrepared Prepared) {
+    if (Prepared.Nothing) {
+        Clear(QString::fromLatin1(Prepared.NothingInPeriod ? NoErrorsInRangeText : ""));
+        Analysed_ = true;
+        return;
+    }
+    LoadedFile_ = std::move(Prepared.LoadedFile);
+    const TTrendPeriod& Period = Prepared.Period;
+    const TBucketSize Wanted = Prepared.Wanted;
+    SeriesCodes_ = std::move(Prepared.SeriesCodes);
+    HasOther_ = Prepared.HasOther;
+    Trend_ = std::move(Prepared.Trend);
+    QString Note;
+    if (Prepared.ByMonthInstead)
+        Note = QStringLiteral("Too many %1s for this period: by month. ")
+                   .arg(QString::fromLatin1(BucketSizeName(Wanted)));
+    Analysed_ = true;
+
+    ContextModel_->SetRows(std::move(Prepared.Rows));
     FitContextTable();
 
     const QString Days = Trend_.BucketCount() > 0 ? QStringLiteral("%1 to %2")
@@ -380,12 +416,9 @@ void TTrendsPage::ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Per
                 .arg(ToQString(DayText(*Period.FirstDay)), ToQString(DayText(Trend_.FirstDay))));
     lblChartNote->setVisible(Trend_.StartsAtLogStart && Period.FirstDay);
 
-    std::vector<std::string> SelectedCodes;
-    if (BySelection)
-        for (const std::size_t K : Chosen)
-            SelectedCodes.emplace_back(Summary[Shown[K]].CodeText);
+    const QString FileName = QFileInfo(FileNameToQString(LoadedFile_)).fileName();
     Title_ = QStringList{FileName.isEmpty() ? QStringLiteral("VOK trends") : FileName, Days,
-                         OptionsText(Options, SelectedCodes)}
+                         OptionsText(Prepared.Options, Prepared.SelectedCodes)}
                  .filter(QRegularExpression(QStringLiteral(".")))
                  .join(QStringLiteral(" - "));
 
@@ -552,17 +585,27 @@ void TTrendsPage::btnSaveChartClick() {
     const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, Dialog);
     if (!Chosen)
         return;
-    QString Reason;
-    if (!WriteChart(*Chosen, Reason))
+    QByteArray Bytes;
+    if (!ChartBytes(*Chosen, Bytes)) {
         Seams_->ShowMessage(
             this, TMessageKind::Error,
-            QStringLiteral("Unable to create file \"%1\": %2").arg(*Chosen, Reason));
+            QStringLiteral("Unable to create file \"%1\": the image could not be made")
+                .arg(*Chosen));
+        return;
+    }
+    // The report's writer: it never writes over the log, and leaves an earlier file whole when
+    // the write fails.
+    const TReportWriteResult Written = WriteReportFile(
+        FileNameFromQString(*Chosen),
+        std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())), LoadedFile_);
+    if (!Written.Saved())
+        Seams_->ShowMessage(this, TMessageKind::Error, ToQString(Written.Message));
 }
 
-bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
-    // The image is made whole in memory first, then written in one step, so that a failure
-    // leaves no half-written file and an earlier one as it was. Above the chart stands its
-    // title: a saved picture is seen far from the window that says what it shows.
+bool TTrendsPage::ChartBytes(const QString& FileName, QByteArray& Bytes) const {
+    // The image is made whole in memory first, then handed to the report's writer. Above the
+    // chart stands its title: a saved picture is seen far from the window that says what it
+    // shows.
     QFont TitleFont = font();
     TitleFont.setBold(true);
     TitleFont.setPointSizeF(TitleFont.pointSizeF() * 1.2);
@@ -575,7 +618,6 @@ bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
         Painter.drawText(QRect(0, 0, Size.width(), Band), Qt::AlignCenter, Title_);
         pnlChart->render(&Painter, QPoint(0, Band));
     };
-    QByteArray Bytes;
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::WriteOnly);
 #ifdef VOK_HAVE_CHARTS
@@ -598,17 +640,10 @@ bool TTrendsPage::WriteChart(const QString& FileName, QString& Reason) const {
             Paint(Painter);
         }
         Image.setText(QStringLiteral("Title"), Title_);
-        if (!Image.save(&Buffer, "PNG")) {
-            Reason = QStringLiteral("the image could not be made");
+        if (!Image.save(&Buffer, "PNG"))
             return false;
-        }
     }
     Buffer.close();
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit()) {
-        Reason = File.errorString();
-        return false;
-    }
     return true;
 }
 

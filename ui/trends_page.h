@@ -11,6 +11,7 @@
 #include "log/summary.h"
 #include "query/summary_rows.h"
 #include "query/trend.h"
+#include "ui/trend_context_model.h"
 
 #include <QColor>
 #include <QWidget>
@@ -51,13 +52,37 @@ public:
 
     // Draws the period of the last analysis. Shown: the summary rows the grid shows, in its
     // order; Selected: positions in Shown of the rows selected there (none: all shown codes).
-    // Options: the summary's, which the chart follows as the grid does; FileName: the log's
-    // name, for the saved chart's title.
+    // Options: the summary's, which the chart follows as the grid does; LoadedFile: the log the
+    // records are of, named in the saved chart's title and never written over by a save.
     void ShowAnalysis(const TErrorList& Errors, const TTrendPeriod& Period,
                       const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
                       const std::vector<std::size_t>& Selected, const TSummaryOptions& Options = {},
-                      const QString& FileName = {});
+                      const std::string& LoadedFile = {});
     void Clear(const QString& Note = {});
+
+    // What a drawing shows, worked out from the records without touching the page: on a big log
+    // that takes a while, so the window works it out on its worker and the page then only draws
+    // it. The arguments are ShowAnalysis's, with the bucket size chosen.
+    struct TPrepared {
+        bool Nothing = false;         // no row shown: no chart
+        bool NothingInPeriod = false; // and no record in the period either
+        TTrendPeriod Period;
+        TSummaryOptions Options;
+        TBucketSize Wanted = TBucketSize::Auto;
+        bool ByMonthInstead = false; // too many buckets of the size wanted
+        std::string LoadedFile;
+        TTrend Trend;
+        std::vector<std::string> SeriesCodes;
+        bool HasOther = false;
+        std::vector<TContextRow> Rows;
+        std::vector<std::string> SelectedCodes; // the codes chosen on the summary, if any
+    };
+    static TPrepared Prepare(const TErrorList& Errors, const TTrendPeriod& Period,
+                             const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
+                             const std::vector<std::size_t>& Selected,
+                             const TSummaryOptions& Options, TBucketSize Wanted,
+                             const std::string& LoadedFile);
+    void ShowPrepared(TPrepared Prepared);
 
     // The bucket size the combo box asks for.
     TBucketSize ChosenSize() const;
@@ -94,7 +119,7 @@ private:
     void BarHovered(bool Status, int Bucket, int Series);
     void BarDoubleClicked(int Bucket, int Series);
     void btnSaveChartClick();
-    bool WriteChart(const QString& FileName, QString& Reason) const;
+    bool ChartBytes(const QString& FileName, QByteArray& Bytes) const;
     QString BucketLabel(std::size_t Bucket) const;
     void FillLegend(const std::vector<std::pair<QString, QColor>>& Entries);
     void FitContextTable();
@@ -120,6 +145,7 @@ private:
     bool Drawn_ = false;    // the chart holds bars
     bool Analysed_ = false; // a period was shown, though it may have had no records
     QString Title_;
+    std::string LoadedFile_;
     // The bar under the mouse, for the tooltip the view asks for as the mouse rests.
     int HoveredSeries_ = -1;
     int HoveredBucket_ = -1;

@@ -46,6 +46,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace vok {
 
@@ -161,7 +162,14 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     Handle([this] { FormCreate(); });
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // The jobs read the list and the results this window owns: they end before any of it goes.
+    Loader_->Shutdown();
+}
+
+bool TfrmMain::Working() const {
+    return Loader_->Running();
+}
 
 void TfrmMain::ConnectEvents() {
     auto* Drop = new TFileDropFilter(this);
@@ -238,7 +246,7 @@ void TfrmMain::LoadCommandLineFile() {
 
 // A load, or a pass over the records, runs on the worker: whatever needs the records waits.
 bool TfrmMain::Busy() const {
-    return Loader_->Running();
+    return Loader_->Busy();
 }
 
 void TfrmMain::FormDropFiles(const std::vector<std::string>& FileNames) {
@@ -284,22 +292,27 @@ void TfrmMain::btnLoadClick() {
     });
 }
 
-void TfrmMain::LoadFile(const std::string& FileName) {
+void TfrmMain::LoadFile(const std::string& FileName, std::function<void()> AfterLoad) {
     if (Busy())
         return; // one load at a time; the controls that start one are disabled meanwhile
-    TLoadOutcome Outcome;
-    {
-        // Everything that acts on the records waits for the new ones; the rest of the window
-        // stays in use.
-        const TControlsLock Locked({Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop,
-                                    Ui_->cbShowAll, Ui_->cbNonRec, Ui_->btnSaveReport,
-                                    Ui_->btnShowDetail});
-        const TBusyCursor Busy(Qt::BusyCursor);
-        // A log to follow may be held open by the machine writing it, and its last line may be
-        // half written.
-        Outcome = Loader_->Run(FileName,
-                               Ui_->cbFollow->isChecked() ? TLoadMode::Live : TLoadMode::Snapshot);
-    }
+    // A trend drawn for the list about to go is no longer wanted.
+    Loader_->CancelJobs(TJobKind::Trend);
+    // Everything that acts on the records waits for the new ones; the rest of the window stays in
+    // use.
+    LoadLock_.emplace(std::initializer_list<QWidget*>{Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze,
+                                                      Ui_->seTop, Ui_->cbShowAll, Ui_->cbNonRec,
+                                                      Ui_->btnSaveReport, Ui_->btnShowDetail});
+    // A log to follow may be held open by the machine writing it, and its last line may be half
+    // written.
+    Loader_->Load(FileName, Ui_->cbFollow->isChecked() ? TLoadMode::Live : TLoadMode::Snapshot,
+                  [this, FileName, AfterLoad = std::move(AfterLoad)](TLoadOutcome Outcome) {
+                      LoadLock_.reset();
+                      Handle([&] { LoadEnded(FileName, std::move(Outcome), AfterLoad); });
+                  });
+}
+
+void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
+                         const std::function<void()>& AfterLoad) {
     // A cancelled load leaves the window as it was: the earlier file, its result, both grids;
     // the path names the loaded file again, so that Analyze does not read the cancelled one.
     // A window closed during the load is left as it was.
@@ -329,6 +342,8 @@ void TfrmMain::LoadFile(const std::string& FileName) {
         Loaded = false;
         ErrMsg = "No error records found in file: " + FileName;
     }
+    // Nothing queued behind the load may read the list about to be replaced or emptied.
+    Loader_->CancelRecordJobs();
     if (!Loaded) {
         StopWatching();
         FLoadedFile.clear();
@@ -368,9 +383,11 @@ void TfrmMain::LoadFile(const std::string& FileName) {
     if (Ui_->cbFollow->isChecked())
         StartFollowing();
     btnAnalyzeClick();
+    if (AfterLoad)
+        AfterLoad();
 }
 
-bool TfrmMain::EnsureLoaded() {
+bool TfrmMain::EnsureLoaded(std::function<void()> AfterLoad) {
     const std::string Typed = Ui_->edtFile->FileName();
     const std::string FileName(TrimBlanks(Typed));
     if (!FLoadedFile.empty() && FileName == FLoadedFile)
@@ -379,8 +396,9 @@ bool TfrmMain::EnsureLoaded() {
         ShowMessage(TMessageKind::Information, ToQString(SelectFileText));
         return false;
     }
-    LoadFile(FileName);
-    return !FLoadedFile.empty();
+    // What was asked for comes once the file is loaded (and analysed), if it loads.
+    LoadFile(FileName, std::move(AfterLoad));
+    return false;
 }
 
 bool TfrmMain::GetDateRange(TDateRange& Range) {
@@ -423,49 +441,67 @@ void TfrmMain::btnAnalyzeClick() {
     });
 }
 
-void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends) {
-    {
-        const TDateRange Range = Period.PastDays
-                                     ? PastDaysRange(DateToDayNumber(Seams_->Today()), Period.Days)
-                                     : Period.Range;
-        // Built aside and taken whole, so that a failure leaves the last result as it was,
-        // matching the grid that shows it.
+void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
+                       std::function<void()> AfterSummary) {
+    const TDateRange Range = Period.PastDays
+                                 ? PastDaysRange(DateToDayNumber(Seams_->Today()), Period.Days)
+                                 : Period.Range;
+    const TTrendPeriod TrendPeriod =
+        Period.PastDays ? PastDaysTrendPeriod(Range.FromDay + Period.Days, Period.Days)
+                        : RangeTrendPeriod(Range);
+    // Built aside and taken whole, so that a failure leaves the last result as it was, matching
+    // the grid that shows it.
+    struct TAnalysis {
         TSummaryList Summary;
         std::int64_t Total = 0;
         std::string FirstDate;
         std::string LastDate;
-        const TTrendPeriod TrendPeriod =
-            Period.PastDays ? PastDaysTrendPeriod(Range.FromDay + Period.Days, Period.Days)
-                            : RangeTrendPeriod(Range);
-        THealthOptions HealthOptions;
-        HealthOptions.KeepBursts = true; // the chattering table lists each code's bursts
-        // The health figures take many times the summary's pass: they are counted beside it and
-        // shown once ready, the summary first.
-        std::future<THealth> Health = std::async(
-            std::launch::async, [&] { return BuildHealth(FErrors, TrendPeriod, HealthOptions); });
-        {
-            const TBusyCursor Busy;
-            // A million codes take a good part of a second: the window goes on meanwhile.
-            Loader_->RunAside([&] {
-                BuildSummary(FErrors, Range.FromDay, Range.ToDay, Summary, Total, FirstDate,
-                             LastDate);
-            });
-        }
-        FSummary = std::move(Summary);
-        FTotal = Total;
-        FFirstDate = std::move(FirstDate);
-        FLastDate = std::move(LastDate);
+        THealth Health;
+    };
+    const auto Result = std::make_shared<TAnalysis>();
+    const auto TakeSummary = [this, Result, Period, TrendPeriod, WithTrends,
+                              AfterSummary = std::move(AfterSummary)] {
+        FSummary = std::move(Result->Summary);
+        FTotal = Result->Total;
+        FFirstDate = std::move(Result->FirstDate);
+        FLastDate = std::move(Result->LastDate);
         FAnalysed = true;
         FAnalysedPeriod = Period;
         FTrendPeriod = TrendPeriod;
         ShowSummary(WithTrends);
-        THealth Counted;
-        {
-            const TBusyCursor Busy;
-            Loader_->RunAside([&] { Counted = Health.get(); });
-        }
-        Ui_->tsHealth->ShowHealth(std::move(Counted), FLoadedFile);
-    }
+        if (AfterSummary)
+            AfterSummary();
+    };
+    Loader_->Run(
+        TJobKind::Records,
+        [this, Result, &Errors = std::as_const(FErrors), Range, TrendPeriod,
+         TakeSummary](const std::atomic<bool>& Stop) {
+            THealthOptions HealthOptions;
+            HealthOptions.KeepBursts = true; // the chattering table lists each code's bursts
+            // The health figures take many times the summary's pass: they are counted beside it
+            // and shown once ready, the summary first.
+            std::future<THealth> Health = std::async(std::launch::async, [&] {
+                return BuildHealth(Errors, TrendPeriod, HealthOptions);
+            });
+            BuildSummary(Errors, Range.FromDay, Range.ToDay, Result->Summary, Result->Total,
+                         Result->FirstDate, Result->LastDate);
+            // The job lives until its end reaches the window, after this: Stop is still there.
+            QMetaObject::invokeMethod(
+                this,
+                [this, &Stop, TakeSummary] {
+                    if (!Stop.load())
+                        Handle(TakeSummary);
+                },
+                Qt::QueuedConnection);
+            Result->Health = Health.get();
+        },
+        [this, Result](std::exception_ptr Failure) {
+            Handle([&] {
+                if (Failure)
+                    std::rethrow_exception(Failure);
+                Ui_->tsHealth->ShowHealth(std::move(Result->Health), FLoadedFile);
+            });
+        });
 }
 
 void TfrmMain::ShowSummary(bool WithTrends) {
@@ -489,6 +525,8 @@ void TfrmMain::ShowSummary(bool WithTrends) {
 }
 
 void TfrmMain::ShowTrends() {
+    // A trend asked for earlier is no longer wanted.
+    Loader_->CancelJobs(TJobKind::Trend);
     // A period without records is shown too: the page says so, and that there is no chart.
     if (FLoadedFile.empty() || !FAnalysed) {
         Ui_->tsTrends->Clear();
@@ -501,10 +539,25 @@ void TfrmMain::ShowTrends() {
     std::vector<std::size_t> Selected;
     for (const QModelIndex& Row : Ui_->grdSummary->selectionModel()->selectedRows())
         Selected.push_back(static_cast<std::size_t>(Row.row()));
-    const TBusyCursor Busy;
-    Ui_->tsTrends->ShowAnalysis(FErrors, FTrendPeriod, FSummary,
-                                ShownSummaryRows(FSummary, Options), Selected, Options,
-                                QFileInfo(FileNameToQString(FLoadedFile)).fileName());
+    // Worked out on the worker with copies of what the window shows now; the list is only read.
+    const auto Prepared = std::make_shared<TTrendsPage::TPrepared>();
+    Loader_->Run(
+        TJobKind::Trend,
+        [Prepared, &Errors = std::as_const(FErrors), Period = FTrendPeriod, Summary = FSummary,
+         Shown = ShownSummaryRows(FSummary, Options), Selected = std::move(Selected), Options,
+         Wanted = Ui_->tsTrends->ChosenSize(),
+         LoadedFile = FLoadedFile](const std::atomic<bool>& Stop) {
+            if (!Stop.load())
+                *Prepared = TTrendsPage::Prepare(Errors, Period, Summary, Shown, Selected, Options,
+                                                 Wanted, LoadedFile);
+        },
+        [this, Prepared](std::exception_ptr Failure) {
+            Handle([&] {
+                if (Failure)
+                    std::rethrow_exception(Failure);
+                Ui_->tsTrends->ShowPrepared(std::move(*Prepared));
+            });
+        });
 }
 
 void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {
@@ -526,9 +579,9 @@ void TfrmMain::HealthFloodDblClick(int Flood) {
         if (Busy() || Flood < 0 || static_cast<std::size_t>(Flood) >= Health.Floods.size())
             return;
         const THealthFlood& Chosen = Health.Floods[static_cast<std::size_t>(Flood)];
-        const THealthSpan Span = FloodSpan(Chosen);
-        SetStatusText(ToQString(
-            FloodRecordsText(Chosen, ShowHealthRecords(std::span(&Span, 1), std::nullopt))));
+        ShowHealthRecords({FloodSpan(Chosen)}, std::nullopt, [this, Chosen](std::size_t Count) {
+            SetStatusText(ToQString(FloodRecordsText(Chosen, Count)));
+        });
     });
 }
 
@@ -538,24 +591,35 @@ void TfrmMain::HealthBurstsDblClick(int Code) {
         if (Busy() || Code < 0 || static_cast<std::size_t>(Code) >= Health.Codes.size())
             return;
         const THealthCode& Chosen = Health.Codes[static_cast<std::size_t>(Code)];
-        SetStatusText(ToQString(
-            BurstRecordsText(Chosen, ShowHealthRecords(BurstSpans(Chosen), Chosen.CodeText))));
+        ShowHealthRecords(BurstSpans(Chosen), Chosen.CodeText, [this, Chosen](std::size_t Count) {
+            SetStatusText(ToQString(BurstRecordsText(Chosen, Count)));
+        });
     });
 }
 
-std::size_t TfrmMain::ShowHealthRecords(std::span<const THealthSpan> Spans,
-                                        const std::optional<std::string>& CodeText) {
-    std::vector<std::size_t> Found;
-    {
-        const TBusyCursor Busy;
-        Loader_->RunAside([&] { Found = RecordsWithin(FErrors, Spans, CodeText, MaxDetailRows); });
-    }
-    const std::size_t Count = Found.size();
-    DetailModel_->ShowMatches(FErrors, std::move(Found));
-    // These rows come from no search the person typed: a grown log does not redo them.
-    FShownSearch.reset();
-    Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
-    return Count;
+void TfrmMain::ShowHealthRecords(std::vector<THealthSpan> Spans,
+                                 std::optional<std::string> CodeText,
+                                 std::function<void(std::size_t Count)> Then) {
+    const auto Found = std::make_shared<std::vector<std::size_t>>();
+    Loader_->Run(
+        TJobKind::Records,
+        [Found, &Errors = std::as_const(FErrors), Spans = std::move(Spans),
+         CodeText = std::move(CodeText)](const std::atomic<bool>&) {
+            *Found = RecordsWithin(Errors, Spans, CodeText, MaxDetailRows);
+        },
+        [this, Found, Then = std::move(Then)](std::exception_ptr Failure) {
+            Handle([&] {
+                if (Failure)
+                    std::rethrow_exception(Failure);
+                const std::size_t Count = Found->size();
+                DetailModel_->ShowMatches(FErrors, std::move(*Found));
+                // These rows come from no search the person typed: a grown log does not redo
+                // them.
+                FShownSearch.reset();
+                Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
+                Then(Count);
+            });
+        });
 }
 
 void TfrmMain::SummaryOptionChange() {
@@ -568,46 +632,63 @@ void TfrmMain::SummaryOptionChange() {
 
 void TfrmMain::btnShowDetailClick() {
     Handle([this] {
-        if (Busy() || !EnsureLoaded())
+        if (Busy() || !EnsureLoaded([this] { ShowTypedDetails(); }))
             return;
-        TDateRange Range;
-        if (!GetDateRange(Range))
-            return;
-        const std::string TypedCode = ToUtf8(Ui_->edtCode->text());
-        const std::string TypedKeyword = ToUtf8(Ui_->edtKeyword->text());
-        TShownSearch Search;
-        Search.Range = Range;
-        Search.Code = TrimBlanks(TypedCode);
-        Search.IsPattern = Ui_->cbRegex->isChecked();
-        // A keyword is trimmed; a pattern is taken as typed, its blanks being characters to match.
-        Search.Text = Search.IsPattern ? TypedKeyword : std::string(TrimBlanks(TypedKeyword));
-        Search.CaseSensitive = Ui_->cbCaseSensitive->isChecked();
-        if (ShowDetails(Search))
+        ShowTypedDetails();
+    });
+}
+
+void TfrmMain::ShowTypedDetails() {
+    TDateRange Range;
+    if (!GetDateRange(Range))
+        return;
+    const std::string TypedCode = ToUtf8(Ui_->edtCode->text());
+    const std::string TypedKeyword = ToUtf8(Ui_->edtKeyword->text());
+    TShownSearch Search;
+    Search.Range = Range;
+    Search.Code = TrimBlanks(TypedCode);
+    Search.IsPattern = Ui_->cbRegex->isChecked();
+    // A keyword is trimmed; a pattern is taken as typed, its blanks being characters to match.
+    Search.Text = Search.IsPattern ? TypedKeyword : std::string(TrimBlanks(TypedKeyword));
+    Search.CaseSensitive = Ui_->cbCaseSensitive->isChecked();
+    ShowDetails(Search, [this](bool Found) {
+        if (Found)
             Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
     });
 }
 
-bool TfrmMain::ShowDetails(const TShownSearch& Search) {
-    TDetailQuery Query;
-    Query.Code = Search.Code;
-    Query.Text = Search.Text;
-    Query.IsPattern = Search.IsPattern;
-    Query.CaseSensitive = Search.CaseSensitive;
-    TDetailAnswer Answer;
-    {
-        const TBusyCursor Busy;
-        Loader_->RunAside([&] { Answer = RunDetailQuery(FErrors, Search.Range, Query); });
-        if (Answer.Outcome == TDetailAnswer::TOutcome::Found)
-            DetailModel_->ShowMatches(FErrors, std::move(Answer.Result.Shown));
-    }
-    // A pattern that cannot be used leaves the grid, the page and the status line as they were.
-    if (Answer.Outcome != TDetailAnswer::TOutcome::Found) {
-        ShowMessage(TMessageKind::Warning, ToQString(Answer.Message));
-        return false;
-    }
-    FShownSearch = Search;
-    SetStatusText(ToQString(Answer.StatusText));
-    return true;
+void TfrmMain::ShowDetails(const TShownSearch& Search, std::function<void(bool Found)> Then) {
+    const auto Answer = std::make_shared<TDetailAnswer>();
+    Loader_->Run(
+        TJobKind::Records,
+        // The query views the texts of the search, of which the job keeps its own copy.
+        [Answer, &Errors = std::as_const(FErrors), Search](const std::atomic<bool>&) {
+            TDetailQuery Query;
+            Query.Code = Search.Code;
+            Query.Text = Search.Text;
+            Query.IsPattern = Search.IsPattern;
+            Query.CaseSensitive = Search.CaseSensitive;
+            *Answer = RunDetailQuery(Errors, Search.Range, Query);
+        },
+        [this, Answer, Search, Then = std::move(Then)](std::exception_ptr Failure) {
+            Handle([&] {
+                if (Failure)
+                    std::rethrow_exception(Failure);
+                // A pattern that cannot be used leaves the grid, the page and the status line as
+                // they were.
+                if (Answer->Outcome != TDetailAnswer::TOutcome::Found) {
+                    ShowMessage(TMessageKind::Warning, ToQString(Answer->Message));
+                    if (Then)
+                        Then(false);
+                    return;
+                }
+                DetailModel_->ShowMatches(FErrors, std::move(Answer->Result.Shown));
+                FShownSearch = Search;
+                SetStatusText(ToQString(Answer->StatusText));
+                if (Then)
+                    Then(true);
+            });
+        });
 }
 
 void TfrmMain::DetailEditKeyPress() {
@@ -691,15 +772,19 @@ void TfrmMain::StartFollowing() {
     // Before the first load there is nothing to follow yet: the load that comes starts it.
     if (FLoadedFile.empty())
         return;
-    FFollowPosition = FollowPositionOf(FErrors);
+    FFollower.emplace(FLoadedFile, FollowPositionOf(FErrors), FErrors.size(),
+                      [this](TFollowNotice Notice) { FFollowNotices.push_back(Notice); });
+    FFollowNotices.clear();
     FFollowedNew = 0;
+    FWaitingSince.reset();
     Watcher_->Watch(FileNameToQString(FLoadedFile));
 }
 
 void TfrmMain::StopWatching() {
     Watcher_->Stop();
     // The followed file is kept open while followed only: its writer may want it deleted.
-    FFollowPosition = {};
+    FFollower.reset();
+    FWaitingSince.reset();
 }
 
 void TfrmMain::StopFollowing(const std::string& Why) {
@@ -708,7 +793,16 @@ void TfrmMain::StopFollowing(const std::string& Why) {
         const QSignalBlocker Quiet(Ui_->cbFollow);
         Ui_->cbFollow->setChecked(false);
     }
-    SetStatusText(ToQString(Why));
+    SetStatusAfterJobs(Why);
+}
+
+void TfrmMain::SetStatusAfterJobs(const std::string& Text) {
+    // The redraws under way say what they found; this comes after them.
+    if (!Loader_->Running()) {
+        SetStatusText(ToQString(Text));
+        return;
+    }
+    Loader_->AfterJobs([this, Text] { SetStatusText(ToQString(Text)); });
 }
 
 void TfrmMain::FollowedFileChange() {
@@ -717,59 +811,186 @@ void TfrmMain::FollowedFileChange() {
 
 void TfrmMain::FollowStep() {
     // A load or a pass over the records is under way: the next look comes within a second.
-    if (!Watcher_->Watching() || FLoadedFile.empty() || Busy())
+    // (a trend drawn included: it reads the list that grows).
+    if (!Watcher_->Watching() || FLoadedFile.empty() || Loader_->Running() || !FFollower)
         return;
-    TFollowStep Step;
-    try {
-        // Read on the window's thread, a bounded piece at a time: the grids draw from the list
-        // that grows, and nothing may draw from it while it does.
-        Step = AppendErrorsFile(FLoadedFile, FErrors, FFollowPosition, WindowFollowStepBytes);
-    } catch (const std::exception& Error) {
-        StopFollowing(FollowStoppedText(FLoadedFile, "it could not be read"));
-        ShowErrorReport(ToQString(LoadFailureText(FLoadedFile, Error)));
-        return;
-    }
-    switch (Step.Status) {
-    case TFollowStatus::Unchanged:
-        return;
-    case TFollowStatus::Appended:
-        FFollowedNew += Step.NewRecords;
-        if (Step.More) {
-            // Much was written at once: the window serves its events between the pieces.
-            QTimer::singleShot(0, this, [this] { Handle([this] { FollowStep(); }); });
-            return;
-        }
-        if (FFollowedNew > 0)
-            ShowFollowedRecords();
-        return;
-    case TFollowStatus::Replaced:
-    case TFollowStatus::NoRoom: {
-        const std::string FileName = FLoadedFile;
-        LoadFile(FileName);
-        if (FLoadedFile == FileName)
-            SetStatusText(ToQString(FollowReloadedText(FileName)));
+    // Read on the window's thread, a bounded piece at a time: the grids draw from the list that
+    // grows, and nothing may draw from it while it does. Once another file took the name, its
+    // records only tell that it holds some: it is then loaded whole.
+    const bool OfLoadedFile = !FFollower->Restarted();
+    TErrorList NewFile;
+    const TFollowNews News =
+        FFollower->Step(OfLoadedFile ? FErrors : NewFile, WindowFollowStepBytes);
+    if (OfLoadedFile)
+        FFollowedNew += News.NewRecords;
+    if (News.Ends) {
+        FollowEnded(*News.Ends);
         return;
     }
-    case TFollowStatus::Vanished:
-    case TFollowStatus::Ended:
-        // The records read on the way to here are shown before following stops.
-        if (FFollowedNew > 0)
-            ShowFollowedRecords();
-        StopFollowing(FollowStoppedText(FLoadedFile, Step.Status == TFollowStatus::Ended
-                                                         ? "a Ctrl-Z ended the file"
-                                                         : "the file is gone"));
+    if (News.NoRoom || (FFollower->Restarted() && FFollower->Records() > 0)) {
+        // The list cannot grow in place, or the file now under the name holds records: it is
+        // loaded whole, the person's period, page, choices and search kept.
+        ReloadFollowed();
         return;
-    case TFollowStatus::BadLine:
+    }
+    if (News.More) {
+        // Much was written at once: the window serves its events between the pieces.
+        QTimer::singleShot(0, this, [this] { Handle([this] { FollowStep(); }); });
+        return;
+    }
+    // The records read on the way to here are shown first.
+    const bool Shown = FFollowedNew > 0;
+    if (Shown)
+        ShowFollowedRecords();
+    if (FFollower->Restarted() || FFollower->Absent())
+        WaitForRecords(Shown);
+}
+
+void TfrmMain::FollowEnded(const TFollowEnd& End) {
+    // The records read on the way to here are shown before following stops.
+    if (FFollowedNew > 0)
+        ShowFollowedRecords();
+    switch (End.Kind) {
+    case TFollowEnd::TKind::CtrlZ:
+        StopFollowing(FollowStoppedText(FLoadedFile, "a Ctrl-Z ended the file"));
+        return;
+    case TFollowEnd::TKind::BadLine:
         StopFollowing(FollowStoppedText(FLoadedFile, "a line is not an ERRORS record"));
-        ShowErrorReport(ToQString(Step.Message));
-        return;
-    case TFollowStatus::Unsupported:
-        if (FFollowedNew > 0)
-            ShowFollowedRecords();
+        break;
+    case TFollowEnd::TKind::Unsupported:
         StopFollowing(FollowStoppedText(FLoadedFile, "its encoding cannot be followed"));
-        ShowErrorReport(ToQString(Step.Message));
+        break;
+    case TFollowEnd::TKind::Unreadable:
+    case TFollowEnd::TKind::NoRoom:
+        StopFollowing(FollowStoppedText(FLoadedFile, "it could not be read"));
+        break;
+    }
+    ShowErrorReport(ToQString(End.Message));
+}
+
+void TfrmMain::WaitForRecords(bool Say) {
+    // No file under the name, or a new one without a record yet: what is shown stays, and the
+    // name is looked at every second for a while.
+    const std::chrono::steady_clock::time_point Now = Seams_->SteadyNow();
+    if (!FWaitingSince)
+        FWaitingSince = Now;
+    if (!FFollowNotices.empty()) {
+        FWaitingFor = FFollowNotices.back();
+        FFollowNotices.clear();
+        Say = true;
+    }
+    if (Say) {
+        switch (FWaitingFor) {
+        case TFollowNotice::Gone:
+        case TFollowNotice::Missing:
+            SetStatusAfterJobs(
+                FollowWaitingText(FLoadedFile, "the file is gone", "a new file under its name"));
+            break;
+        case TFollowNotice::Replaced:
+            SetStatusAfterJobs(FollowWaitingText(
+                FLoadedFile, "the file was replaced, truncated or rewritten", "its first record"));
+            break;
+        case TFollowNotice::Appeared:
+        case TFollowNotice::Back:
+            SetStatusAfterJobs(FollowWaitingText(FLoadedFile, "a new file stands under its name",
+                                                 "its first record"));
+            break;
+        }
         return;
     }
+    if (Now - *FWaitingSince < std::chrono::seconds(FollowGraceSeconds))
+        return;
+    StopFollowing(FollowStoppedText(FLoadedFile, FFollower->Absent()
+                                                     ? "the file is gone"
+                                                     : "no record was written to the new file"));
+}
+
+void TfrmMain::ReloadFollowed() {
+    const std::string FileName = FLoadedFile;
+    // The records of the file before, read after the last redraw, go with it.
+    FFollowedNew = 0;
+    LoadLock_.emplace(std::initializer_list<QWidget*>{Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze,
+                                                      Ui_->seTop, Ui_->cbShowAll, Ui_->cbNonRec,
+                                                      Ui_->btnSaveReport, Ui_->btnShowDetail});
+    Loader_->Load(FileName, TLoadMode::Live, [this, FileName](TLoadOutcome Outcome) {
+        LoadLock_.reset();
+        Handle([&] { ReloadEnded(FileName, std::move(Outcome)); });
+    });
+}
+
+void TfrmMain::ReloadEnded(const std::string& FileName, TLoadOutcome Outcome) {
+    if (Outcome.End == TLoadOutcome::TEnd::Cancelled) {
+        // What is shown stays: it is no longer what the file holds, so it is not followed on.
+        if (isVisible())
+            StopFollowing(FollowStoppedText(FileName, "the load of the new file was cancelled"));
+        return;
+    }
+    std::string ErrMsg = std::move(Outcome.ErrMsg);
+    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed) {
+        try {
+            std::rethrow_exception(Outcome.Failure);
+        } catch (const std::exception& Error) {
+            ErrMsg = LoadFailureText(FileName, Error);
+        } catch (...) {
+            ErrMsg = LoadFailureText(FileName, std::runtime_error("Unknown error."));
+        }
+    }
+    if (Outcome.End != TLoadOutcome::TEnd::Loaded) {
+        // Not a log (or not readable): what is loaded stays, and the loader says why.
+        StopFollowing(FollowStoppedText(FileName, "the new file could not be loaded"));
+        ShowErrorReport(ToQString(ErrMsg));
+        return;
+    }
+    if (Outcome.Errors.empty()) {
+        // Its records were taken back (cut short again): the file under the name is followed
+        // from its start, and waited for.
+        if (Ui_->cbFollow->isChecked())
+            FFollower.emplace(FileName,
+                              [this](TFollowNotice Notice) { FFollowNotices.push_back(Notice); });
+        return;
+    }
+    TakeReloaded(std::move(Outcome.Errors));
+    SetStatusAfterJobs(FollowReloadedText(FileName));
+}
+
+void TfrmMain::TakeReloaded(TErrorList Errors) {
+    // The person's place stays: the period, the page, the rows chosen and the search shown; only
+    // the records under them are those of the file now.
+    const TGridPlace SummaryPlace = GridPlaceOf(*Ui_->grdSummary, TSummaryTableModel::ColCode);
+    const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
+    // Nothing may read the list about to be replaced, nor draw from it.
+    Loader_->CancelRecordJobs();
+    DetailModel_->KeepOwnCopy();
+    FAnalysed = false;
+    FSummary.clear();
+    FErrors = std::move(Errors);
+    FWaitingSince.reset();
+    if (Ui_->cbFollow->isChecked())
+        StartFollowing();
+    if (FAnalysedPeriod)
+        Analyse(*FAnalysedPeriod, false,
+                [this, SummaryPlace] { RestoreSummaryPlace(SummaryPlace); });
+    else
+        ClearAnalysis();
+    if (!FShownSearch) {
+        // Rows of a health figure of the file before: they stand for nothing in this one.
+        DetailModel_->Clear();
+        return;
+    }
+    ShowDetails(*FShownSearch, [this, DetailPlace](bool Found) {
+        if (Found)
+            RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
+    });
+}
+
+void TfrmMain::RestoreSummaryPlace(const TGridPlace& Place) {
+    {
+        const QSignalBlocker Quiet(Ui_->grdSummary->selectionModel());
+        RestoreGridPlace(*Ui_->grdSummary, Place, TSummaryTableModel::ColCode);
+    }
+    // The view learns of the rows chosen again through the signals held back above.
+    Ui_->grdSummary->viewport()->update();
+    ShowTrends();
 }
 
 void TfrmMain::ShowFollowedRecords() {
@@ -777,17 +998,15 @@ void TfrmMain::ShowFollowedRecords() {
     // The person's place in both grids is kept across the fresh rows.
     const TGridPlace SummaryPlace = GridPlaceOf(*Ui_->grdSummary, TSummaryTableModel::ColCode);
     const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
-    if (FAnalysed && FAnalysedPeriod) {
-        Analyse(*FAnalysedPeriod, false);
-        {
-            const QSignalBlocker Quiet(Ui_->grdSummary->selectionModel());
-            RestoreGridPlace(*Ui_->grdSummary, SummaryPlace, TSummaryTableModel::ColCode);
-        }
-        ShowTrends();
-    }
-    if (FShownSearch && ShowDetails(*FShownSearch))
-        RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
-    SetStatusText(ToQString(FollowingText(FLoadedFile, New, Seams_->ClockTime())));
+    if (FAnalysed && FAnalysedPeriod)
+        Analyse(*FAnalysedPeriod, false,
+                [this, SummaryPlace] { RestoreSummaryPlace(SummaryPlace); });
+    if (FShownSearch)
+        ShowDetails(*FShownSearch, [this, DetailPlace](bool Found) {
+            if (Found)
+                RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
+        });
+    SetStatusAfterJobs(FollowingText(FLoadedFile, New, Seams_->ClockTime()));
 }
 
 void TfrmMain::ClearAnalysis() {

@@ -10,13 +10,19 @@
 #include "log/follow.h"
 #include "log/summary.h"
 #include "query/health_records.h"
+#include "query/log_follower.h"
 #include "query/period.h"
 #include "query/trend.h"
+#include "ui/controls_lock.h"
+#include "ui/grid_place.h"
+#include "ui/load_worker.h"
 #include "ui/window_seams.h"
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,7 +40,6 @@ namespace vok {
 class TDetailTableModel;
 class TLoadProgressPanel;
 class TLogWatcher;
-class TLoadWorker;
 class TSummaryTableModel;
 
 class TfrmMain : public QMainWindow {
@@ -45,6 +50,9 @@ public:
     TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSeams> Seams,
              QWidget* Parent = nullptr);
     ~TfrmMain() override;
+
+    // A load, or a pass over the records, is under way on the worker (a trend drawn included).
+    bool Working() const;
 
 private slots:
     void FormDropFiles(const std::vector<std::string>& FileNames);
@@ -84,21 +92,39 @@ private:
 
     void ConnectEvents();
     void FormCreate();
-    void LoadFile(const std::string& FileName);
-    bool EnsureLoaded();
+    // Loads FileName on the worker; what comes after (the analysis, then AfterLoad) once it has
+    // worked.
+    void LoadFile(const std::string& FileName, std::function<void()> AfterLoad = {});
+    void LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
+                   const std::function<void()>& AfterLoad);
+    // True when the file the path names is loaded; otherwise loads it (AfterLoad once it has).
+    bool EnsureLoaded(std::function<void()> AfterLoad = {});
     bool GetDateRange(TDateRange& Range);
-    void Analyse(const TAnalysedPeriod& Period, bool WithTrends = true);
-    bool ShowDetails(const TShownSearch& Search);
+    // Ranks the codes of Period on the worker; the summary is shown (then AfterSummary runs)
+    // while the health figures are still counted.
+    void Analyse(const TAnalysedPeriod& Period, bool WithTrends = true,
+                 std::function<void()> AfterSummary = {});
+    void ShowTypedDetails();
+    // Searches on the worker and lists what it found; Then says whether it could.
+    void ShowDetails(const TShownSearch& Search, std::function<void(bool Found)> Then = {});
     void ShowSummary(bool WithTrends = true);
+    // Draws the Trends page again, worked out on the worker.
     void ShowTrends();
-    // Lists on the Details page the records a health figure stands for; how many.
-    std::size_t ShowHealthRecords(std::span<const THealthSpan> Spans,
-                                  const std::optional<std::string>& CodeText);
+    // Lists on the Details page the records a health figure stands for; Then gets how many.
+    void ShowHealthRecords(std::vector<THealthSpan> Spans, std::optional<std::string> CodeText,
+                           std::function<void(std::size_t Count)> Then);
     void StartFollowing();
     void StopWatching();
     void StopFollowing(const std::string& Why);
     void FollowStep();
+    void FollowEnded(const TFollowEnd& End);
+    void WaitForRecords(bool Say);
+    void ReloadFollowed();
+    void ReloadEnded(const std::string& FileName, TLoadOutcome Outcome);
+    void TakeReloaded(TErrorList Errors);
+    void RestoreSummaryPlace(const TGridPlace& Place);
     void ShowFollowedRecords();
+    void SetStatusAfterJobs(const std::string& Text);
     void FitLastColumn(QTableView* Grid);
 
     void LoadCommandLineFile();
@@ -124,8 +150,13 @@ private:
     std::optional<TShownSearch> FShownSearch;
     // Following the loaded file: where its next lines start, and the records the steps of the
     // change under way have added.
-    TFollowPosition FFollowPosition;
+    std::optional<TLogFollower> FFollower;
     std::size_t FFollowedNew = 0;
+    // What the follower told of the file under the name at the last step.
+    std::vector<TFollowNotice> FFollowNotices;
+    TFollowNotice FWaitingFor = TFollowNotice::Gone; // the last of them, while waiting
+    // Since when no file with records stands under the name (gone, or a new one still empty).
+    std::optional<std::chrono::steady_clock::time_point> FWaitingSince;
 
     TFileDialogSettings dlgOpen;
     TFileDialogSettings dlgSave;
@@ -138,6 +169,8 @@ private:
     TDetailTableModel* DetailModel_ = nullptr;
     TLoadWorker* Loader_ = nullptr;
     TLoadProgressPanel* LoadPanel_ = nullptr;
+    // The controls that act on the records, out of use while a load runs.
+    std::optional<TControlsLock> LoadLock_;
     TLogWatcher* Watcher_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ public:
     virtual std::string ReportTimestamp() = 0;
     // The local time of day now, as "hh:mm:ss".
     virtual std::string ClockTime() = 0;
+    // A clock that only goes forward, for how long something has been waited for.
+    virtual std::chrono::steady_clock::time_point SteadyNow() {
+        return std::chrono::steady_clock::now();
+    }
     // Reads a log as LoadErrorsFile does, stopping when Stop is set, with the reason for a file
     // not opened in Refusal. Called on the thread that loads, not on the window's.
     virtual bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,

@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Following a log the machine keeps writing: appended records reach the summary, the Trends page,
 // the Details page and the status line while "Follow" is ticked, and only then; the person's place
-// in the grids is kept; a replaced file is loaded again whole, a vanished one or a bad line stops
-// following and keeps what is loaded.
+// in the grids is kept; a file truncated, replaced or rotated is read to its end, then the new one
+// is loaded whole once it holds records, the person's period, page, choices and search kept; a
+// file that is gone, or a new one without records, is waited for up to a minute; a bad line or a
+// file that is not a log stops following and keeps what is loaded.
 
 #include "window_test_support.h"
 
+#include "query/follow_texts.h"
+#include "ui/date_edit.h"
+
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 
 using namespace vok::test;
@@ -66,6 +74,8 @@ private slots:
     void tickingAfterTheLoadFollowsFromTheLoadedEnd();
     void replacedFileIsLoadedAgainWhole();
     void vanishedFileStopsAndKeepsWhatIsLoaded();
+    void truncatedRotatedAndReplacedKeepWhatIsShown();
+    void emptiedFileIsWaitedForAMinute();
     void badLineStopsWithTheLoadersMessage();
     void ctrlZStopsAfterShowingWhatCameBeforeIt();
     void anotherFileIsFollowedWhenTheBoxStaysTicked();
@@ -185,11 +195,174 @@ void FollowTest::vanishedFileStopsAndKeepsWhatIsLoaded() {
     W.Get<QCheckBox>("cbFollow")->setChecked(true);
     W.Load(Path);
     QVERIFY(QFile::remove(Path));
+    // A new file may come under the name (a rotation): it is waited for, what is shown staying.
+    QTRY_COMPARE_WITH_TIMEOUT(W.Status(),
+                              "Following " + Path +
+                                  ": the file is gone; waiting up to a minute for a new file "
+                                  "under its name",
+                              3000);
+    QVERIFY(W.Get<QCheckBox>("cbFollow")->isChecked());
+    QCOMPARE(CountOf(W, "17"), 12);
+    // None came within a minute: following stops.
+    W.Seams->Skipped = std::chrono::seconds(vok::FollowGraceSeconds);
     QTRY_VERIFY_WITH_TIMEOUT(!W.Get<QCheckBox>("cbFollow")->isChecked(), 3000);
     QCOMPARE(W.Status(), "Stopped following " + Path + ": the file is gone.");
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 12);
     QCOMPARE(CountOf(W, "17"), 12);
     QVERIFY(W.Seams->Messages.empty());
+}
+
+namespace {
+
+// What of a person's place a reload must keep.
+struct TPlace {
+    QString Page;
+    bool PastDays = false;
+    int Days = 0;
+    QString From;
+    QString To;
+    QString Code;
+    QString Selected;
+    bool operator==(const TPlace&) const = default;
+};
+
+char* toString(const TPlace& Place) {
+    return QTest::toString(
+        QStringList({Place.Page, Place.PastDays ? "past" : "range", QString::number(Place.Days),
+                     Place.From, Place.To, Place.Code, Place.Selected})
+            .join(u'/'));
+}
+
+TPlace PlaceOf(const TWindowUnderTest& W) {
+    TPlace Place;
+    Place.Page = W.Get<QTabWidget>("pcMain")->currentWidget()->objectName();
+    Place.PastDays = W.Get<QRadioButton>("rbPastDays")->isChecked();
+    Place.Days = W.Get<QSpinBox>("sePastDays")->value();
+    Place.From = W.Get<vok::TDateEdit>("deFrom")->Text();
+    Place.To = W.Get<vok::TDateEdit>("deTo")->Text();
+    Place.Code = W.Get<QLineEdit>("edtCode")->text();
+    Place.Selected = SelectedCode(W);
+    return Place;
+}
+
+void WriteWhole(const QString& Path, const QByteArray& Bytes) {
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    QCOMPARE(File.write(Bytes), Bytes.size());
+}
+
+} // namespace
+
+void FollowTest::truncatedRotatedAndReplacedKeepWhatIsShown() {
+    QTemporaryDir Dir;
+    const QString Path = WriteFile(Dir, "ERRORS.log", TwelveCodesLog());
+    TWindowUnderTest W = MakeWindow();
+    ChooseAllDays(W);
+    W.Get<QCheckBox>("cbFollow")->setChecked(true);
+    W.Load(Path);
+    // The person lists code 42 on the Details page and chooses its row on the summary.
+    W.Get<QLineEdit>("edtCode")->setText("42");
+    W.Click("btnShowDetail");
+    auto* Details = W.Get<QTableView>("grdDetail");
+    auto* Summary = W.Get<QTableView>("grdSummary");
+    QCOMPARE(RowCount(Details), 7);
+    Summary->selectRow(static_cast<int>(ColumnTexts(Summary, 0).indexOf("42")));
+    const TPlace Place = PlaceOf(W);
+    QCOMPARE(Place.Page, QString("tsDetails"));
+    QCOMPARE(Place.Selected, QString("42"));
+    const QString WaitingForRecord =
+        "Following " + Path +
+        ": the file was replaced, truncated or rewritten; waiting up to a minute for its first "
+        "record";
+    const QString Reloaded =
+        "Loaded again whole: " + Path + " was replaced, truncated or rewritten.";
+
+    // (a) Emptied where it stands, as a copy-and-truncate rotation does: what is shown stays.
+    std::filesystem::resize_file(QDir::fromNativeSeparators(Path).toStdString(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(W.Status(), WaitingForRecord, 3000);
+    QCOMPARE(CountOf(W, "17"), 12);
+    QCOMPARE(RowCount(Details), 7);
+    QVERIFY(W.Get<QCheckBox>("cbFollow")->isChecked());
+    // Its first record: the file is loaded again, the person's place kept, the search run again.
+    Append(Path, Records("42", 2) + Records("17", 1));
+    QTRY_COMPARE_WITH_TIMEOUT(W.Status(), Reloaded, 3000);
+    QCOMPARE(ColumnTexts(Summary, 0), QStringList({"42", "17"}));
+    QCOMPARE(CountOf(W, "42"), 2);
+    QCOMPARE(RowCount(Details), 2);
+    QCOMPARE(PlaceOf(W), Place);
+    QCOMPARE(W.Seams->Loads, 2);
+    // And it is followed on.
+    Append(Path, Records("42", 1));
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf(W, "42"), 3, 3000);
+    QCOMPARE(W.Status(), "Following " + Path + ": 1 new record at 12:34:56");
+    QCOMPARE(RowCount(Details), 3);
+
+    // (b) Rotated: renamed away, written to once more, and a new file comes three seconds later.
+    const QString Old = Path + ".1";
+    QVERIFY(QFile::rename(Path, Old));
+    Append(Old, Records("17", 4)); // the writer had not moved on yet
+    // What the old file took last is shown.
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf(W, "17"), 5, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(W.Status(),
+                              "Following " + Path +
+                                  ": the file is gone; waiting up to a minute for a new file "
+                                  "under its name",
+                              3000);
+    W.Seams->Skipped = std::chrono::seconds(3);
+    QTest::qWait(1200); // a look or two with no file under the name
+    QVERIFY(W.Get<QCheckBox>("cbFollow")->isChecked());
+    QCOMPARE(CountOf(W, "42"), 3);
+    WriteWhole(Path, Records("42", 5) + Records("8", 1));
+    QTRY_COMPARE_WITH_TIMEOUT(W.Status(), Reloaded, 3000);
+    QCOMPARE(ColumnTexts(Summary, 0), QStringList({"42", "8"}));
+    QCOMPARE(RowCount(Details), 5);
+    QCOMPARE(PlaceOf(W), Place);
+    Append(Path, Records("8", 2));
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf(W, "8"), 3, 3000);
+    QCOMPARE(PlaceOf(W), Place);
+
+    // (c) Replaced by a file that is not a log: following stops with the loader's message, and
+    // what is loaded stays.
+    static const char Png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01";
+    const QString Picture = WriteFile(Dir, "chart.png", QByteArray(Png, sizeof Png - 1));
+    W.Seams->Messages.clear();
+    std::filesystem::rename(QDir::fromNativeSeparators(Picture).toStdString(),
+                            QDir::fromNativeSeparators(Path).toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(!W.Get<QCheckBox>("cbFollow")->isChecked(), 3000);
+    QCOMPARE(W.Status(), "Stopped following " + Path + ": a line is not an ERRORS record.");
+    QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+    QCOMPARE(W.Seams->Messages.front().Kind, TMessageKind::Error);
+    QVERIFY(W.Seams->Messages.front().Text.startsWith(
+        "Improperly formatted ERRORS file, or file corrupted!\nLine 1: "));
+    QCOMPARE(ColumnTexts(Summary, 0), QStringList({"42", "8"}));
+    QCOMPARE(CountOf(W, "8"), 3);
+    QCOMPARE(RowCount(Details), 5);
+    QCOMPARE(PlaceOf(W), Place);
+}
+
+void FollowTest::emptiedFileIsWaitedForAMinute() {
+    QTemporaryDir Dir;
+    const QString Path = WriteFile(Dir, "ERRORS.log", TwelveCodesLog());
+    TWindowUnderTest W = MakeWindow();
+    ChooseAllDays(W);
+    W.Get<QCheckBox>("cbFollow")->setChecked(true);
+    W.Load(Path);
+    std::filesystem::resize_file(QDir::fromNativeSeparators(Path).toStdString(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(W.Status().contains("waiting up to a minute"), 3000);
+    Append(Path, "\r\n\r\n"); // blank lines are no record
+    W.Seams->Skipped = std::chrono::seconds(vok::FollowGraceSeconds - 5);
+    QTest::qWait(1500);
+    QVERIFY(W.Get<QCheckBox>("cbFollow")->isChecked());
+    W.Seams->Skipped = std::chrono::seconds(vok::FollowGraceSeconds);
+    QTRY_VERIFY_WITH_TIMEOUT(!W.Get<QCheckBox>("cbFollow")->isChecked(), 3000);
+    QCOMPARE(W.Status(), "Stopped following " + Path + ": no record was written to the new file.");
+    QCOMPARE(CountOf(W, "17"), 12);
+    QCOMPARE(W.Seams->Loads, 1);
+    QVERIFY(W.Seams->Messages.empty());
+    // Unticked, nothing more is read.
+    Append(Path, Records("17", 1));
+    QTest::qWait(1500);
+    QCOMPARE(CountOf(W, "17"), 12);
 }
 
 void FollowTest::badLineStopsWithTheLoadersMessage() {

@@ -270,6 +270,7 @@ void HealthTest::doubleClickOnAFloodListsItsRecords() {
     auto* Tabs = W.Get<QTabWidget>("pcMain");
     Tabs->setCurrentWidget(W.Get<THealthPage>("tsHealth"));
     DoubleClick(W.Get<QTableView>("grdFloods"), Row);
+    W.Settle();
     QCOMPARE(Tabs->currentWidget()->objectName(), QStringLiteral("tsDetails"));
     const auto* Details = W.Get<QTableView>("grdDetail");
     QCOMPARE(RowCount(Details), Records);

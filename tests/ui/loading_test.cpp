@@ -620,6 +620,7 @@ void LoadingTest::fileNameThatIsNotUtf8StillLoads() {
     const TWindowUnderTest Dropped = MakeWindow();
     Drop(Dropped.Window.get(),
          {QUrl::fromEncoded("file://" + QByteArray::fromStdString(Name).toPercentEncoding("/"))});
+    Dropped.Settle();
     QCOMPARE(Dropped.Seams->Loads, 1);
     QVERIFY(Dropped.Seams->Messages.empty());
     QCOMPARE(Dropped.Status(), TwelveCodesStatus);

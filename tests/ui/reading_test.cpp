@@ -242,11 +242,13 @@ void ReadingTest::enterInThePathEditLoads() {
 
     Path->setText(Log);
     QTest::keyClick(Path, Qt::Key_Enter);
+    W.Settle();
     QCOMPARE(W.Seams->Loads, 1);
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 12);
     QCOMPARE(Path->text(), Log);
     // Like the Load button, Enter reads the file again.
     QTest::keyClick(Path, Qt::Key_Return);
+    W.Settle();
     QCOMPARE(W.Seams->Loads, 2);
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
 }

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QHelpEvent>
 #include <QImageReader>
@@ -99,6 +101,7 @@ private slots:
     void hoverTextNamesBucketCodeAndCount();
     void chartIsSavedAsPngOrSvg_data();
     void chartIsSavedAsPngOrSvg();
+    void chartIsNeverSavedOverTheLog();
     void nothingToSaveBeforeAnAnalysis();
     void nothingToSaveOfAPeriodWithoutRecords();
     void failedLoadEmptiesThePage();
@@ -340,6 +343,28 @@ void TrendsTest::chartIsSavedAsPngOrSvg() {
     QCOMPARE(W.Seams->Messages.back().Kind, TMessageKind::Error);
     QVERIFY(W.Seams->Messages.back().Text.contains(Nowhere));
     QVERIFY(!QFile::exists(Nowhere));
+}
+
+void TrendsTest::chartIsNeverSavedOverTheLog() {
+    // The log under its own name, and under a link to it: the report's writer refuses both, and
+    // the log keeps its bytes.
+    const QString Log = WriteFile(Dir_, "guarded.txt", TwelveCodesLog());
+    const QString Link = Dir_.filePath(QStringLiteral("guarded-link.png"));
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(Log);
+    QVERIFY(BarsOf(W));
+    QStringList Targets{Log};
+    if (QFile::link(Log, Link))
+        Targets << Link;
+    for (const QString& Target : Targets) {
+        W.Seams->Messages.clear();
+        W.Seams->SaveAnswer = Target;
+        W.Click("btnSaveChart");
+        QCOMPARE(ReadFile(Log), TwelveCodesLog());
+        QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+        QCOMPARE(W.Seams->Messages.front().Kind, TMessageKind::Error);
+        QVERIFY(W.Seams->Messages.front().Text.contains(QFileInfo(Target).fileName()));
+    }
 }
 
 void TrendsTest::nothingToSaveBeforeAnAnalysis() {

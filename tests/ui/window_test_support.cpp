@@ -4,12 +4,16 @@
 #include "ui/status_line.h"
 
 #include <QAbstractItemView>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 namespace vok::test {
 
@@ -59,6 +63,20 @@ void TWindowUnderTest::Load(const QString& Path) const {
 
 void TWindowUnderTest::Click(const char* Button) const {
     QTest::mouseClick(Get<QPushButton>(Button), Qt::LeftButton);
+    Settle();
+}
+
+void TWindowUnderTest::Settle() const {
+    if (!Window || QThread::currentThread()->loopLevel() > 0)
+        return;
+    QDeadlineTimer Deadline(std::chrono::minutes(2));
+    while (Window->Working() && !Deadline.hasExpired()) {
+        QEventLoop Loop;
+        QTimer::singleShot(2, &Loop, &QEventLoop::quit);
+        Loop.exec();
+    }
+    if (Window->Working())
+        qFatal("the window's jobs did not end");
 }
 
 TWindowUnderTest MakeWindow(std::vector<std::string> Arguments, bool Show) {
@@ -70,6 +88,10 @@ TWindowUnderTest MakeWindow(std::vector<std::string> Arguments, bool Show) {
         Made.Window->show();
         if (!QTest::qWaitForWindowExposed(Made.Window.get()))
             qFatal("the window was not shown");
+        // A file named on the command line is loaded once the event loop runs: a window on the
+        // screen is handed over once that is done.
+        QTest::qWait(0);
+        Made.Settle();
     }
     return Made;
 }

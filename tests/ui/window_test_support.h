@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ public:
     TCalendarDate Today() override;
     std::string ReportTimestamp() override;
     std::string ClockTime() override { return Clock; }
+    std::chrono::steady_clock::time_point SteadyNow() override {
+        return std::chrono::steady_clock::now() + Skipped;
+    }
     bool LoadErrors(const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
                     const TLoadProgress& Progress, const std::atomic<bool>* Stop, TLoadMode Mode,
                     TOpenRefusal* Refusal) override;
@@ -49,9 +53,10 @@ public:
     std::string Timestamp = "2024-03-01 12:34:56";
     std::string Clock = "12:34:56";
     TLoadMode LastLoadMode = TLoadMode::Snapshot;
-    bool FailReading = false; // the next loads read the file and then fail as a disk does
-    bool ClockFails = false;  // Today() throws
-    int Loads = 0;            // files read
+    bool FailReading = false;        // the next loads read the file and then fail as a disk does
+    bool ClockFails = false;         // Today() throws
+    int Loads = 0;                   // files read
+    std::chrono::seconds Skipped{0}; // how far the steady clock is ahead of the real one
 };
 
 // A window built as the program builds it, with fake seams.
@@ -59,7 +64,9 @@ struct TWindowUnderTest {
     TFakeSeams* Seams = nullptr;
     std::unique_ptr<TfrmMain> Window;
 
+    // What the tests read or act on, once the window's jobs have ended (see Settle).
     template <typename T> T* Get(const char* Name) const {
+        Settle();
         T* Found = Window->findChild<T*>(QString::fromLatin1(Name));
         if (!Found)
             qFatal("no control %s", Name);
@@ -69,6 +76,12 @@ struct TWindowUnderTest {
     // Types Path into the path edit and clicks Load.
     void Load(const QString& Path) const;
     void Click(const char* Button) const;
+    // The window does its loads and passes over the records on a worker and shows their results
+    // when they come back through its event loop. A test step written at the top level reads the
+    // window once they have come: Settle serves the event loop until the window's jobs have
+    // ended. Inside the event loop (a test's slot run during a load) it does nothing, so that
+    // what the window shows meanwhile can be checked.
+    void Settle() const;
 };
 
 TWindowUnderTest MakeWindow(std::vector<std::string> Arguments = {}, bool Show = true);

@@ -5,6 +5,7 @@
 
 #include "ui/date_edit.h"
 #include "ui/status_line.h"
+#include "ui/trends_page.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -19,9 +20,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 using namespace vok::test;
@@ -121,6 +124,9 @@ private slots:
     void controlsWaitForTheLoad();
     void recordActionsDuringALoadDoNothing();
     void closingTheWindowStopsTheLoad();
+    void loadClickReturnsAtOnce();
+    void windowDestroyedDuringALoadWaitsForIt();
+    void selectionDrawsTheTrendOnTheWorker();
     void tabReachesCancelDuringALoad();
     void optionsDoNothingWithoutAResult();
 
@@ -325,6 +331,59 @@ void WorkerLoadTest::closingTheWindowStopsTheLoad() {
     QVERIFY(W.Seams->Messages.empty());
     QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 0);
+}
+
+void WorkerLoadTest::loadClickReturnsAtOnce() {
+    // No handler waits in an event loop of its own: the click that starts a load returns while
+    // the load runs, and what comes of it arrives through the window's own event loop.
+    const TWindowUnderTest W = MakeWindow();
+    W.Get<QLineEdit>("edtFile")->setText(Big_);
+    const int LevelBefore = QThread::currentThread()->loopLevel();
+    int DeepestLevel = LevelBefore;
+    QObject::connect(W.Get<QProgressBar>("pbLoad"), &QProgressBar::valueChanged, [&] {
+        DeepestLevel = std::max(DeepestLevel, QThread::currentThread()->loopLevel());
+    });
+    auto* Status = W.Get<vok::TStatusLine>("sbMain");
+    QTest::mouseClick(W.Get<QPushButton>("btnLoad"), Qt::LeftButton);
+    QVERIFY(W.Window->Working());
+    QCOMPARE(W.Seams->Loads, 0); // not even started: jobs start from the event loop
+    QCOMPARE(Status->Text(), QStringLiteral("Select an ERRORS file and click Load."));
+    W.Settle();
+    // Settle serves one event loop: the progress came from it, not from one the window ran.
+    QCOMPARE(DeepestLevel, LevelBefore + 1);
+    QCOMPARE(W.Seams->Loads, 1);
+    QVERIFY(Status->Text().startsWith(QLatin1String("Num of errors: ")));
+}
+
+void WorkerLoadTest::windowDestroyedDuringALoadWaitsForIt() {
+    // The window goes while its worker reads: the worker is stopped and waited for before the
+    // list and the loader it reads into are freed (an address sanitizer build says so).
+    TWindowUnderTest W = MakeWindow();
+    bool Destroyed = false;
+    AtProgress(W, 100, [&] {
+        QTimer::singleShot(0, [&] {
+            W.Window.reset();
+            Destroyed = true;
+        });
+    });
+    W.Get<QLineEdit>("edtFile")->setText(Big_);
+    QTest::mouseClick(W.Get<QPushButton>("btnLoad"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Destroyed, 60000);
+    // Whatever the worker had queued for the window went with it.
+    QTest::qWait(50);
+}
+
+void WorkerLoadTest::selectionDrawsTheTrendOnTheWorker() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(Big_);
+    auto* Grid = W.Get<QTableView>("grdSummary");
+    // The choice of a row returns before the chart is worked out, which the worker does.
+    Grid->selectRow(2);
+    QVERIFY(W.Window->Working());
+    QVERIFY(W.Get<QTableView>("grdSummary")->selectionModel()->isRowSelected(2));
+    QCOMPARE(W.Get<vok::TTrendsPage>("tsTrends")->SeriesCodes().size(), std::size_t{1});
+    QCOMPARE(W.Get<vok::TTrendsPage>("tsTrends")->SeriesCodes().front(),
+             ColumnTexts(Grid, 0).at(2).toStdString());
 }
 
 void WorkerLoadTest::tabReachesCancelDuringALoad() {

@@ -38,7 +38,7 @@ TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
         return TRunResult::Failed(InvalidRangeMessage);
     // A log not created yet is waited for; something there that cannot be read is a failure.
     if (!NoFileUnder(Request.File) && !FollowFromStart(Request.File))
-        return TRunResult::Failed("Unable to open file: " + Request.File);
+        return TRunResult::Failed(UnableToOpenMessage(Request.File));
     // The summary reads the file in constant memory and keeps no record; where following goes on
     // is found by a read of its own, before the summary's, so that what is written in between
     // counts as a change.

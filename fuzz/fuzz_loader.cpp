@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         FUZZ_CHECK(!Loaded && Errors.empty());
         // The quoting of the line is the loader's own (tested on its own); the line is the
         // obvious splitter's.
-        const std::string Expected = vok::detail::BadLineMessage(FirstBad, Lines[FirstBad - 1]);
+        const std::string Expected = vok::BadLineMessage(FirstBad, Lines[FirstBad - 1]);
         FUZZ_CHECK(ErrMsg == Expected);
     } else if (Records.empty()) {
         FUZZ_CHECK(!Loaded && Errors.empty());

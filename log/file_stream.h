@@ -168,7 +168,7 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
     if (Declined)
         return TStreamEnd::Declined;
     if (Records == 0) {
-        ErrMsg = "No error records found in file: " + FileName;
+        ErrMsg = NoRecordsMessage(FileName);
         return TStreamEnd::Failed;
     }
     if (Counts)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_text.h"
 
+#include "load_messages.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -139,7 +141,7 @@ TOpenedText OpenText(const std::string& FileName, bool Live, std::string& ErrMsg
     TOpenedText Opened;
     Opened.File = TInputFile::Open(FileName, Live ? TOpenMode::Live : TOpenMode::Snapshot, Refusal);
     if (!Opened.File) {
-        ErrMsg = "Unable to open file: " + FileName;
+        ErrMsg = UnableToOpenMessage(FileName);
         return Opened;
     }
     Opened.Text = TFileText::Of(*Opened.File, FileName, Live, ErrMsg);

@@ -74,7 +74,7 @@ private:
 };
 
 // A log opened for one whole reading and its text: both null when it cannot be read, with ErrMsg
-// the loader's message ("Unable to open file: " + FileName, or the encoding's) and Refusal, when
+// the loader's message (UnableToOpenMessage, or the encoding's) and Refusal, when
 // given, telling why the open was refused.
 struct TOpenedText {
     std::unique_ptr<TInputFile> File;

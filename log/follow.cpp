@@ -130,7 +130,7 @@ TFollowStep AppendErrorsFile(const std::string& FileName, TErrorList& Errors,
     }
     const auto Gone = [&] {
         Step.Status = TFollowStatus::Vanished;
-        Step.Message = "Unable to open file: " + FileName;
+        Step.Message = UnableToOpenMessage(FileName);
         return Step;
     };
     // What stands under the name now tells whether the file followed is still the log; the file

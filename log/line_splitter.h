@@ -15,6 +15,7 @@
 #include "error_record.h"
 #include "line_format.h"
 #include "line_scanner.h"
+#include "load_messages.h"
 
 #include <algorithm>
 #include <array>
@@ -25,18 +26,6 @@
 #include <string_view>
 
 namespace vok::detail {
-
-// A bad line is quoted in a message by at most this many of its first bytes: a line may be a
-// gigabyte of anything.
-inline constexpr std::size_t QuotedLineBytes = 200;
-
-// The loader's message for a bad line of LineSize bytes, of which Line holds at least the first
-// QuotedLineBytes (or all). An ordinary line is quoted as it is; a longer one, or one holding
-// control bytes, is quoted in short with its length.
-std::string BadLineMessage(std::uint64_t LineNumber, std::string_view Line, std::uint64_t LineSize);
-inline std::string BadLineMessage(std::uint64_t LineNumber, std::string_view Line) {
-    return BadLineMessage(LineNumber, Line, Line.size());
-}
 
 // Records come in runs of the same date: the last date text read, and its day number.
 class TDayCache {

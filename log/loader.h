@@ -3,6 +3,7 @@
 // Reading a whole ERRORS file into a TErrorList.
 
 #include "error_list.h"
+#include "load_messages.h"
 #include "open_refusal.h"
 
 #include <atomic>
@@ -80,7 +81,7 @@ enum class TLoadMode {
 };
 
 // Loads FileName into Errors. True when at least one record was read and every non-blank line
-// parsed; otherwise Errors is empty and ErrMsg holds, byte for byte, one of
+// parsed; otherwise Errors is empty and ErrMsg holds, byte for byte, one of (load_messages.h)
 //   "Unable to open file: " + FileName
 //   "Improperly formatted ERRORS file, or file corrupted!\r\nLine N: " + the line as read
 //   (a line longer than 200 bytes, or holding control bytes other than tabs, is quoted in short:

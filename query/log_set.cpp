@@ -3,6 +3,8 @@
 
 #include "report.h"
 
+#include "log/load_messages.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -228,7 +230,7 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
         std::error_code Error;
         const fs::file_status Status = fs::status(Root, Error);
         if (Error || !fs::exists(Status))
-            return "Unable to open file: " + Given;
+            return UnableToOpenMessage(Given);
         if (!fs::is_directory(Status)) {
             const std::string Name = TextOfPath(Root.filename());
             TCandidate File{Root, Given, MachineOfName(Name), RotatedNameOf(Name), 0};

@@ -36,7 +36,7 @@ std::unique_ptr<TSetText> TSetText::Open(const std::string& Path, std::string& E
     if (detail::IsGzipName(Path)) {
         std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(Path);
         if (!File) {
-            ErrMsg = "Unable to open file: " + Path;
+            ErrMsg = UnableToOpenMessage(Path);
             return nullptr;
         }
         return std::make_unique<TGzipText>(std::move(File));
@@ -74,7 +74,7 @@ std::string OutcomeMessage(const std::string& Path, const detail::TFileOutcome& 
     case detail::TFileOutcome::TKind::BadLine:
         return FileMessage(Path, Outcome.ErrMsg);
     case detail::TFileOutcome::TKind::NoRecords:
-        return "No error records found in file: " + Path;
+        return NoRecordsMessage(Path);
     case detail::TFileOutcome::TKind::Failed:
         break;
     }

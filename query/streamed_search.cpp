@@ -120,7 +120,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
     const std::shared_ptr<detail::TInputFile> File = detail::TInputFile::Open(
         FileName, Followed ? detail::TOpenMode::Live : detail::TOpenMode::Snapshot, Refusal);
     if (!File) {
-        ErrMsg = "Unable to open file: " + FileName;
+        ErrMsg = UnableToOpenMessage(FileName);
         return false;
     }
     const std::unique_ptr<detail::TFileText> Text =

@@ -13,6 +13,7 @@
 #include "load_progress.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
+#include "log/load_messages.h"
 #include "log_watcher.h"
 #include "qt_text.h"
 #include "query/calendar.h"
@@ -340,7 +341,7 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
     }
     if (Loaded && Outcome.Errors.empty()) {
         Loaded = false;
-        ErrMsg = "No error records found in file: " + FileName;
+        ErrMsg = NoRecordsMessage(FileName);
     }
     // Nothing queued behind the load may read the list about to be replaced or emptied.
     Loader_->CancelRecordJobs();

@@ -214,8 +214,8 @@ TEST(VokLongRecord, SummaryAndSearchPrintItWhole) {
 // A file larger than the memory vok may use: the memory is named as the reason, alone, never
 // under "Unable to read file" as if the disk had failed.
 TEST(VokLoadFailure, TooLittleMemoryIsSaidAsSuch) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
 #else
     if (RunningUnderWine())
         GTEST_SKIP() << "Wine does not enforce a job's memory limit, Windows' counterpart of an "

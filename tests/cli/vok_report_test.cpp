@@ -156,8 +156,11 @@ TEST(VokReport, AFailedWriteLeavesNothingBehind) {
          "Unable to create file \"{}\": No such file or directory"},
         {"FolderIsAFile", "earlier.txt/r.txt", "Unable to create file \"{}\": Not a directory"},
         {"TargetIsAFolder", "folder", "Unable to create file \"{}\": Is a directory"},
-        // Windows has no limit on a process's file size to make a write fail half way.
+#if !defined(__SANITIZE_THREAD__)
+        // Windows has no limit on a process's file size to make a write fail half way. Nor can
+        // ThreadSanitizer's runtime start under one of 0 bytes: it writes a file of its own first.
         {"WriteFails", "earlier.txt", "Unable to write file \"{}\": File too large", true},
+#endif
     };
 #endif
     for (const TCase& Case : Cases) {

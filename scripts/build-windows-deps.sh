@@ -2,16 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds, once, what the Windows build links against, for x86_64-w64-mingw32 with the project's
 # toolchain file: a static Qt 6 (qtbase: Core, Gui, Widgets, Test, the windows and offscreen
-# platform plugins, bundled third-party libraries; plus Qt Svg and Qt Charts) from Debian's own
-# sources, GoogleTest from Debian's googletest sources, PCRE2 (static, 8-bit, JIT) and CLI11's
-# header. Everything goes into a cache folder outside the clone, named by the Qt version and a hash
-# of the recipe, and is reused while that folder is marked complete.
+# platform plugins, bundled third-party libraries) from Debian's own sources, Qt Svg and Qt Charts,
+# GoogleTest from Debian's googletest sources, PCRE2 (static, 8-bit, JIT) and CLI11's header.
+# Everything goes into a cache folder outside the clone, named by the Qt version and a hash of the
+# recipe, and is reused while that folder is marked complete.
 #
-# Where Debian's archive cannot serve the PCRE2 with Debian's security fixes (it answers 404 for
-# its tarball), PCRE2's own release tarball is taken from the folder VOK_WINDOWS_SOURCES
-# (pcre2-VERSION.tar.*, checked against the folder's SHA256SUMS when it has one). PCRE2 is never
-# older than the one the Linux build links: without such a source the build fails rather than
-# fall back to an older one.
+# Where Debian's archive cannot serve a source (it answers 404 for the tarballs of qt6-svg,
+# qt6-charts and of the PCRE2 with Debian's security fixes), the project's own release tarball is
+# taken from the folder VOK_WINDOWS_SOURCES (qtsvg-everywhere-src-6.4.2.tar.*,
+# qtcharts-everywhere-src-6.4.2.tar.*, pcre2-VERSION.tar.*, each checked against the folder's
+# SHA256SUMS when it lists it). PCRE2 is never older than the one the Linux build links: without
+# such a source the build fails rather than fall back to an older one.
 #
 # Prints the prefix on its last line of standard output. Needs root for apt (source entries).
 # Environment: VOK_WINDOWS_CACHE (default /var/cache/vok-windows), VOK_JOBS (default 2),
@@ -270,19 +271,25 @@ host_qt="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 host=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 qtbase_source="$(fetch_source qt6-base "$host_qt")"
 build_component qtbase "$qtbase_source" "${host[@]}" "${qtbase_options[@]}"
-# Qt Svg and Qt Charts only serve pages that can do without them: when Debian's sources cannot be
-# had (a mirror without them), the libraries are complete without them, the window is built with
-# the Trends page's table alone, and the next run tries again. (Their release tarballs in the
-# sources folder are not built yet: the Windows window with charts has not been tried.)
+# Qt Svg and Qt Charts: the release tarballs of the sources folder, else Debian's source packages.
+# Without either the window is built with the table alone on its Trends page (loud here and in
+# the build), and the next run tries again.
 for module in svg charts; do
   if [ -f "$prefix/.vok-qt$module-installed" ]; then
     continue
   fi
-  if module_source="$(fetch_source "qt6-$module")"; then
-    build_component "qt$module" "$module_source" "${host[@]}" "${module_options[@]}"
-  else
-    log "WARNING: Qt ${module^} left out: the source package qt6-$module could not be fetched"
+  tarball=""
+  [ -z "$sources_dir" ] || tarball="$(find "$sources_dir" -maxdepth 1 \
+    -name "qt$module-everywhere-src-$qt_version.tar.*" | head -n1)"
+  if [ -n "$tarball" ]; then
+    module_source="$(unpack_tarball "$tarball")"
+    echo "$module_source" >"$work/src/.qt6-$module.folder"
+  elif ! module_source="$(fetch_source "qt6-$module")"; then
+    log "WARNING: Qt ${module^} left out: the source package qt6-$module could not be fetched" \
+      "(set VOK_WINDOWS_SOURCES to a folder with qt$module-everywhere-src-$qt_version.tar.xz)"
+    continue
   fi
+  build_component "qt$module" "$module_source" "${host[@]}" "${module_options[@]}"
 done
 
 # Licence texts of what a static vok-gui.exe carries, for the package.

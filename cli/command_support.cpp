@@ -142,6 +142,35 @@ TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range) {
     return RangeTrendPeriod(Range);
 }
 
+std::string NothingToReportText(std::int64_t Total) {
+    if (Total == 0)
+        return "Nothing to report: no errors found within the specified date range.";
+    return "Nothing to report: no non-recoverable errors (code > 1000) within the specified date "
+           "range.";
+}
+
+TDetailQuery PatternQueryOf(const TRequest& Request) {
+    TDetailQuery Query;
+    Query.Code = Request.Code;
+    Query.Text = *Request.Pattern;
+    Query.IsPattern = true;
+    Query.CaseSensitive = Request.CaseSensitive;
+    Query.Limit = Request.Limit;
+    return Query;
+}
+
+std::optional<TRunResult> PatternSearchFailure(const TDetailAnswer& Answer) {
+    switch (Answer.Outcome) {
+    case TDetailAnswer::TOutcome::Found:
+        break;
+    case TDetailAnswer::TOutcome::BadPattern: // checked with the arguments; kept for safety
+        return TRunResult::BadUsage(Answer.Message);
+    case TDetailAnswer::TOutcome::TooComplex:
+        return TRunResult::Failed(Answer.Message);
+    }
+    return std::nullopt;
+}
+
 TRunResult FinishOutput(TStandardOutput& Out, std::string Status) {
     Out.Flush();
     switch (Out.State()) {

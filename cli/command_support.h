@@ -9,6 +9,7 @@
 #include "log/error_list.h"
 #include "log/loader.h"
 #include "log/summary.h"
+#include "query/detail_query.h"
 #include "query/period.h"
 #include "query/streamed_search.h"
 #include "query/summary_rows.h"
@@ -76,6 +77,14 @@ std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& 
 // The period of Request with its own first and last day, for trends and context: past N days end
 // today, --from and --to are its sides, a side left out is open. Range is what LoadForPeriod gave.
 TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range);
+
+// What `vok report` says when the table it would write has no row: Total is the period's records.
+std::string NothingToReportText(std::int64_t Total);
+
+// The query of `vok search --regex`, and the failure that ends the command when its answer is
+// not Found: a bad pattern is a usage error, one too complex to match a failure.
+TDetailQuery PatternQueryOf(const TRequest& Request);
+std::optional<TRunResult> PatternSearchFailure(const TDetailAnswer& Answer);
 
 // Flushes Out and ends the run: Done with Status when everything reached the reader, quietly when
 // the reader went away, Failed with the system's reason otherwise.

@@ -11,17 +11,6 @@
 
 namespace vok::cli {
 
-namespace {
-
-std::string NothingToReport(const TShownSummary& Table) {
-    if (Table.Total == 0)
-        return "Nothing to report: no errors found within the specified date range.";
-    return "Nothing to report: no non-recoverable errors (code > 1000) within the specified date "
-           "range.";
-}
-
-} // namespace
-
 TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
     if (IsSetRequest(Request))
         return RunSetReport(Request, Out);
@@ -30,7 +19,7 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
         return std::move(*Failure);
 
     if (Table.Shown.empty())
-        return TRunResult::Failed(NothingToReport(Table));
+        return TRunResult::Failed(NothingToReportText(Table.Total));
 
     TReportInput Input =
         GatherReportInput(Request.File,

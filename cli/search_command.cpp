@@ -19,21 +19,9 @@ TRunResult RunPatternSearch(const TRequest& Request, TStandardOutput& Out) {
     if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
         return std::move(*Failure);
 
-    TDetailQuery Query;
-    Query.Code = Request.Code;
-    Query.Text = *Request.Pattern;
-    Query.IsPattern = true;
-    Query.CaseSensitive = Request.CaseSensitive;
-    Query.Limit = Request.Limit;
-    const TDetailAnswer Answer = RunDetailQuery(Errors, Range, Query);
-    switch (Answer.Outcome) {
-    case TDetailAnswer::TOutcome::Found:
-        break;
-    case TDetailAnswer::TOutcome::BadPattern: // checked with the arguments; kept for safety
-        return TRunResult::BadUsage(Answer.Message);
-    case TDetailAnswer::TOutcome::TooComplex:
-        return TRunResult::Failed(Answer.Message);
-    }
+    const TDetailAnswer Answer = RunDetailQuery(Errors, Range, PatternQueryOf(Request));
+    if (std::optional<TRunResult> Failure = PatternSearchFailure(Answer))
+        return std::move(*Failure);
     TMatchWriter Writer(Request, Out);
     Writer.Rows(Errors, Answer.Result.Shown);
     return FinishOutput(Out, Answer.StatusText);

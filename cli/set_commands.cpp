@@ -35,6 +35,15 @@ std::vector<std::string> SummaryColumns(bool Machines, bool ByMachine) {
     return {"code", "count", "source", "description"};
 }
 
+// The summary of the set's records of Range, or the failure that ends the command.
+std::optional<TRunResult> ReadSetSummary(const TRequest& Request, const TDateRange& Range,
+                                         const TOpenedSet& Opened, TSetSummary& Summary) {
+    if (std::optional<std::string> Failure = SummariseLogSet(Opened.Set, Range.FromDay, Range.ToDay,
+                                                             SetReadOptionsOf(Request), Summary))
+        return TRunResult::Failed(Opened.Notes + *Failure);
+    return CheckSomeRead(Opened, Summary.Skipped);
+}
+
 } // namespace
 
 TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
@@ -45,10 +54,7 @@ TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
     if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
         return std::move(*Failure);
     TSetSummary Summary;
-    if (std::optional<std::string> Failure = SummariseLogSet(
-            Opened.Set, Range->FromDay, Range->ToDay, SetReadOptionsOf(Request), Summary))
-        return TRunResult::Failed(Opened.Notes + *Failure);
-    if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Summary.Skipped))
+    if (std::optional<TRunResult> Failure = ReadSetSummary(Request, *Range, Opened, Summary))
         return std::move(*Failure);
     if (Request.Context)
         return WriteSetContextSummary(Request, *Range, Opened, Summary, Out);
@@ -84,8 +90,8 @@ TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
         Cells.push_back(TCell::Of(Rec.Description));
         WriteRow(Out, Writer, Line, Cells);
     }
-    std::string Status = SummaryStatusText(Summary.Total, Summary.Summary.size(),
-                                           Shown.size(), Summary.FirstDate, Summary.LastDate);
+    std::string Status = SummaryStatusText(Summary.Total, Summary.Summary.size(), Shown.size(),
+                                           Summary.FirstDate, Summary.LastDate);
     return FinishOutput(Out, SetStatusText(Opened, Summary.Skipped, Status));
 }
 
@@ -99,8 +105,7 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
     if (Request.Pattern)
         return SearchSetByPattern(Request, *Range, Opened, Out);
 
-    const TTableWriter Writer(Request.Format,
-                              {"machine", "file", "date", "time", "code", "source", "description"});
+    const TTableWriter Writer(Request.Format, SetSearchColumns());
     bool HeaderWritten = false;
     std::string Line;
     const auto Show = [&](const std::vector<TSetMatch>& Rows) {
@@ -112,11 +117,7 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
             if (Out.State() != TStandardOutput::TState::Open)
                 break;
             ParseErrorLine(Row.Line, Rec);
-            const TSetFile& File = Opened.Set.Files[Row.Place.File];
-            WriteRow(Out, Writer, Line,
-                     {TCell::Of(File.Machine), TCell::Of(File.Path), TCell::Of(Rec.DateText),
-                      TCell::Of(Rec.TimeText), TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
-                      TCell::Of(Rec.Description)});
+            WriteSetSearchRow(Out, Writer, Line, Opened.Set.Files[Row.Place.File], Rec);
         }
     };
     TSetSearchQuery Query;
@@ -153,18 +154,11 @@ TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
     if (Request.HealthSection)
         return TRunResult::Failed("--health measures one file, not a set of logs");
     TSetSummary Summary;
-    if (std::optional<std::string> Failure = SummariseLogSet(
-            Opened.Set, Range->FromDay, Range->ToDay, SetReadOptionsOf(Request), Summary))
-        return TRunResult::Failed(Opened.Notes + *Failure);
-    if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Summary.Skipped))
+    if (std::optional<TRunResult> Failure = ReadSetSummary(Request, *Range, Opened, Summary))
         return std::move(*Failure);
     const std::vector<std::size_t> Shown = ShownSummaryRows(Summary.Summary, Request.Rows);
     if (Shown.empty())
-        return TRunResult::Failed(
-            Summary.Total == 0
-                ? "Nothing to report: no errors found within the specified date range."
-                : "Nothing to report: no non-recoverable errors (code > 1000) within the "
-                  "specified date range.");
+        return TRunResult::Failed(NothingToReportText(Summary.Total));
     const std::string Text =
         ReportText(GatherReportInput(SetLabel(Request),
                                      TAnalysisFigures{.Summary = Summary.Summary,

@@ -204,6 +204,20 @@ TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Ran
     return FinishOutput(Out, SetStatusText(Opened, Streamed.Skipped, Status));
 }
 
+const std::vector<std::string>& SetSearchColumns() {
+    static const std::vector<std::string> Columns = {"machine", "file",   "date",       "time",
+                                                     "code",    "source", "description"};
+    return Columns;
+}
+
+void WriteSetSearchRow(TStandardOutput& Out, const TTableWriter& Writer, std::string& Line,
+                       const TSetFile& File, const TErrorRec& Rec) {
+    WriteRow(Out, Writer, Line,
+             {TCell::Of(File.Machine), TCell::Of(File.Path), TCell::Of(Rec.DateText),
+              TCell::Of(Rec.TimeText), TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
+              TCell::Of(Rec.Description)});
+}
+
 TRunResult SearchSetByPattern(const TRequest& Request, const TDateRange& Range,
                               const TOpenedSet& Opened, TStandardOutput& Out) {
     TLoadedSet Loaded;
@@ -212,40 +226,23 @@ TRunResult SearchSetByPattern(const TRequest& Request, const TDateRange& Range,
         return TRunResult::Failed(Opened.Notes + *Failure);
     if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Loaded.Skipped))
         return std::move(*Failure);
-    TDetailQuery Query;
-    Query.Code = Request.Code;
-    Query.Text = *Request.Pattern;
-    Query.IsPattern = true;
-    Query.CaseSensitive = Request.CaseSensitive;
-    Query.Limit = Request.Limit;
-    TDetailAnswer Answer = RunDetailQuery(Loaded.Errors, Range, Query);
-    switch (Answer.Outcome) {
-    case TDetailAnswer::TOutcome::Found:
-        break;
-    case TDetailAnswer::TOutcome::BadPattern:
-        return TRunResult::BadUsage(Answer.Message);
-    case TDetailAnswer::TOutcome::TooComplex:
-        return TRunResult::Failed(Answer.Message);
-    }
+    TDetailAnswer Answer = RunDetailQuery(Loaded.Errors, Range, PatternQueryOf(Request));
+    if (std::optional<TRunResult> Failure = PatternSearchFailure(Answer))
+        return std::move(*Failure);
     std::vector<std::size_t>& Shown = Answer.Result.Shown;
     if (Request.ByMachine)
         std::stable_sort(Shown.begin(), Shown.end(), [&](std::size_t A, std::size_t B) {
             return Opened.Set.Files[Loaded.FileOf[A]].MachineIndex <
                    Opened.Set.Files[Loaded.FileOf[B]].MachineIndex;
         });
-    const TTableWriter Writer(Request.Format,
-                              {"machine", "file", "date", "time", "code", "source", "description"});
+    const TTableWriter Writer(Request.Format, SetSearchColumns());
     Out.Write(Writer.Header());
     std::string Line;
     for (const std::size_t Index : Shown) {
         if (Out.State() != TStandardOutput::TState::Open)
             break;
-        const TErrorRec Rec = Loaded.Errors[Index];
-        const TSetFile& File = Opened.Set.Files[Loaded.FileOf[Index]];
-        WriteRow(Out, Writer, Line,
-                 {TCell::Of(File.Machine), TCell::Of(File.Path), TCell::Of(Rec.DateText),
-                  TCell::Of(Rec.TimeText), TCell::Of(Rec.CodeText), TCell::Of(Rec.Source),
-                  TCell::Of(Rec.Description)});
+        WriteSetSearchRow(Out, Writer, Line, Opened.Set.Files[Loaded.FileOf[Index]],
+                          Loaded.Errors[Index]);
     }
     return FinishOutput(Out, SetStatusText(Opened, Loaded.Skipped, Answer.StatusText));
 }

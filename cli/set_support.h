@@ -11,6 +11,7 @@
 #include "query/period.h"
 #include "query/set_reading.h"
 #include "query/set_summary.h"
+#include "query/table_format.h"
 
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ std::optional<std::string> SetFileAt(const TLogSet& Set, const std::string& Path
 TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Range,
                                   const TOpenedSet& Opened, const TSetSummary& Streamed,
                                   TStandardOutput& Out);
+// A search row over a set: the record with the machine and file it came from.
+const std::vector<std::string>& SetSearchColumns();
+void WriteSetSearchRow(TStandardOutput& Out, const TTableWriter& Writer, std::string& Line,
+                       const TSetFile& File, const TErrorRec& Rec);
+
 // search --regex over a set, from its records loaded in time order.
 TRunResult SearchSetByPattern(const TRequest& Request, const TDateRange& Range,
                               const TOpenedSet& Opened, TStandardOutput& Out);

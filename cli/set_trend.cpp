@@ -2,6 +2,7 @@
 #include "command_support.h"
 #include "set_commands.h"
 #include "set_support.h"
+#include "trend_columns.h"
 
 #include "query/calendar.h"
 #include "query/decimal.h"
@@ -11,56 +12,10 @@
 
 #include "log/loader.h"
 
-#include <limits>
-
 namespace vok::cli {
 
 namespace {
 
-constexpr std::uint32_t NoGroup = std::numeric_limits<std::uint32_t>::max();
-
-struct TColumns {
-    std::vector<std::uint32_t> Groups; // NoGroup for a code that no record has
-    std::vector<std::string> Titles;
-};
-
-TColumns NamedColumns(const TErrorList& Errors, const std::vector<std::string>& Codes) {
-    TColumns Chosen;
-    for (const std::string& Code : Codes) {
-        Chosen.Groups.push_back(Errors.FindGroup(Code).value_or(NoGroup));
-        Chosen.Titles.push_back(Code);
-    }
-    return Chosen;
-}
-
-TColumns TopColumns(const TErrorList& Errors, const TDateRange& Range, std::int32_t Top) {
-    TSummaryOptions Options;
-    Options.Top = Top;
-    const TShownSummary Table = BuildShownSummary(Errors, Range, Options);
-    TColumns Chosen;
-    Chosen.Groups = GroupsOfRows(Errors, Table.Summary, Table.Shown);
-    for (const std::size_t Row : Table.Shown)
-        Chosen.Titles.emplace_back(Table.Summary[Row].CodeText);
-    return Chosen;
-}
-
-std::string TrendStatus(const TTrend& Trend) {
-    if (Trend.BucketCount() == 0)
-        return NoErrorsInRangeText;
-    std::string Text = "Num of errors: ";
-    AppendDecimal(Text, Trend.Total);
-    Text += "   Buckets: ";
-    AppendDecimal(Text, Trend.BucketCount());
-    Text += " by ";
-    Text += BucketSizeName(Trend.Size);
-    Text += " from ";
-    Text += DayText(Trend.FirstDay);
-    Text += " to ";
-    Text += DayText(Trend.LastDay);
-    return Text;
-}
-
-// The records of one machine, as a list of their own, in the set's order.
 TErrorList MachineRecords(const TLoadedSet& Loaded, const TLogSet& Set, std::uint32_t Machine) {
     std::string Bytes;
     for (std::size_t I = 0; I < Loaded.Errors.size(); ++I) {
@@ -96,17 +51,13 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
         return std::move(*Failure);
 
     const TErrorList& Errors = Loaded.Errors;
-    const TColumns Columns = Request.TrendCodes.empty()
-                                 ? TopColumns(Errors, *Range, Request.TrendTop)
-                                 : NamedColumns(Errors, Request.TrendCodes);
+    const TTrendColumnsChosen Columns = Request.TrendCodes.empty()
+                                            ? TopColumns(Errors, *Range, Request.TrendTop)
+                                            : NamedColumns(Errors, Request.TrendCodes);
     const TTrend Trend = BuildTrend(Errors, TrendPeriodOf(Request, *Range), Request.By,
                                     TTrendColumns{Columns.Groups, std::nullopt});
     if (Trend.TooManyBuckets)
-        return TRunResult::Failed("Too many buckets: the period spans " +
-                                  DecimalText(std::int64_t{Trend.LastDay} - Trend.FirstDay + 1) +
-                                  " days, more than " + DecimalText(MaxBuckets) + " buckets by " +
-                                  BucketSizeName(Trend.Size) +
-                                  "; choose a larger --by or a shorter period.");
+        return TRunResult::Failed(TooManyBucketsText(Trend));
 
     // Per machine, the same buckets and columns over its own records.
     std::vector<TTrend> PerMachine;
@@ -114,7 +65,7 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
         const TTrendPeriod Covered{*Range, Trend.FirstDay, Trend.LastDay};
         for (std::uint32_t M = 0; M < Opened.Set.Machines.size(); ++M) {
             const TErrorList Own = MachineRecords(Loaded, Opened.Set, M);
-            const TColumns Named = NamedColumns(Own, Columns.Titles);
+            const TTrendColumnsChosen Named = NamedColumns(Own, Columns.Titles);
             PerMachine.push_back(
                 BuildTrend(Own, Covered, Trend.Size, TTrendColumns{Named.Groups, std::nullopt}));
             if (PerMachine.back().BucketCount() != Trend.BucketCount())
@@ -170,7 +121,7 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
         Writer.AppendRow(Line, Cells);
         Out.Write(Line);
     }
-    return FinishOutput(Out, SetStatusText(Opened, Loaded.Skipped, TrendStatus(Trend)));
+    return FinishOutput(Out, SetStatusText(Opened, Loaded.Skipped, TrendStatusText(Trend)));
 }
 
 } // namespace vok::cli

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "health_page.h"
 
+#include "chart_file.h"
 #include "health_models.h"
 #include "qt_text.h"
 #include "query/calendar.h"
 #include "query/health_figures.h"
-#include "query/report_writer.h"
 #include "ui_health_page.h"
 #include "window_seams.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -22,7 +21,6 @@
 #include <QChartView>
 #include <QLegend>
 #include <QLineSeries>
-#include <QSvgGenerator>
 #include <QValueAxis>
 #endif
 
@@ -212,38 +210,21 @@ void THealthPage::btnSaveHealthChartClick() {
                                                        "Analyze first."));
         return;
     }
-    TFileDialogSettings Dialog;
-    Dialog.Title = QStringLiteral("Save chart as");
-    Dialog.Filters = {QStringLiteral("PNG image (*.png)"), QStringLiteral("SVG image (*.svg)")};
-    Dialog.DefaultSuffix = QStringLiteral("png");
-    Dialog.FileName = QStringLiteral("VOK_Health.png");
-    const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, Dialog);
-    if (!Chosen)
-        return;
-    QByteArray Bytes;
-    if (!ChartBytes(*Chosen, Bytes)) {
-        Seams_->ShowMessage(
-            this, TMessageKind::Error,
-            QStringLiteral("Unable to create file \"%1\": the image could not be made")
-                .arg(*Chosen));
-        return;
-    }
-    // The report's writer: it never writes over the log, and leaves an earlier file whole when
-    // the write fails.
-    const TReportWriteResult Written = WriteReportFile(
-        FileNameFromQString(*Chosen),
-        std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())), LoadedFile_);
-    if (!Written.Saved())
-        Seams_->ShowMessage(this, TMessageKind::Error, ToQString(Written.Message));
+    SaveChartPicture(
+        this, *Seams_, QStringLiteral("VOK_Health.png"), [this] { return ChartPicture(); },
+        LoadedFile_);
 }
 
-bool THealthPage::ChartBytes([[maybe_unused]] const QString& FileName, QByteArray& Bytes) const {
+TChartPicture THealthPage::ChartPicture() const {
     // The chart carries its title and the rules: a saved picture is seen far from the window.
-    QFont RulesFont = font();
+    const QFont RulesFont = font();
     const int Band = QFontMetrics(RulesFont).height() * 2;
-    const QSize Size(std::max(chvPareto->width(), 640), std::max(chvPareto->height(), 400) + Band);
-    const QString Rules = RulesText(Health_.Options);
-    const auto Paint = [&](QPainter& Painter) {
+    TChartPicture Picture;
+    Picture.Size =
+        QSize(std::max(chvPareto->width(), 640), std::max(chvPareto->height(), 400) + Band);
+    Picture.Title = Title_;
+    Picture.Paint = [this, RulesFont, Band, Size = Picture.Size,
+                     Rules = RulesText(Health_.Options)](QPainter& Painter) {
         Painter.fillRect(QRect(QPoint(0, 0), Size), Qt::white);
 #ifdef VOK_HAVE_CHARTS
         Chart()->scene()->render(&Painter, QRectF(0, 0, Size.width(), Size.height() - Band),
@@ -254,27 +235,7 @@ bool THealthPage::ChartBytes([[maybe_unused]] const QString& FileName, QByteArra
         Painter.drawText(QRect(0, Size.height() - Band, Size.width(), Band), Qt::AlignCenter,
                          Rules);
     };
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-#ifdef VOK_HAVE_CHARTS
-    if (FileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator Svg;
-        Svg.setOutputDevice(&Buffer);
-        Svg.setSize(Size);
-        Svg.setViewBox(QRect(QPoint(0, 0), Size));
-        Svg.setTitle(Title_);
-        QPainter Painter(&Svg);
-        Paint(Painter);
-        return true;
-    }
-#endif
-    QImage Image(Size, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter Painter(&Image);
-        Paint(Painter);
-    }
-    Image.setText(QStringLiteral("Title"), Title_);
-    return Image.save(&Buffer, "PNG");
+    return Picture;
 }
 
 } // namespace vok

@@ -5,6 +5,7 @@
 // codes, all as query/ computes them for `vok health`.
 
 #include "query/health.h"
+#include "ui/chart_file.h"
 
 #include <QWidget>
 
@@ -58,7 +59,7 @@ signals:
 private:
     void BuildChart();
     void btnSaveHealthChartClick();
-    bool ChartBytes(const QString& FileName, QByteArray& Bytes) const;
+    TChartPicture ChartPicture() const;
 
     std::unique_ptr<Ui::THealthPage> Ui_;
     QWidget* chvPareto = nullptr; // the chart's view, or a note where the build has no chart

@@ -114,15 +114,7 @@ void TLoadWorker::Shutdown() {
         return;
     Current_->Stop->store(true);
     Current_->Dropped = true;
-    if (Thread_) {
-        Thread_->wait();
-        delete Thread_;
-        Thread_ = nullptr;
-    }
-    if (CursorSet_) {
-        QGuiApplication::restoreOverrideCursor();
-        CursorSet_ = false;
-    }
+    EndThread();
     Current_.reset();
 }
 
@@ -178,18 +170,22 @@ void TLoadWorker::StartNext() {
     Thread_->start();
 }
 
-void TLoadWorker::JobEnded() {
-    const std::unique_ptr<TJob> Job = std::move(Current_);
+void TLoadWorker::EndThread() {
     if (Thread_) {
         Thread_->wait();
         delete Thread_;
         Thread_ = nullptr;
     }
-    // The hourglass is down before the continuation shows anything.
     if (CursorSet_) {
         QGuiApplication::restoreOverrideCursor();
         CursorSet_ = false;
     }
+}
+
+void TLoadWorker::JobEnded() {
+    const std::unique_ptr<TJob> Job = std::move(Current_);
+    // The hourglass is down before the continuation shows anything.
+    EndThread();
     if (Job->Kind == TJobKind::Load)
         emit finished();
     if (!Job->Dropped && Job->Done) {

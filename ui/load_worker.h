@@ -117,6 +117,8 @@ private:
     void Enqueue(std::unique_ptr<TJob> Job);
     void StartNext();
     void JobEnded();
+    // Waits for the running job's thread, lets it go and puts the cursor back.
+    void EndThread();
 
     TLoaderFunction Loader_;
     std::deque<std::unique_ptr<TJob>> Queue_;

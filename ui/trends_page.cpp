@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "trends_page.h"
 
+#include "chart_file.h"
 #include "grid_view.h"
 #include "qt_text.h"
 #include "query/calendar.h"
-#include "query/report_writer.h"
 #include "query/summary_rows.h"
 #include "trend_context_model.h"
 #include "window_seams.h"
 #include "wrap_layout.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileInfo>
@@ -33,7 +32,6 @@
 #include <QChartView>
 #include <QLegend>
 #include <QStackedBarSeries>
-#include <QSvgGenerator>
 #include <QValueAxis>
 #endif
 
@@ -577,74 +575,30 @@ void TTrendsPage::btnSaveChartClick() {
         Seams_->ShowMessage(this, TMessageKind::Information, Why);
         return;
     }
-    TFileDialogSettings Dialog;
-    Dialog.Title = QStringLiteral("Save chart as");
-    Dialog.Filters = {QStringLiteral("PNG image (*.png)"), QStringLiteral("SVG image (*.svg)")};
-    Dialog.DefaultSuffix = QStringLiteral("png");
-    Dialog.FileName = QStringLiteral("VOK_Trends.png");
-    const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, Dialog);
-    if (!Chosen)
-        return;
-    QByteArray Bytes;
-    if (!ChartBytes(*Chosen, Bytes)) {
-        Seams_->ShowMessage(
-            this, TMessageKind::Error,
-            QStringLiteral("Unable to create file \"%1\": the image could not be made")
-                .arg(*Chosen));
-        return;
-    }
-    // The report's writer: it never writes over the log, and leaves an earlier file whole when
-    // the write fails.
-    const TReportWriteResult Written = WriteReportFile(
-        FileNameFromQString(*Chosen),
-        std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())), LoadedFile_);
-    if (!Written.Saved())
-        Seams_->ShowMessage(this, TMessageKind::Error, ToQString(Written.Message));
+    SaveChartPicture(
+        this, *Seams_, QStringLiteral("VOK_Trends.png"), [this] { return ChartPicture(); },
+        LoadedFile_);
 }
 
-bool TTrendsPage::ChartBytes(const QString& FileName, QByteArray& Bytes) const {
-    // The image is made whole in memory first, then handed to the report's writer. Above the
-    // chart stands its title: a saved picture is seen far from the window that says what it
-    // shows.
+TChartPicture TTrendsPage::ChartPicture() const {
+    // Above the chart stands its title: a saved picture is seen far from the window that says
+    // what it shows.
     QFont TitleFont = font();
     TitleFont.setBold(true);
     TitleFont.setPointSizeF(TitleFont.pointSizeF() * 1.2);
     const int Band = QFontMetrics(TitleFont).height() * 2;
-    const QSize Size(pnlChart->width(), pnlChart->height() + Band);
-    const auto Paint = [&](QPainter& Painter) {
+    TChartPicture Picture;
+    Picture.Size = QSize(pnlChart->width(), pnlChart->height() + Band);
+    Picture.PixelRatio = devicePixelRatioF();
+    Picture.Title = Title_;
+    Picture.Paint = [this, TitleFont, Band, Size = Picture.Size](QPainter& Painter) {
         Painter.fillRect(QRect(QPoint(0, 0), Size), Qt::white);
         Painter.setFont(TitleFont);
         Painter.setPen(Qt::black);
         Painter.drawText(QRect(0, 0, Size.width(), Band), Qt::AlignCenter, Title_);
         pnlChart->render(&Painter, QPoint(0, Band));
     };
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-#ifdef VOK_HAVE_CHARTS
-    if (FileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator Svg;
-        Svg.setOutputDevice(&Buffer);
-        Svg.setSize(Size);
-        Svg.setViewBox(QRect(QPoint(0, 0), Size));
-        Svg.setTitle(Title_);
-        QPainter Painter(&Svg);
-        Paint(Painter);
-    } else
-#endif
-    {
-        const qreal Ratio = devicePixelRatioF();
-        QImage Image(Size * Ratio, QImage::Format_ARGB32_Premultiplied);
-        Image.setDevicePixelRatio(Ratio);
-        {
-            QPainter Painter(&Image);
-            Paint(Painter);
-        }
-        Image.setText(QStringLiteral("Title"), Title_);
-        if (!Image.save(&Buffer, "PNG"))
-            return false;
-    }
-    Buffer.close();
-    return true;
+    return Picture;
 }
 
 } // namespace vok

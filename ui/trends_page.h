@@ -11,6 +11,7 @@
 #include "log/summary.h"
 #include "query/summary_rows.h"
 #include "query/trend.h"
+#include "ui/chart_file.h"
 #include "ui/trend_context_model.h"
 
 #include <QColor>
@@ -119,7 +120,7 @@ private:
     void BarHovered(bool Status, int Bucket, int Series);
     void BarDoubleClicked(int Bucket, int Series);
     void btnSaveChartClick();
-    bool ChartBytes(const QString& FileName, QByteArray& Bytes) const;
+    TChartPicture ChartPicture() const;
     QString BucketLabel(std::size_t Bucket) const;
     void FillLegend(const std::vector<std::pair<QString, QColor>>& Entries);
     void FitContextTable();

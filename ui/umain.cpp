@@ -53,6 +53,17 @@ namespace vok {
 
 namespace {
 
+// The loader's words for a load that a read error (or too little memory) ended part-way.
+std::string ReadFailureText(const std::string& FileName, const std::exception_ptr& Failure) {
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const std::exception& Error) {
+        return LoadFailureText(FileName, Error);
+    } catch (...) {
+        return LoadFailureText(FileName, std::runtime_error("Unknown error."));
+    }
+}
+
 // How much of a followed file's new bytes the window reads between two turns of its event loop.
 constexpr std::size_t WindowFollowStepBytes = std::size_t{16} << 20;
 
@@ -328,17 +339,10 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
     }
     bool Loaded = Outcome.End == TLoadOutcome::TEnd::Loaded;
     std::string ErrMsg = std::move(Outcome.ErrMsg);
-    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed) {
-        // A read error part-way (or no memory for the file): no records of it can be trusted, so
-        // the window ends with no file loaded rather than an empty one.
-        try {
-            std::rethrow_exception(Outcome.Failure);
-        } catch (const std::exception& Error) {
-            ErrMsg = LoadFailureText(FileName, Error);
-        } catch (...) {
-            ErrMsg = LoadFailureText(FileName, std::runtime_error("Unknown error."));
-        }
-    }
+    // A read error part-way (or no memory for the file): no records of it can be trusted, so
+    // the window ends with no file loaded rather than an empty one.
+    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed)
+        ErrMsg = ReadFailureText(FileName, Outcome.Failure);
     if (Loaded && Outcome.Errors.empty()) {
         Loaded = false;
         ErrMsg = NoRecordsMessage(FileName);
@@ -927,15 +931,8 @@ void TfrmMain::ReloadEnded(const std::string& FileName, TLoadOutcome Outcome) {
         return;
     }
     std::string ErrMsg = std::move(Outcome.ErrMsg);
-    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed) {
-        try {
-            std::rethrow_exception(Outcome.Failure);
-        } catch (const std::exception& Error) {
-            ErrMsg = LoadFailureText(FileName, Error);
-        } catch (...) {
-            ErrMsg = LoadFailureText(FileName, std::runtime_error("Unknown error."));
-        }
-    }
+    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed)
+        ErrMsg = ReadFailureText(FileName, Outcome.Failure);
     if (Outcome.End != TLoadOutcome::TEnd::Loaded) {
         // Not a log (or not readable): what is loaded stays, and the loader says why.
         StopFollowing(FollowStoppedText(FileName, "the new file could not be loaded"));

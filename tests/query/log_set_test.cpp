@@ -175,7 +175,9 @@ TEST_F(LogSetTest, ReadsEachFileOnce) {
     std::string Notes;
     for (const std::string& Note : Set.Notes)
         Notes += Note + "\n";
-    EXPECT_NE(Notes.find("b/ERRORS.log is a copy of"), std::string::npos) << Notes;
+    // Names found in a folder are shown with the system's own separators.
+    const std::string CopyName = (fs::path("b") / "ERRORS.log").string();
+    EXPECT_NE(Notes.find(CopyName + " is a copy of"), std::string::npos) << Notes;
     EXPECT_NE(Notes.find(Log.string() + " is the same file as"), std::string::npos) << Notes;
     if (Linked) {
         EXPECT_NE(Notes.find("link.log is the same file as"), std::string::npos) << Notes;

@@ -44,11 +44,32 @@ bool ReaderClosed(int FileDescriptor) {
     const HANDLE Handle = reinterpret_cast<HANDLE>(_get_osfhandle(FileDescriptor));
     if (Handle == INVALID_HANDLE_VALUE || GetFileType(Handle) != FILE_TYPE_PIPE)
         return false;
-    DWORD Available = 0;
-    if (PeekNamedPipe(Handle, nullptr, 0, nullptr, &Available, nullptr))
+    // PeekNamedPipe needs read access, which the writing end lacks, and a zero-byte write would
+    // reach a live reader as an empty read, which many take for the end: the pipe's own state is
+    // asked instead (FilePipeLocalInformation, which needs only the attributes).
+    struct TPipeLocalInformation {
+        ULONG NamedPipeType, NamedPipeConfiguration, MaximumInstances, CurrentInstances,
+            InboundQuota, ReadDataAvailable, OutboundQuota, WriteQuotaAvailable, NamedPipeState,
+            NamedPipeEnd;
+    };
+    struct TIoStatus {
+        union {
+            LONG Status;
+            void* Pointer;
+        };
+        ULONG_PTR Information;
+    };
+    using TQuery = LONG(WINAPI*)(HANDLE, TIoStatus*, void*, ULONG, int);
+    constexpr int FilePipeLocalInformation = 24;
+    constexpr ULONG PipeClosingState = 4;
+    static const auto Query = reinterpret_cast<TQuery>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    if (!Query)
         return false;
-    const DWORD Error = GetLastError();
-    return Error == ERROR_BROKEN_PIPE || Error == ERROR_NO_DATA;
+    TPipeLocalInformation Information{};
+    TIoStatus Io{};
+    return Query(Handle, &Io, &Information, sizeof Information, FilePipeLocalInformation) >= 0 &&
+           Information.NamedPipeState == PipeClosingState;
 #else
     // The writing end of a pipe reports an error condition once no reader is left.
     pollfd Entry{FileDescriptor, 0, 0};

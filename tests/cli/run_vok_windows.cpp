@@ -10,79 +10,11 @@
 #include <system_error>
 #include <thread>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_process.h"
 
 namespace vok::test {
 
 namespace {
-
-[[noreturn]] void Fail(const char* What) {
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), What);
-}
-
-std::wstring Widen(const std::string& Utf8) {
-    if (Utf8.empty())
-        return {};
-    const int Length =
-        MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
-    std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Wide.data(),
-                        Length);
-    return Wide;
-}
-
-// One argument quoted so that CommandLineToArgvW gives it back unchanged: backslashes are
-// literal except before a quote, where they and the quote are escaped.
-std::wstring Quoted(const std::wstring& Argument) {
-    if (!Argument.empty() && Argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return Argument;
-    std::wstring Out = L"\"";
-    std::size_t Backslashes = 0;
-    for (const wchar_t C : Argument) {
-        if (C == L'\\') {
-            ++Backslashes;
-            continue;
-        }
-        Out.append(C == L'"' ? Backslashes * 2 + 1 : Backslashes, L'\\');
-        Backslashes = 0;
-        Out += C;
-    }
-    Out.append(Backslashes * 2, L'\\');
-    Out += L'"';
-    return Out;
-}
-
-// Owns a handle; closes it once.
-class THandle {
-public:
-    THandle() = default;
-    explicit THandle(HANDLE Handle) : Handle_(Handle) {}
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    ~THandle() { Close(); }
-    HANDLE Get() const { return Handle_; }
-    HANDLE* Out() { return &Handle_; }
-    void Close() {
-        if (Handle_ && Handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(Handle_);
-        Handle_ = nullptr;
-    }
-
-private:
-    HANDLE Handle_ = nullptr;
-};
-
-// A pipe whose write end the child inherits and whose read end stays here.
-void MakePipe(THandle& Read, THandle& Write) {
-    SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    if (!CreatePipe(Read.Out(), Write.Out(), &Inherit, 0))
-        Fail("CreatePipe");
-    if (!SetHandleInformation(Read.Get(), HANDLE_FLAG_INHERIT, 0))
-        Fail("SetHandleInformation");
-}
 
 // Reads until the writer is gone, or until CloseAfter bytes came, when the read end is closed
 // so that the writer sees its reader leave.
@@ -105,9 +37,7 @@ void ReadAll(THandle& Pipe, std::string& Into, std::optional<std::size_t> CloseA
 } // namespace
 
 TVokResult RunVok(const TVokRun& Run) {
-    std::wstring CommandLine = Quoted(Widen(VOK_CLI_PATH));
-    for (const std::string& Argument : Run.Args)
-        CommandLine += L" " + Quoted(Widen(Argument));
+    std::wstring CommandLine = VokCommandLine(Run.Args);
 
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
     MakePipe(ErrRead, ErrWrite);
@@ -117,17 +47,13 @@ TVokResult RunVok(const TVokRun& Run) {
             CreateFileW(Widen(*Run.StdoutFile).c_str(), GENERIC_WRITE,
                         FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0, nullptr);
         if (OutWrite.Get() == INVALID_HANDLE_VALUE)
-            Fail("CreateFileW");
+            FailWithLastError("CreateFileW");
     } else {
         MakePipe(OutRead, OutWrite);
     }
     if (Run.CloseStdoutAtOnce)
         OutRead.Close();
-    SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    THandle Null(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit,
-                             OPEN_EXISTING, 0, nullptr));
-    if (Null.Get() == INVALID_HANDLE_VALUE)
-        Fail("CreateFileW NUL");
+    THandle Null(InheritableNul());
 
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
@@ -142,7 +68,7 @@ TVokResult RunVok(const TVokRun& Run) {
     const DWORD Flags = CREATE_NO_WINDOW | (Run.AddressSpace ? CREATE_SUSPENDED : 0);
     if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, Flags, nullptr,
                         Folder.empty() ? nullptr : Folder.c_str(), &Startup, &Process))
-        Fail("CreateProcessW");
+        FailWithLastError("CreateProcessW");
     THandle Child(Process.hProcess);
     if (Run.AddressSpace) {
         *Job.Out() = CreateJobObjectW(nullptr, nullptr);
@@ -153,7 +79,7 @@ TVokResult RunVok(const TVokRun& Run) {
             !SetInformationJobObject(Job.Get(), JobObjectExtendedLimitInformation, &Limit,
                                      sizeof Limit) ||
             !AssignProcessToJobObject(Job.Get(), Child.Get()))
-            Fail("a job with a memory limit");
+            FailWithLastError("a job with a memory limit");
         ResumeThread(Process.hThread);
     }
     CloseHandle(Process.hThread);
@@ -171,7 +97,7 @@ TVokResult RunVok(const TVokRun& Run) {
     WaitForSingleObject(Child.Get(), INFINITE);
     DWORD Code = 0;
     if (!GetExitCodeProcess(Child.Get(), &Code))
-        Fail("GetExitCodeProcess");
+        FailWithLastError("GetExitCodeProcess");
     // An exception ended the process (the counterpart of a signal): its status code.
     if (Code >= 0xC0000000u)
         Result.Signal = static_cast<int>(Code & 0x7FFFFFFFu);
@@ -197,7 +123,7 @@ TScratchFolder::TScratchFolder() {
             return;
         }
         if (GetLastError() != ERROR_ALREADY_EXISTS)
-            Fail("CreateDirectoryW");
+            FailWithLastError("CreateDirectoryW");
     }
     throw std::runtime_error("no free name for a scratch folder");
 }

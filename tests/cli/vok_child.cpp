@@ -152,29 +152,4 @@ int TVokChild::WaitForExit() {
 
 } // namespace vok::test
 
-#else
-
-#include <stdexcept>
-
-namespace vok::test {
-
-// The tests that use a child skip on Windows before they start one.
-TVokChild::TVokChild(const std::vector<std::string>&) {
-    throw std::logic_error("TVokChild works on POSIX systems only");
-}
-TVokChild::~TVokChild() = default;
-bool TVokChild::WaitForStdout(std::string_view, std::size_t) {
-    return false;
-}
-bool TVokChild::WaitForStderr(std::string_view, std::size_t) {
-    return false;
-}
-void TVokChild::CloseStdout() {}
-void TVokChild::Signal(int) {}
-int TVokChild::WaitForExit() {
-    return -1;
-}
-
-} // namespace vok::test
-
 #endif

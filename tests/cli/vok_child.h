@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A `vok` that keeps running (one following a log): started with pipes on its standard output
-// and error, read while it runs, then stopped by the test. POSIX only.
+// and error, read while it runs, then stopped by the test.
 
 #include <chrono>
 #include <string>
@@ -29,7 +29,10 @@ public:
 
     // The reader of standard output goes away.
     void CloseStdout();
+#ifndef _WIN32
+    // Windows has no way to send another process a signal.
     void Signal(int Number);
+#endif
     // Reads standard error to its end and waits for the exit: its code, or -1 when it ended by a
     // signal or had to be killed at the deadline.
     int WaitForExit();
@@ -39,9 +42,15 @@ private:
     bool ReadSome(std::chrono::steady_clock::time_point Until);
     bool WaitFor(const std::string& Into, std::string_view Text, std::size_t From);
 
+#ifdef _WIN32
+    void* Process_ = nullptr;
+    void* OutPipe_ = nullptr;
+    void* ErrPipe_ = nullptr;
+#else
     int Pid_ = -1;
     int OutFd_ = -1;
     int ErrFd_ = -1;
+#endif
     std::string Stdout_;
     std::string Stderr_;
 };

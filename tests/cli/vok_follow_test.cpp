@@ -5,6 +5,7 @@
 
 #include "run_vok.h"
 #include "vok_child.h"
+#include "windows_process.h"
 
 #include <gtest/gtest.h>
 
@@ -29,37 +30,76 @@ std::string Line(const std::string& Date, const std::string& Code, const std::st
     return "WMX\t" + Date + " 08:00:00\t" + Code + "\tTRUE\tFALSE\tAxis1\t" + Description + "\n";
 }
 
-// A writer that keeps the log open, as a controller does, and flushes each write.
+// A writer that keeps the log open, as a controller does, and flushes each write. On Windows it
+// lets others rename the file while it is open, as a logger that rotates its file must.
 class TLogWriter {
 public:
-    explicit TLogWriter(const std::filesystem::path& Path)
-        : Out_(Path, std::ios::binary | std::ios::app) {}
+    explicit TLogWriter(const std::filesystem::path& Path) { Open(Path); }
+    void Open(const std::filesystem::path& Path) {
+#ifdef _WIN32
+        Out_.Close();
+        *Out_.Out() = CreateFileW(Path.wstring().c_str(), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (!Out_.Open())
+            FailWithLastError("CreateFileW");
+#else
+        Out_.close();
+        Out_.open(Path, std::ios::binary | std::ios::app);
+#endif
+    }
+    void Close() {
+#ifdef _WIN32
+        Out_.Close();
+#else
+        Out_.close();
+#endif
+    }
     void Write(const std::string& Bytes) {
+#ifdef _WIN32
+        DWORD Written = 0;
+        if (!WriteFile(Out_.Get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written,
+                       nullptr) ||
+            Written != Bytes.size())
+            FailWithLastError("WriteFile");
+#else
         Out_ << Bytes;
         Out_.flush();
+#endif
     }
 
 private:
+#ifdef _WIN32
+    THandle Out_;
+#else
     std::ofstream Out_;
+#endif
 };
+
+// Ends a following vok as a person does, with Ctrl+C (or a TERM from the system). Windows has no
+// way to send another process a signal: there the reader of its output goes away instead, which
+// ends following the same way.
+void Interrupt(TVokChild& Vok, [[maybe_unused]] int Number) {
+#ifdef _WIN32
+    Vok.CloseStdout();
+#else
+    Vok.Signal(Number);
+#endif
+}
 
 const std::string Existing = Line("2024-03-01", "1001", "Servo alarm on axis 1") +
                              Line("2024-03-01", "205", "Position limit") +
                              Line("2024-03-02", "1001", "Servo ALARM again");
 
-#ifndef _WIN32
-constexpr const char* PosixOnly = nullptr;
+#ifdef _WIN32
+constexpr bool Windows = true;
 #else
-constexpr const char* PosixOnly = "vok is started with fork and exec and stopped by a signal";
+constexpr bool Windows = false;
 #endif
 
 class VokFollowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (PosixOnly)
-            GTEST_SKIP() << PosixOnly;
-        WriteFileBytes(Log(), Existing);
-    }
+    void SetUp() override { WriteFileBytes(Log(), Existing); }
     std::string Log() const { return (Folder.Path() / "ERRORS.txt").string(); }
 
     // Following the log with every date; a summary printed again as soon as it changed.
@@ -133,7 +173,7 @@ TEST_F(VokFollowTest, NewRowsKeepTheFormatWithOneHeader) {
     ASSERT_TRUE(Vok.WaitForStdout("\r\n", Before.Stdout.size()));
     EXPECT_EQ(Vok.Stdout(),
               Before.Stdout + "2024-03-04,08:00:00,1001,Axis1,\"SERVO \"\"hot\"\"\"\r\n");
-    Vok.Signal(SIGTERM);
+    Interrupt(Vok, SIGTERM);
     EXPECT_EQ(Vok.WaitForExit(), 0);
 }
 
@@ -162,6 +202,8 @@ TEST_F(VokFollowTest, SearchGoesOnWithTheFileThatReplacedTheLog) {
 
 // No file under the name for a while: said once, then the file that appears is read whole.
 TEST_F(VokFollowTest, SearchWaitsForALogThatIsGone) {
+    if (Windows)
+        GTEST_SKIP() << "a file deleted on Windows keeps its name until its last reader closes it";
     TVokChild Vok({"search", Log(), "--follow", "--all-dates", "--keyword", "back"});
     ASSERT_TRUE(Vok.WaitForStderr("\n"));
     std::filesystem::remove(Log());
@@ -174,7 +216,7 @@ TEST_F(VokFollowTest, SearchWaitsForALogThatIsGone) {
               std::string::npos)
         << Vok.Stderr();
     EXPECT_EQ(Vok.Stderr().find("gone", Said), std::string::npos) << Vok.Stderr();
-    Vok.Signal(SIGINT);
+    Interrupt(Vok, SIGINT);
     EXPECT_EQ(Vok.WaitForExit(), 0);
 }
 
@@ -197,11 +239,13 @@ TEST_F(VokFollowTest, BadLineEndsWithTheLoadersMessage) {
 
 // Ctrl+C ends following as done, whether it comes while waiting or before anything matched.
 TEST_F(VokFollowTest, InterruptionEndsWithZero) {
+    if (Windows)
+        GTEST_SKIP() << "Windows has no way to send another process a signal";
     const TVokResult Before = SearchNow({"--all-dates", "--keyword", "none such"});
     for (const int Number : {SIGINT, SIGTERM}) {
         TVokChild Vok({"search", Log(), "--follow", "--all-dates", "--keyword", "none such"});
         ASSERT_TRUE(Vok.WaitForStderr("\n"));
-        Vok.Signal(Number);
+        Interrupt(Vok, Number);
         EXPECT_EQ(Vok.WaitForExit(), 0) << Number;
         EXPECT_EQ(Vok.Stdout(), Before.Stdout);
         EXPECT_EQ(Vok.Stderr(), Before.Stderr);
@@ -231,7 +275,7 @@ TEST_F(VokFollowTest, SummaryIsPrintedAgainAfterTheLogGrew) {
     ASSERT_EQ(Replaced.ExitCode, 0);
     ASSERT_TRUE(Vok.WaitForStdout("Only code of the new log\n")) << Vok.Stdout();
     EXPECT_NE(Vok.Stderr().find("reading it from its start\n"), std::string::npos) << Vok.Stderr();
-    Vok.Signal(SIGINT);
+    Interrupt(Vok, SIGINT);
     EXPECT_EQ(Vok.WaitForExit(), 0);
     EXPECT_EQ(Vok.Stdout(), Before.Stdout + "\n" + After.Stdout + "\n" + Replaced.Stdout);
 }
@@ -286,7 +330,7 @@ TEST_F(VokFollowTest, FollowingStartsOnALogWithoutRecordsAndWaitsForThem) {
                                     Line("2024-03-04", "205", "Second record"));
             ASSERT_TRUE(Vok.WaitForStdout("Second record\n")) << Command << " " << Start.Name;
             const TVokResult Plain = RunVok({Command, Log(), "--all-dates"});
-            Vok.Signal(SIGTERM);
+            Interrupt(Vok, SIGTERM);
             EXPECT_EQ(Vok.WaitForExit(), 0) << Command << " " << Start.Name;
             EXPECT_EQ(Vok.Stdout(), Plain.Stdout) << Command << " " << Start.Name;
         }
@@ -370,19 +414,21 @@ TEST_F(VokFollowTest, EveryRecordOnceAndInOrderAcrossRotations) {
     int Written = 0;
     bool WriterFinished = false;
     std::thread Writer([&] {
-        std::ofstream Out(Log(), std::ios::binary | std::ios::app);
+        TLogWriter Out(Log());
         auto Due = std::chrono::steady_clock::now();
         const auto Write = [&](int Count) {
+            std::string Pending;
             for (int I = 0; I < Count; ++I) {
                 const std::string Bytes = Numbered(++Written);
                 if (Written % 97 == 0) {
                     // Now and then a line reaches the file in two pieces.
-                    Out << Bytes.substr(0, 20) << std::flush << Bytes.substr(20);
+                    Out.Write(Pending + Bytes.substr(0, 20));
+                    Pending = Bytes.substr(20);
                 } else {
-                    Out << Bytes;
+                    Pending += Bytes;
                 }
             }
-            Out.flush();
+            Out.Write(Pending);
         };
         for (int Generation = 0; Generation <= Rotations; ++Generation) {
             if (Generation > 0) {
@@ -390,8 +436,8 @@ TEST_F(VokFollowTest, EveryRecordOnceAndInOrderAcrossRotations) {
                     return;
                 std::filesystem::rename(Log(), Log() + ".1");
                 Write(AfterRename);
-                Out.close();
-                Out.open(Log(), std::ios::binary | std::ios::app);
+                Out.Close();
+                Out.Open(Log());
                 Turns.Started(Generation, Written + 1);
             }
             for (int Done = 0; Done < PerGeneration; Done += PerTick) {

@@ -199,8 +199,11 @@ protected:
 };
 
 TEST_F(LoaderFiles, LoadsAFileAndReportsProgressUpToItsSize) {
+    // Progress comes every few megabytes, from the caller's thread between the parts it parses
+    // itself: a file of several such steps, so that one comes before the end however the parts
+    // fall to the threads.
     std::string Bytes;
-    for (int I = 0; I < 200000; ++I)
+    for (int I = 0; I < 1000000; ++I)
         Bytes += Rec(std::to_string(I % 300)) + "\r\n";
     const std::string Path = Write("ERRORS", Bytes);
     TErrorList Errors;
@@ -216,7 +219,7 @@ TEST_F(LoaderFiles, LoadsAFileAndReportsProgressUpToItsSize) {
                                    ++Calls;
                                }));
     EXPECT_EQ(ErrMsg, "");
-    EXPECT_EQ(Errors.size(), 200000u);
+    EXPECT_EQ(Errors.size(), 1000000u);
     EXPECT_EQ(LastRead, Bytes.size());
     EXPECT_EQ(Size, Bytes.size());
     EXPECT_GE(Calls, 2);

@@ -326,8 +326,14 @@ void FollowTest::truncatedRotatedAndReplacedKeepWhatIsShown() {
     static const char Png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01";
     const QString Picture = WriteFile(Dir, "chart.png", QByteArray(Png, sizeof Png - 1));
     W.Seams->Messages.clear();
+#ifdef Q_OS_WIN
+    // Windows lets no file be renamed over one that another program holds open: the picture is
+    // written over the log in place instead.
+    WriteWhole(Path, ReadFile(Picture));
+#else
     std::filesystem::rename(QDir::fromNativeSeparators(Picture).toStdString(),
                             QDir::fromNativeSeparators(Path).toStdString());
+#endif
     QTRY_VERIFY_WITH_TIMEOUT(!W.Get<QCheckBox>("cbFollow")->isChecked(), 3000);
     QCOMPARE(W.Status(), "Stopped following " + Path + ": a line is not an ERRORS record.");
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});

@@ -34,6 +34,8 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 using namespace vok::test;
 using vok::TMessageKind;
@@ -341,7 +343,7 @@ void TrendsTest::chartIsSavedAsPngOrSvg() {
     W.Click("btnSaveChart");
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
     QCOMPARE(W.Seams->Messages.back().Kind, TMessageKind::Error);
-    QVERIFY(W.Seams->Messages.back().Text.contains(Nowhere));
+    QVERIFY(W.Seams->Messages.back().Text.contains(QDir::toNativeSeparators(Nowhere)));
     QVERIFY(!QFile::exists(Nowhere));
 }
 
@@ -354,14 +356,17 @@ void TrendsTest::chartIsNeverSavedOverTheLog() {
     W.Load(Log);
     QVERIFY(BarsOf(W));
     QStringList Targets{Log};
-    if (QFile::link(Log, Link))
+    // A file-system link (QFile::link makes a shell shortcut on Windows, which nothing follows).
+    std::error_code Error;
+    std::filesystem::create_symlink(Log.toStdWString(), Link.toStdWString(), Error);
+    if (!Error)
         Targets << Link;
     for (const QString& Target : Targets) {
         W.Seams->Messages.clear();
         W.Seams->SaveAnswer = Target;
         W.Click("btnSaveChart");
         QCOMPARE(ReadFile(Log), TwelveCodesLog());
-        QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
+        QVERIFY2(W.Seams->Messages.size() == 1, qPrintable(Target));
         QCOMPARE(W.Seams->Messages.front().Kind, TMessageKind::Error);
         QVERIFY(W.Seams->Messages.front().Text.contains(QFileInfo(Target).fileName()));
     }

@@ -42,7 +42,8 @@ if [ -d "$prefix/licenses" ]; then
   cp "$prefix"/licenses/* "$stage/licenses/"
 fi
 # Notices of what the compiler links into every .exe: the MinGW-w64 runtime and winpthreads, and
-# GCC's runtime (libgcc, libstdc++); and of CLI11, whose header vok.exe is built from.
+# GCC's runtime (libgcc, libstdc++); of CLI11, whose header vok.exe is built from; and of zlib,
+# which reads the .gz logs of a set (Debian's libz-mingw-w64, linked statically).
 copy_notice() {
   [ -f "$1" ] || { echo "missing licence notice $1" >&2; exit 1; }
   cp "$1" "$stage/licenses/$2"
@@ -50,6 +51,7 @@ copy_notice() {
 copy_notice /usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-runtime-and-winpthreads.copyright
 copy_notice /usr/share/doc/gcc-mingw-w64-base/copyright gcc-runtime.copyright
 copy_notice /usr/share/doc/libcli11-dev/copyright cli11.copyright
+copy_notice /usr/share/doc/libz-mingw-w64-dev/copyright zlib.copyright
 
 # The program's own object code and source, so that it can be linked again against another Qt.
 cp "$build"/log/libvok_log.a "$build"/query/libvok_query.a "$build"/ui/libvok_ui.a "$stage/relink/"
@@ -63,6 +65,7 @@ qt_modules="Qt Base"
 sources="$(sed 's/^/    /' "$prefix/licenses/SOURCES.txt" 2>/dev/null || echo "    (not recorded)")"
 gcc_version="$(x86_64-w64-mingw32-g++-posix -dumpfullversion 2>/dev/null || echo unknown)"
 mingw_version="$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)"
+zlib_version="$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev 2>/dev/null || echo unknown)"
 cat >"$stage/README-WINDOWS.txt" <<TEXT
 VOK $version for Windows (64-bit)
 ================================
@@ -81,12 +84,13 @@ License, or (at your option) any later version (LICENSE.txt). It comes with NO W
 $( [ -f "$prefix/.vok-qtcharts-installed" ] && printf '%s\n' "vok-gui.exe links Qt Charts, which is licensed under the GPL version 3 only: vok-gui.exe as a" "whole is therefore distributed under the GNU GPL version 3.")
 
 What is inside, each under its own licence (the texts are in the licenses folder):
-  $qt_modules $(sed -n 's/^qtbase [^:]*: //p' "$prefix/licenses/SOURCES.txt" 2>/dev/null)
+  $qt_modules (versions and sources below)
       vok-gui.exe; Qt Base and Qt Svg under LGPL-3.0 (or GPL-2.0/GPL-3.0), Qt Charts under
       GPL-3.0. Qt Base bundles zlib, libpng, libjpeg, FreeType, HarfBuzz, PCRE2, md4c and
       double-conversion (their notices are in qt6-base.copyright).
   PCRE2 (BSD-3-Clause with its exception)       vok.exe and vok-gui.exe (pattern search)
   CLI11 (BSD-3-Clause)                          vok.exe (command line)
+  zlib $zlib_version (Zlib licence), Debian libz-mingw-w64   vok.exe and vok-gui.exe (.gz logs)
   MinGW-w64 runtime and winpthreads $mingw_version (ZPL-2.1, MIT and others)   both
   GCC $gcc_version runtime libraries libgcc and libstdc++ (GPL-3.0 with the GCC Runtime
       Library Exception)                        both

@@ -37,8 +37,6 @@ void ReadAll(THandle& Pipe, std::string& Into, std::optional<std::size_t> CloseA
 } // namespace
 
 TVokResult RunVok(const TVokRun& Run) {
-    std::wstring CommandLine = VokCommandLine(Run.Args);
-
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
     MakePipe(ErrRead, ErrWrite);
     if (Run.StdoutFile) {
@@ -53,22 +51,11 @@ TVokResult RunVok(const TVokRun& Run) {
     }
     if (Run.CloseStdoutAtOnce)
         OutRead.Close();
-    THandle Null(InheritableNul());
-
-    STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    Startup.dwFlags = STARTF_USESTDHANDLES;
-    Startup.hStdInput = Null.Get();
-    Startup.hStdOutput = OutWrite.Get();
-    Startup.hStdError = ErrWrite.Get();
-    const std::wstring Folder = Widen(Run.WorkingFolder.string());
-    PROCESS_INFORMATION Process{};
     // A memory limit is a job's: the child starts suspended, joins the job, then runs.
     THandle Job;
     const DWORD Flags = CREATE_NO_WINDOW | (Run.AddressSpace ? CREATE_SUSPENDED : 0);
-    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, Flags, nullptr,
-                        Folder.empty() ? nullptr : Folder.c_str(), &Startup, &Process))
-        FailWithLastError("CreateProcessW");
+    const PROCESS_INFORMATION Process =
+        StartVok(Run.Args, OutWrite.Get(), ErrWrite.Get(), Flags, Run.WorkingFolder.wstring());
     THandle Child(Process.hProcess);
     if (Run.AddressSpace) {
         *Job.Out() = CreateJobObjectW(nullptr, nullptr);
@@ -86,7 +73,6 @@ TVokResult RunVok(const TVokRun& Run) {
     // Only the child holds the write ends now: the reads end when it does.
     OutWrite.Close();
     ErrWrite.Close();
-    Null.Close();
 
     TVokResult Result;
     std::thread ErrReader([&] { ReadAll(ErrRead, Result.Stderr); });

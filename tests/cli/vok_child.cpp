@@ -101,23 +101,6 @@ bool TVokChild::ReadSome(std::chrono::steady_clock::time_point Until) {
     return true;
 }
 
-bool TVokChild::WaitFor(const std::string& Into, std::string_view Text, std::size_t From) {
-    const auto Until = std::chrono::steady_clock::now() + Deadline;
-    while (Into.find(Text, From) == std::string::npos) {
-        if (!ReadSome(Until))
-            return false;
-    }
-    return true;
-}
-
-bool TVokChild::WaitForStdout(std::string_view Text, std::size_t From) {
-    return WaitFor(Stdout_, Text, From);
-}
-
-bool TVokChild::WaitForStderr(std::string_view Text, std::size_t From) {
-    return WaitFor(Stderr_, Text, From);
-}
-
 void TVokChild::CloseStdout() {
     CloseFd(OutFd_);
 }
@@ -153,3 +136,24 @@ int TVokChild::WaitForExit() {
 } // namespace vok::test
 
 #endif
+
+namespace vok::test {
+
+bool TVokChild::WaitFor(const std::string& Into, std::string_view Text, std::size_t From) {
+    const auto Until = std::chrono::steady_clock::now() + Deadline;
+    while (Into.find(Text, From) == std::string::npos) {
+        if (!ReadSome(Until))
+            return false;
+    }
+    return true;
+}
+
+bool TVokChild::WaitForStdout(std::string_view Text, std::size_t From) {
+    return WaitFor(Stdout_, Text, From);
+}
+
+bool TVokChild::WaitForStderr(std::string_view Text, std::size_t From) {
+    return WaitFor(Stderr_, Text, From);
+}
+
+} // namespace vok::test

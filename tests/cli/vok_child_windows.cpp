@@ -48,21 +48,11 @@ constexpr std::chrono::milliseconds Poll{5};
 } // namespace
 
 TVokChild::TVokChild(const std::vector<std::string>& Args) {
-    std::wstring CommandLine = VokCommandLine(Args);
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
     MakePipe(OutRead, OutWrite);
     MakePipe(ErrRead, ErrWrite);
-    THandle Nul(InheritableNul());
-    STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    Startup.dwFlags = STARTF_USESTDHANDLES;
-    Startup.hStdInput = Nul.Get();
-    Startup.hStdOutput = OutWrite.Get();
-    Startup.hStdError = ErrWrite.Get();
-    PROCESS_INFORMATION Process{};
-    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &Startup, &Process))
-        FailWithLastError("CreateProcessW");
+    const PROCESS_INFORMATION Process =
+        StartVok(Args, OutWrite.Get(), ErrWrite.Get(), CREATE_NO_WINDOW);
     CloseHandle(Process.hThread);
     Process_ = Process.hProcess;
     OutPipe_ = OutRead.Get();
@@ -94,23 +84,6 @@ bool TVokChild::ReadSome(std::chrono::steady_clock::time_point Until) {
             return false;
         std::this_thread::sleep_for(Poll);
     }
-}
-
-bool TVokChild::WaitFor(const std::string& Into, std::string_view Text, std::size_t From) {
-    const auto Until = std::chrono::steady_clock::now() + Deadline;
-    while (Into.find(Text, From) == std::string::npos) {
-        if (!ReadSome(Until))
-            return false;
-    }
-    return true;
-}
-
-bool TVokChild::WaitForStdout(std::string_view Text, std::size_t From) {
-    return WaitFor(Stdout_, Text, From);
-}
-
-bool TVokChild::WaitForStderr(std::string_view Text, std::size_t From) {
-    return WaitFor(Stderr_, Text, From);
 }
 
 void TVokChild::CloseStdout() {

@@ -2,6 +2,7 @@
 #include "windows_process.h"
 
 #ifdef _WIN32
+#include <filesystem>
 #include <system_error>
 
 namespace vok::test {
@@ -36,21 +37,7 @@ void FailWithLastError(const char* What) {
 }
 
 std::wstring Widen(const std::string& Utf8) {
-    if (Utf8.empty())
-        return {};
-    const int Length =
-        MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
-    std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Wide.data(),
-                        Length);
-    return Wide;
-}
-
-std::wstring VokCommandLine(const std::vector<std::string>& Args) {
-    std::wstring CommandLine = Quoted(Widen(VOK_CLI_PATH));
-    for (const std::string& Argument : Args)
-        CommandLine += L" " + Quoted(Widen(Argument));
-    return CommandLine;
+    return std::filesystem::path(std::u8string(Utf8.begin(), Utf8.end())).wstring();
 }
 
 void MakePipe(THandle& Read, THandle& Write) {
@@ -61,13 +48,27 @@ void MakePipe(THandle& Read, THandle& Write) {
         FailWithLastError("SetHandleInformation");
 }
 
-HANDLE InheritableNul() {
+PROCESS_INFORMATION StartVok(const std::vector<std::string>& Args, HANDLE Out, HANDLE Err,
+                             DWORD Flags, const std::wstring& Folder) {
+    std::wstring CommandLine = Quoted(Widen(VOK_CLI_PATH));
+    for (const std::string& Argument : Args)
+        CommandLine += L" " + Quoted(Widen(Argument));
     SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE Nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   &Inherit, OPEN_EXISTING, 0, nullptr);
-    if (Nul == INVALID_HANDLE_VALUE)
+    THandle Nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit,
+                            OPEN_EXISTING, 0, nullptr));
+    if (!Nul.Open())
         FailWithLastError("CreateFileW NUL");
-    return Nul;
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdInput = Nul.Get();
+    Startup.hStdOutput = Out;
+    Startup.hStdError = Err;
+    PROCESS_INFORMATION Process{};
+    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, Flags, nullptr,
+                        Folder.empty() ? nullptr : Folder.c_str(), &Startup, &Process))
+        FailWithLastError("CreateProcessW");
+    return Process;
 }
 
 } // namespace vok::test

@@ -18,8 +18,11 @@ namespace vok::test {
 
 std::wstring Widen(const std::string& Utf8);
 
-// VOK_CLI_PATH and the arguments, each quoted so that CommandLineToArgvW gives it back unchanged.
-std::wstring VokCommandLine(const std::vector<std::string>& Args);
+// Starts VOK_CLI_PATH with Args (each quoted so that CommandLineToArgvW gives it back
+// unchanged), the NUL device as its input, Out and Err as its output and error, in Folder (empty:
+// this process's own).
+PROCESS_INFORMATION StartVok(const std::vector<std::string>& Args, HANDLE Out, HANDLE Err,
+                             DWORD Flags, const std::wstring& Folder = {});
 
 // Owns a handle; closes it once.
 class THandle {
@@ -44,9 +47,6 @@ private:
 
 // A pipe whose write end the child inherits and whose read end stays here.
 void MakePipe(THandle& Read, THandle& Write);
-
-// The NUL device, inheritable, as the child's standard input.
-HANDLE InheritableNul();
 
 } // namespace vok::test
 #endif

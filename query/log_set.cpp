@@ -303,7 +303,8 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
             const TCandidate& Earlier = Kept[It->second];
             if (fs::equivalent(Earlier.Path, File.Path, Error))
                 Why = "is the same file as";
-            else if (SameBytes(Earlier.Path, File.Path))
+            // Empty files are alike without being copies: two machines' fresh logs.
+            else if (File.Size > 0 && SameBytes(Earlier.Path, File.Path))
                 Why = "is a copy of";
             Same = It->second;
         }

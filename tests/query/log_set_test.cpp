@@ -165,13 +165,16 @@ TEST_F(LogSetTest, ReadsEachFileOnce) {
     const fs::path Log = Write("a/ERRORS.log", Record + Record);
     Write("b/ERRORS.log", Record + Record); // a copy, byte for byte
     Write("c/ERRORS.log", Record + Record.substr(0, Record.size() - 3) + "e\r\n"); // same size
+    Write("d/ERRORS.log", ""); // two machines' logs just started: alike, but no copy
+    Write("e/ERRORS.log", "");
     std::error_code Error;
     fs::create_symlink(Log, Root_ / "link.log", Error);
     const bool Linked = !Error;
     TLogSetOptions Options;
     Options.Paths = {Root_.string(), Log.string()};
     const TLogSet Set = Build(Options);
-    EXPECT_EQ(Listed(Set), (std::vector<std::string>{"a | a/ERRORS.log", "c | c/ERRORS.log"}));
+    EXPECT_EQ(Listed(Set), (std::vector<std::string>{"a | a/ERRORS.log", "c | c/ERRORS.log",
+                                                     "d | d/ERRORS.log", "e | e/ERRORS.log"}));
     std::string Notes;
     for (const std::string& Note : Set.Notes)
         Notes += Note + "\n";

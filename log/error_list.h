@@ -63,6 +63,10 @@ struct TFileIdentity {
     friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
 };
 
+namespace detail {
+class TInputFile;
+}
+
 // How far a list read its file.
 struct TListOrigin {
     TFileIdentity Identity;
@@ -70,6 +74,9 @@ struct TListOrigin {
     bool CtrlZ = false;      // a Ctrl-Z ended the file: nothing after it counts
     // The file's bytes before the list's first: a byte-order mark, which the list leaves out.
     std::uint64_t MarkBytes = 0;
+    // A list loaded live keeps the file it was read through until following takes it over: a
+    // rotation between the load and the first look is then still read to its end.
+    std::shared_ptr<detail::TInputFile> File;
 };
 
 // A group: the code texts that are equal but for ASCII letter case ("0x1f" and "0X1F").
@@ -127,6 +134,9 @@ public:
     // in order to go on where the list ends.
     const TListOrigin& Origin() const noexcept { return Origin_; }
     void SetOrigin(const TListOrigin& Origin) noexcept { Origin_ = Origin; }
+    // Lets go of the file the list was read through (TListOrigin::File), which its writer may
+    // want to delete.
+    void CloseFile() noexcept { Origin_.File.reset(); }
     // The list's bytes, as read from the file (the lines in the order read).
     std::string_view Bytes() const noexcept { return {Bytes_.data(), Bytes_.size()}; }
 

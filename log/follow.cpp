@@ -63,6 +63,7 @@ TFollowPosition FollowPositionOf(const TErrorList& Errors) {
     const TListOrigin& Origin = Errors.Origin();
     const std::string_view Bytes = Errors.Bytes();
     Position.Identity = Origin.Identity;
+    Position.File = Origin.File;
     Position.Lines = Origin.Lines;
     Position.Ended = Origin.CtrlZ;
     if (Position.Ended) {

@@ -263,7 +263,7 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
                     TOpenRefusal* Refusal) {
     ErrMsg.clear();
     Errors.clear();
-    const detail::TOpenedText Opened =
+    detail::TOpenedText Opened =
         detail::OpenText(FileName, Mode == TLoadMode::Live, ErrMsg, Refusal);
     if (!Opened.Text)
         return false;
@@ -279,6 +279,8 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
     TListOrigin Origin = Errors.Origin();
     Origin.Identity = Opened.File->Identity();
     Origin.MarkBytes = Text.MarkBytes();
+    if (Mode == TLoadMode::Live)
+        Origin.File = std::move(Opened.File);
     Errors.SetOrigin(Origin);
     return true;
 }

@@ -387,6 +387,8 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
     SetStatusText(ToQString(LoadedStatusText(FErrors, FileName)));
     if (Ui_->cbFollow->isChecked())
         StartFollowing();
+    else
+        FErrors.CloseFile(); // unticked during a load that began ticked
     btnAnalyzeClick();
     if (AfterLoad)
         AfterLoad();
@@ -777,8 +779,11 @@ void TfrmMain::StartFollowing() {
     // Before the first load there is nothing to follow yet: the load that comes starts it.
     if (FLoadedFile.empty())
         return;
+    // The file the list was loaded through, when it was, goes on being read by the follower
+    // alone: the list no longer holds it open once following stops.
     FFollower.emplace(FLoadedFile, FollowPositionOf(FErrors), FErrors.size(),
                       [this](TFollowNotice Notice) { FFollowNotices.push_back(Notice); });
+    FErrors.CloseFile();
     FFollowNotices.clear();
     FFollowedNew = 0;
     FWaitingSince.reset();
@@ -965,6 +970,8 @@ void TfrmMain::TakeReloaded(TErrorList Errors) {
     FWaitingSince.reset();
     if (Ui_->cbFollow->isChecked())
         StartFollowing();
+    else
+        FErrors.CloseFile();
     if (FAnalysedPeriod)
         Analyse(*FAnalysedPeriod, false,
                 [this, SummaryPlace] { RestoreSummaryPlace(SummaryPlace); });

@@ -127,8 +127,8 @@ TEST_P(LogFollowerLooks, TakesAndTellsWhatBecameOfTheFile) {
     }
 }
 
-// The first look opens the file followed, as the window's first look after a load does; from then
-// on the follower reads it through its own handle, under whatever name.
+// A follower that goes on after a live load reads through the handle the load read through, under
+// whatever name; one that starts from the name opens the file at its first look.
 const TAct Nothing = [](const TTempLog&) {};
 const TAct AppendA = [](const TTempLog& L) { L.Append(Rec("101") + Rec("102")); };
 
@@ -177,6 +177,22 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
                     {TFollowNotice::Replaced},
                     {"201"},
+                    {},
+                    1,
+                    false},
+        // Between the load and the first look: what the writer added before and after the
+        // rename is read from the file loaded, then the new one.
+        TFollowCase{"rotated before the first look",
+                    Rec("1"),
+                    {[](const TTempLog& L) {
+                         L.Append(Rec("103"));
+                         L.RotateAway();
+                         L.AppendToOld(Rec("302"));
+                         L.Write(Rec("201"));
+                     },
+                     Nothing},
+                    {TFollowNotice::Replaced},
+                    {"103", "302", "201"},
                     {},
                     1,
                     false},

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "log/byte_source.h"
+#include "log/file_reader.h"
 #include "log/loader.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,11 +202,8 @@ protected:
 };
 
 TEST_F(LoaderFiles, LoadsAFileAndReportsProgressUpToItsSize) {
-    // Progress comes every few megabytes, from the caller's thread between the parts it parses
-    // itself: a file of several such steps, so that one comes before the end however the parts
-    // fall to the threads.
     std::string Bytes;
-    for (int I = 0; I < 1000000; ++I)
+    for (int I = 0; I < 200000; ++I)
         Bytes += Rec(std::to_string(I % 300)) + "\r\n";
     const std::string Path = Write("ERRORS", Bytes);
     TErrorList Errors;
@@ -211,17 +211,28 @@ TEST_F(LoaderFiles, LoadsAFileAndReportsProgressUpToItsSize) {
     std::uint64_t LastRead = 0;
     std::uint64_t Size = 0;
     int Calls = 0;
-    ASSERT_TRUE(LoadErrorsFile(Path, Errors, ErrMsg,
-                               [&](std::uint64_t Read, std::uint64_t Total, std::size_t) {
-                                   EXPECT_GE(Read, LastRead);
-                                   LastRead = Read;
-                                   Size = Total;
-                                   ++Calls;
-                               }));
+    const TLoadProgress Progress = [&](std::uint64_t Read, std::uint64_t Total, std::size_t) {
+        EXPECT_GE(Read, LastRead);
+        LastRead = Read;
+        Size = Total;
+        ++Calls;
+    };
+    ASSERT_TRUE(LoadErrorsFile(Path, Errors, ErrMsg, Progress));
     EXPECT_EQ(ErrMsg, "");
-    EXPECT_EQ(Errors.size(), 1000000u);
+    EXPECT_EQ(Errors.size(), 200000u);
     EXPECT_EQ(LastRead, Bytes.size());
     EXPECT_EQ(Size, Bytes.size());
+    EXPECT_GE(Calls, 1);
+
+    // Progress comes every few megabytes from the caller's thread, between the parts it parses
+    // itself; which parts fall to it depends on the other threads, so the steps before the end
+    // are counted on one thread.
+    const std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(Path);
+    ASSERT_TRUE(File);
+    LastRead = 0;
+    Calls = 0;
+    ASSERT_TRUE(detail::LoadFromSourceOn(*File, Path, Errors, ErrMsg, Progress, nullptr, 1));
+    EXPECT_EQ(LastRead, Bytes.size());
     EXPECT_GE(Calls, 2);
 }
 

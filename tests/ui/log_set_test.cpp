@@ -12,6 +12,8 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -123,6 +125,20 @@ void Drop(QWidget* Window, const QList<QUrl>& Urls) {
     QCoreApplication::sendEvent(Window, &Dropped);
 }
 
+// A machine's log of about Megabytes MB, dated 2024-02-01 to 2024-02-28.
+QByteArray BigLog(int Megabytes, const QByteArray& Code) {
+    QByteArray Log;
+    Log.reserve(Megabytes * 1024 * 1024 + 1024);
+    for (int Record = 0; Log.size() < Megabytes * 1024 * 1024; ++Record) {
+        const QByteArray Date = QStringLiteral("2024-02-%1 10:%2:00")
+                                    .arg(1 + Record % 28, 2, 10, QLatin1Char('0'))
+                                    .arg(Record % 60, 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+        Log += ErrorsLine(Date, Code, "Axis", "Following error " + QByteArray(60, 'x'));
+    }
+    return Log;
+}
+
 const QStringList SummaryTitles = {"Err#", "Freq.", "Source", "Error Description"};
 const QStringList RecordTitles = {"Date", "Time", "Err#", "Source", "Error Description"};
 
@@ -140,6 +156,8 @@ private slots:
     void badFileIsNamedAndThePreviousLoadStays_data();
     void badFileIsNamedAndThePreviousLoadStays();
     void followRefusesASet();
+    void setLoadShowsItsProgress();
+    void cancelledSetLoadKeepsTheEarlierFile();
 };
 
 void LogSetTest::folderRanksAsOneFileInTimeOrder() {
@@ -365,6 +383,59 @@ void LogSetTest::followRefusesASet() {
     W.Settle();
     QVERIFY(!W.Get<QCheckBox>("cbFollow")->isChecked());
     QVERIFY(W.Status().startsWith(QStringLiteral("Follow reads one file; ")));
+}
+
+void LogSetTest::setLoadShowsItsProgress() {
+    const QTemporaryDir Dir;
+    for (const int Machine : {1, 2, 3}) {
+        const QString Folder = QStringLiteral("M%1").arg(Machine);
+        QVERIFY(QDir(Dir.path()).mkpath(Folder));
+        WriteFile(Dir, Folder + "/ERRORS.log", BigLog(1, QByteArray::number(Machine)));
+    }
+    const TWindowUnderTest W = MakeWindow();
+    QList<int> Values;
+    auto* Bar = W.Get<QProgressBar>("pbLoad");
+    QObject::connect(Bar, &QProgressBar::valueChanged, Bar, [&](int Value) { Values << Value; });
+    OpenFolder(W, Dir.path());
+    QVERIFY(W.Seams->Messages.empty());
+    // File by file, up to the whole of the set's bytes.
+    QVERIFY2(Values.size() >= 3, qPrintable(QString::number(Values.size())));
+    QVERIFY(std::is_sorted(Values.begin(), Values.end()));
+    QCOMPARE(Values.back(), 1000);
+    QVERIFY(!W.Get<QWidget>("pnlLoadProgress")->isVisible());
+}
+
+void LogSetTest::cancelledSetLoadKeepsTheEarlierFile() {
+    const QTemporaryDir Dir, Single;
+    const QString All = WriteFleet(Dir, Single);
+    QVERIFY(QDir(Dir.path()).mkpath("M9"));
+    WriteFile(Dir, "M9/ERRORS.log", BigLog(8, "9"));
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(All);
+    const QString Status = W.Status();
+    const QStringList Codes = ColumnTexts(W.Get<QTableView>("grdSummary"), 0);
+
+    auto* Panel = W.Get<QWidget>("pnlLoadProgress");
+    auto* Bar = W.Get<QProgressBar>("pbLoad");
+    bool Cancelled = false;
+    // As soon as the load has started, from the event loop.
+    QObject::connect(
+        Bar, &QProgressBar::valueChanged, Bar,
+        [&] {
+            if (Cancelled || !Panel->isVisible())
+                return;
+            Cancelled = true;
+            W.Get<QPushButton>("btnCancelLoad")->click();
+        },
+        Qt::QueuedConnection);
+    OpenFolder(W, Dir.path());
+    QVERIFY(Cancelled);
+    QVERIFY(W.Seams->Messages.empty());
+    QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), All);
+    QVERIFY2(W.Status().endsWith("cancelled; " + All + " is still loaded"), qPrintable(W.Status()));
+    QCOMPARE(ColumnTexts(W.Get<QTableView>("grdSummary"), 0), Codes);
+    W.Click("btnAnalyze");
+    QCOMPARE(W.Status(), Status);
 }
 
 QTEST_MAIN(LogSetTest)

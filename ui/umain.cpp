@@ -513,7 +513,15 @@ void TfrmMain::SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOutco
         ErrMsg = NoRecordsMessage(Label);
     if (!ErrMsg.empty()) {
         KeepLoaded();
-        SetStatusText(ToQString(std::string(LoadFailedText) + ' ' + ErrMsg));
+        // The status line holds one line: each of the message's line breaks becomes a space.
+        std::string Status = std::string(LoadFailedText) + ' ';
+        for (std::size_t At = 0; At < ErrMsg.size(); ++At) {
+            const bool Break = ErrMsg[At] == '\r' || ErrMsg[At] == '\n';
+            if (Break && ErrMsg[At] == '\r' && At + 1 < ErrMsg.size() && ErrMsg[At + 1] == '\n')
+                ++At;
+            Status += Break ? ' ' : ErrMsg[At];
+        }
+        SetStatusText(ToQString(Status));
         ShowErrorReport(ToQString(ErrMsg));
         return;
     }

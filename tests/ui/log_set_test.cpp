@@ -357,6 +357,8 @@ void LogSetTest::badFileIsNamedAndThePreviousLoadStays() {
     QVERIFY2(Status.contains(QFileInfo(Bad).fileName()), qPrintable(Status));
     QVERIFY2(Status.contains(QStringLiteral("M3")), qPrintable(Status));
     QVERIFY2(Status.contains(Says), qPrintable(Status));
+    // On the status line's one line.
+    QVERIFY(!Status.contains(u'\n') && !Status.contains(u'\r'));
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
     QCOMPARE(W.Seams->Messages.back().Kind, vok::TMessageKind::Error);
     // What was loaded before is still loaded, and named.

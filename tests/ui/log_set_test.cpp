@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -178,6 +179,13 @@ void LogSetTest::folderRanksAsOneFileInTimeOrder() {
     const QString Counts = One.Status().section(QStringLiteral(" from "), 0, 0);
     QVERIFY2(W.Status().startsWith(Counts), qPrintable(W.Status()));
     QCOMPARE(W.Status(), One.Status());
+
+    // The Trends page's context of every code, and its words, are the file's.
+    const auto* Context = W.Get<QTableView>("grdContext");
+    QCOMPARE(RowCount(Context), 4);
+    for (int Row = 0; Row < RowCount(Context); ++Row)
+        QCOMPARE(RowTexts(Context, Row), RowTexts(One.Get<QTableView>("grdContext"), Row));
+    QCOMPARE(W.Get<QLabel>("lblTrend")->text(), One.Get<QLabel>("lblTrend")->text());
 
     // Searched over the set as over the file: the same rows, in time order.
     for (const TWindowUnderTest* Each : {&One, &W}) {

@@ -127,8 +127,11 @@ std::filesystem::path CommonFolderOf(const std::vector<std::string>& Paths) {
         if (Error)
             Path = PathOfText(Text);
         Path = Path.lexically_normal();
-        if (!IsFolder(Text) || !Path.has_filename())
-            Path = Path.has_filename() ? Path.parent_path() : Path.parent_path().parent_path();
+        // "Logs/" names the folder Logs; a file stands in its folder.
+        if (!Path.has_filename())
+            Path = Path.parent_path();
+        if (!IsFolder(Text))
+            Path = Path.parent_path();
         if (!Common) {
             Common = Path;
             continue;

@@ -232,8 +232,10 @@ void LogSetTest::oneMachineGetsNoMachinesColumn() {
     WriteFile(Dir, "ERRORS.log.1", ErrorsLine("2024-02-01 08:00:00", "17"));
     WriteFile(Dir, "ERRORS.log", ErrorsLine("2024-02-02 08:00:00", "17"));
     const TWindowUnderTest W = MakeWindow();
-    OpenFolder(W, Dir.path());
+    // Named with a separator at its end, as one may type it.
+    OpenFolder(W, QDir::toNativeSeparators(Dir.path() + '/'));
     QVERIFY(W.Seams->Messages.empty());
+    QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), "2 files in " + Native(PathOf(Dir.path())));
     const auto* Grid = W.Get<QTableView>("grdSummary");
     QCOMPARE(ColumnTitled(Grid, "Machines"), -1);
     QCOMPARE(RowTexts(Grid, 0), QStringList({"17", "2", "SRC", "text"}));

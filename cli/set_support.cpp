@@ -38,19 +38,6 @@ std::vector<std::string> ContextColumns(const TRequest& Request, bool Machines) 
     return Names;
 }
 
-// Per group of Errors, the machines whose records of the period it holds.
-std::vector<std::set<std::uint32_t>> MachinesOfGroups(const TLoadedSet& Loaded, const TLogSet& Set,
-                                                      const TDateRange& Range) {
-    std::vector<std::set<std::uint32_t>> Machines(Loaded.Errors.GroupCount());
-    for (std::size_t I = 0; I < Loaded.Errors.size(); ++I) {
-        const std::int32_t Day = Loaded.Errors.DayNumberAt(I);
-        if (Day < Range.FromDay || Day > Range.ToDay)
-            continue;
-        Machines[Loaded.Errors.GroupAt(I)].insert(Set.Files[Loaded.FileOf[I]].MachineIndex);
-    }
-    return Machines;
-}
-
 } // namespace
 
 bool IsSetRequest(const TRequest& Request) {
@@ -124,25 +111,7 @@ std::string SetStatusText(const TOpenedSet& Opened, const std::vector<TSkippedFi
 }
 
 std::string SetLabel(const TRequest& Request) {
-    std::string Label;
-    for (const std::string& File : Request.Files) {
-        if (!Label.empty())
-            Label += ", ";
-        Label += File;
-    }
-    return Label.empty() ? Request.File : Label;
-}
-
-std::optional<std::string> SetFileAt(const TLogSet& Set, const std::string& Path) {
-    std::error_code Error;
-    const std::filesystem::path Target = PathOfText(Path);
-    if (!std::filesystem::exists(Target, Error))
-        return std::nullopt;
-    for (const TSetFile& File : Set.Files) {
-        if (std::filesystem::equivalent(Target, PathOfText(File.Path), Error))
-            return File.Path;
-    }
-    return std::nullopt;
+    return Request.Files.empty() ? Request.File : SetPathsLabel(Request.Files);
 }
 
 TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Range,
@@ -164,7 +133,7 @@ TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Ran
         GroupsOfRows(Loaded.Errors, Table.Summary, Table.Shown);
     const bool ManyMachines = Opened.Set.Machines.size() > 1;
     const std::vector<std::set<std::uint32_t>> Machines =
-        ManyMachines ? MachinesOfGroups(Loaded, Opened.Set, Range)
+        ManyMachines ? MachinesOfGroups(Loaded.Errors, Loaded.FileOf, Opened.Set, Range)
                      : std::vector<std::set<std::uint32_t>>{};
 
     const TTableWriter Writer(Request.Format, ContextColumns(Request, ManyMachines));

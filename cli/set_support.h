@@ -38,8 +38,6 @@ std::string SetStatusText(const TOpenedSet& Opened, const std::vector<TSkippedFi
 
 // The set's paths as the report names them.
 std::string SetLabel(const TRequest& Request);
-// The file of the set that Path names, if any: a report must not overwrite a log.
-std::optional<std::string> SetFileAt(const TLogSet& Set, const std::string& Path);
 
 // summary --context over a set, from its records loaded in time order.
 TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Range,

@@ -339,4 +339,26 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
     return std::nullopt;
 }
 
+std::string SetPathsLabel(const std::vector<std::string>& Paths) {
+    std::string Label;
+    for (const std::string& Path : Paths) {
+        if (!Label.empty())
+            Label += ", ";
+        Label += Path;
+    }
+    return Label;
+}
+
+std::optional<std::string> SetFileAt(const TLogSet& Set, const std::string& Path) {
+    std::error_code Error;
+    const std::filesystem::path Target = PathOfText(Path);
+    if (!std::filesystem::exists(Target, Error))
+        return std::nullopt;
+    for (const TSetFile& File : Set.Files) {
+        if (std::filesystem::equivalent(Target, PathOfText(File.Path), Error))
+            return File.Path;
+    }
+    return std::nullopt;
+}
+
 } // namespace vok

@@ -72,6 +72,11 @@ bool IsVokReportStart(std::string_view Head) noexcept;
 std::filesystem::path PathOfText(std::string_view Utf8);
 std::string TextOfPath(const std::filesystem::path& Path);
 
+// The paths a set was given as, as a report names them: joined by ", ".
+std::string SetPathsLabel(const std::vector<std::string>& Paths);
+// The file of the set that Path names, if any: a report must not overwrite a log.
+std::optional<std::string> SetFileAt(const TLogSet& Set, const std::string& Path);
+
 // Checks a --machine-from pattern: the reason it cannot be used, or nullopt.
 std::optional<std::string> MachinePatternFault(const std::string& Pattern);
 

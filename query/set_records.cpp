@@ -40,7 +40,7 @@ struct TFileLines {
 } // namespace
 
 std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions& Options,
-                                      TLoadedSet& Loaded) {
+                                      TLoadedSet& Loaded, const TSetFileLoaded& FileLoaded) {
     Loaded.Errors.clear();
     Loaded.FileOf.clear();
     std::vector<TFileLines> Files(Set.Files.size());
@@ -62,6 +62,8 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
     const auto FileDone = [&](std::size_t File, bool Read) {
         if (!Read)
             Files[File] = TFileLines{};
+        if (FileLoaded)
+            FileLoaded(File, Files[File].Lines.size());
     };
     if (std::optional<std::string> Failure =
             StreamLogSet<TPart>(Set, Options, Begin, Commit, FileDone, Loaded.Skipped))
@@ -97,6 +99,19 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
     if (!Bytes.empty() && !LoadErrorsBytes(Bytes, "the set's records", Loaded.Errors, ErrMsg))
         return ErrMsg;
     return std::nullopt;
+}
+
+std::vector<std::set<std::uint32_t>> MachinesOfGroups(const TErrorList& Errors,
+                                                      std::span<const std::uint32_t> FileOf,
+                                                      const TLogSet& Set, const TDateRange& Range) {
+    std::vector<std::set<std::uint32_t>> Machines(Errors.GroupCount());
+    for (std::size_t I = 0; I < Errors.size() && I < FileOf.size(); ++I) {
+        const std::int32_t Day = Errors.DayNumberAt(I);
+        if (Day < Range.FromDay || Day > Range.ToDay)
+            continue;
+        Machines[Errors.GroupAt(I)].insert(Set.Files[FileOf[I]].MachineIndex);
+    }
+    return Machines;
 }
 
 } // namespace vok

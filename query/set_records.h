@@ -5,12 +5,17 @@
 // loaded file. It holds the whole set in memory, as a loaded file does.
 
 #include "log_set.h"
+#include "period.h"
 #include "set_reading.h"
 
 #include "log/error_list.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,9 +27,19 @@ struct TLoadedSet {
     std::vector<TSkippedFile> Skipped; // with KeepGoing
 };
 
+// Told of each file of a set once its reading has ended, with the records kept of it (none when
+// it could not be read): how far a long load has come.
+using TSetFileLoaded = std::function<void(std::size_t File, std::size_t Records)>;
+
 // Loads every file of Set. The failure that ends the answer (a file's name and the loader's
 // message), or nullopt. Throws TLoadCancelled when Stop is set.
 std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions& Options,
-                                      TLoadedSet& Loaded);
+                                      TLoadedSet& Loaded, const TSetFileLoaded& FileLoaded = {});
+
+// Per group of Errors (loaded from Set, FileOf telling each record's file), the machines whose
+// records dated within Range it holds.
+std::vector<std::set<std::uint32_t>> MachinesOfGroups(const TErrorList& Errors,
+                                                      std::span<const std::uint32_t> FileOf,
+                                                      const TLogSet& Set, const TDateRange& Range);
 
 } // namespace vok

@@ -13,10 +13,19 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vok {
+
+// Where each record of a list loaded from a set of logs came from.
+struct TRecordOrigins {
+    std::vector<std::uint32_t> FileOf;     // per record, its file
+    std::vector<std::string> FileTexts;    // per file, as the grid names it
+    std::vector<std::string> MachineTexts; // per file, the machine that wrote it
+};
 
 class TDetailTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -29,12 +38,21 @@ public:
         {"Source", 60},
         {"Error Description", 620},
     }};
+    // Shown after "Time" for the records of a set of logs.
+    static constexpr TGridColumn MachineColumn{"Machine", 90};
+    static constexpr TGridColumn FileColumn{"File", 160};
+    static constexpr int ColMachine = ColTime + 1;
+    static constexpr int ColFile = ColTime + 2;
 
     explicit TDetailTableModel(QObject* Parent = nullptr);
 
-    // Shows the records of Errors at Indices, in that order. Errors must outlive the rows or be
-    // released from them first by KeepOwnCopy.
-    void ShowMatches(const TErrorList& Errors, std::vector<std::size_t> Indices);
+    // Shows the records of Errors at Indices, in that order; with Origins, the machine and file of
+    // each too. Errors and Origins must outlive the rows or be released from them first by
+    // KeepOwnCopy.
+    void ShowMatches(const TErrorList& Errors, std::vector<std::size_t> Indices,
+                     const TRecordOrigins* Origins = nullptr);
+    // The column the grid shows at Column.
+    const TGridColumn& ColumnAt(int Column) const;
     // Copies the texts of the rows shown, so that the list they came from can change.
     void KeepOwnCopy();
     void Clear();
@@ -46,9 +64,19 @@ public:
                         int Role = Qt::DisplayRole) const override;
 
 private:
-    using TCopiedRow = std::array<std::string, ColumnCount>;
+    // The record's columns, then the machine and the file.
+    static constexpr int AllColumns = ColumnCount + 2;
+    using TCopiedRow = std::array<std::string, AllColumns>;
+
+    bool WithOrigins() const { return Errors_ ? Origins_ != nullptr : CopiedOrigins_; }
+    // The logical column (a TColumn, or ColumnCount for the machine, ColumnCount + 1 for the
+    // file) shown at Column.
+    int Logical(int Column) const;
+    std::string_view CellOf(std::size_t Row, int Logical) const;
 
     const TErrorList* Errors_ = nullptr;
+    const TRecordOrigins* Origins_ = nullptr;
+    bool CopiedOrigins_ = false;
     std::vector<std::size_t> Indices_;
     std::vector<TCopiedRow> Copied_;
 };

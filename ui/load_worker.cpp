@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace vok {
@@ -27,15 +29,7 @@ void TLoadWorker::Load(const std::string& FileName, TLoadMode Mode,
     Job->Work = [this, FileName, Mode, Outcome, Serial](const std::atomic<bool>& Stopped) {
         const TLoadProgress Progress = [this, Serial](std::uint64_t BytesRead,
                                                       std::uint64_t FileSize, std::size_t Records) {
-            // Handed to the window's thread; a report that arrives after the load ended is
-            // dropped.
-            QMetaObject::invokeMethod(
-                this,
-                [this, Serial, BytesRead, FileSize, Records] {
-                    if (Current_ && Current_->Serial == Serial && !Current_->Stop->load())
-                        emit progress(BytesRead, FileSize, Records);
-                },
-                Qt::QueuedConnection);
+            PostProgress(Serial, BytesRead, FileSize, Records);
         };
         try {
             const bool Loaded = Loader_(FileName, Outcome->Errors, Outcome->ErrMsg, Progress,
@@ -60,6 +54,81 @@ void TLoadWorker::Load(const std::string& FileName, TLoadMode Mode,
         Done(std::move(*Outcome));
     };
     Enqueue(std::move(Job));
+}
+
+void TLoadWorker::LoadSet(std::vector<std::string> Paths,
+                          std::function<void(TSetLoadOutcome Outcome)> Done) {
+    auto Job = std::make_unique<TJob>();
+    Job->Kind = TJobKind::Load;
+    auto Outcome = std::make_shared<TSetLoadOutcome>();
+    const std::shared_ptr<std::atomic<bool>> Stop = Job->Stop;
+    const std::uint64_t Serial = NextSerial_;
+    Job->Work = [this, Paths = std::move(Paths), Outcome,
+                 Serial](const std::atomic<bool>& Stopped) {
+        try {
+            // A folder's walk is part of the load: a big tree takes its time too.
+            TLogSetOptions Options;
+            Options.Paths = Paths;
+            if (std::optional<std::string> Failure = BuildLogSet(Options, Outcome->Set)) {
+                Outcome->End = TSetLoadOutcome::TEnd::Refused;
+                Outcome->ErrMsg = std::move(*Failure);
+                return;
+            }
+            std::vector<std::uint64_t> Sizes;
+            std::uint64_t Total = 0;
+            for (const TSetFile& File : Outcome->Set.Files) {
+                std::error_code Error;
+                const std::uintmax_t Size =
+                    std::filesystem::file_size(PathOfText(File.Path), Error);
+                Sizes.push_back(Error ? 0 : static_cast<std::uint64_t>(Size));
+                Total += Sizes.back();
+            }
+            std::uint64_t Read = 0;
+            std::size_t Records = 0;
+            PostProgress(Serial, 0, Total, 0);
+            TSetReadOptions Reading;
+            Reading.Stop = &Stopped;
+            std::optional<std::string> Failure = LoadLogSet(
+                Outcome->Set, Reading, Outcome->Loaded, [&](std::size_t File, std::size_t Kept) {
+                    Read += Sizes[File];
+                    Records += Kept;
+                    PostProgress(Serial, Read, Total, Records);
+                });
+            if (Failure) {
+                Outcome->End = TSetLoadOutcome::TEnd::Refused;
+                Outcome->ErrMsg = std::move(*Failure);
+            } else {
+                Outcome->End = TSetLoadOutcome::TEnd::Loaded;
+            }
+        } catch (const TLoadCancelled&) {
+            Outcome->End = TSetLoadOutcome::TEnd::Cancelled;
+        } catch (...) {
+            Outcome->End = TSetLoadOutcome::TEnd::ReadFailed;
+            Outcome->Failure = std::current_exception();
+        }
+        if (Outcome->End != TSetLoadOutcome::TEnd::Loaded || Stopped.load())
+            Outcome->Loaded = TLoadedSet{};
+    };
+    Job->Done = [Outcome, Stop, Done = std::move(Done)](std::exception_ptr) {
+        if (Stop->load()) {
+            Outcome->Loaded = TLoadedSet{};
+            Outcome->End = TSetLoadOutcome::TEnd::Cancelled;
+        }
+        Done(std::move(*Outcome));
+    };
+    Enqueue(std::move(Job));
+}
+
+void TLoadWorker::PostProgress(std::uint64_t Serial, std::uint64_t BytesRead, std::uint64_t Size,
+                               std::size_t Records) {
+    // Handed to the window's thread; a report that arrives after the load ended is dropped.
+    QMetaObject::invokeMethod(
+        this,
+        [this, Serial, BytesRead, Size, Records] {
+            if (Current_ && Current_->Serial == Serial && !Current_->Stop->load())
+                emit progress(BytesRead, Size, Records);
+        },
+        Qt::QueuedConnection);
 }
 
 void TLoadWorker::Run(TJobKind Kind, TWork Work, TDone Done) {

@@ -15,6 +15,8 @@
 
 #include "log/error_list.h"
 #include "log/loader.h"
+#include "query/log_set.h"
+#include "query/set_records.h"
 
 #include <QObject>
 
@@ -27,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QThread;
 
@@ -44,6 +47,16 @@ struct TLoadOutcome {
     TErrorList Errors;                         // the records, when End is Loaded
     std::string ErrMsg;                        // the loader's message, when End is Refused
     TOpenRefusal Refusal = TOpenRefusal::None; // why the file was not opened, when Refused
+    std::exception_ptr Failure; // what broke off the reading (or found no memory), when ReadFailed
+};
+
+// What came of loading a log set.
+struct TSetLoadOutcome {
+    enum class TEnd { Loaded, Refused, ReadFailed, Cancelled };
+    TEnd End = TEnd::Cancelled;
+    TLogSet Set;        // the files, when End is Loaded
+    TLoadedSet Loaded;  // their records in time order, when End is Loaded
+    std::string ErrMsg; // why the set could not be made or read (its file named), when Refused
     std::exception_ptr Failure; // what broke off the reading (or found no memory), when ReadFailed
 };
 
@@ -75,6 +88,9 @@ public:
     // included (a load stopped by the person, or by the worker's end, which then calls nothing).
     void Load(const std::string& FileName, TLoadMode Mode,
               std::function<void(TLoadOutcome Outcome)> Done);
+    // Makes the log set of Paths (files and folders) and loads every record of it, once the jobs
+    // before it have ended, as Load does one file; progress counts the bytes of the files read.
+    void LoadSet(std::vector<std::string> Paths, std::function<void(TSetLoadOutcome Outcome)> Done);
     // Runs Work once the jobs before it have ended, then Done.
     void Run(TJobKind Kind, TWork Work, TDone Done);
     // Done, once every job asked for so far has ended.
@@ -119,6 +135,9 @@ private:
     void JobEnded();
     // Waits for the running job's thread, lets it go and puts the cursor back.
     void EndThread();
+    // Reports progress of the load Serial from the worker thread, dropped once it has ended.
+    void PostProgress(std::uint64_t Serial, std::uint64_t BytesRead, std::uint64_t Size,
+                      std::size_t Records);
 
     TLoaderFunction Loader_;
     std::deque<std::unique_ptr<TJob>> Queue_;

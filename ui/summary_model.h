@@ -24,6 +24,9 @@ public:
         {"Source", 60},
         {"Error Description", 700},
     }};
+    // Shown after "Freq." when the rows come from a set of logs of several machines.
+    static constexpr TGridColumn MachinesColumn{"Machines", 70, true};
+    static constexpr int ColMachines = ColCount + 1;
     // The count of a row as a number, in the "Freq." column.
     static constexpr int CountRole = Qt::UserRole;
 
@@ -31,6 +34,12 @@ public:
 
     // Shows the entries of Summary that Shown selects, in that order.
     void SetRows(const TSummaryList& Summary, const std::vector<std::size_t>& Shown);
+    // The same, with per entry of Summary the number of machines that saw its code: a
+    // "Machines" column.
+    void SetRows(const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
+                 const std::vector<std::size_t>& Machines);
+    // The column the grid shows at Column.
+    const TGridColumn& ColumnAt(int Column) const;
     void Clear();
     // The cells of the rows shown, as the report copies them.
     const std::vector<TReportRow>& Rows() const { return Rows_; }
@@ -42,7 +51,11 @@ public:
                         int Role = Qt::DisplayRole) const override;
 
 private:
+    // The logical column (a TColumn, or ColMachines past them) shown at Column.
+    int Logical(int Column) const;
+
     std::vector<TReportRow> Rows_;
+    std::vector<std::size_t> Machines_; // per row shown; empty: no such column
     std::vector<std::int64_t> Counts_;
 };
 

@@ -27,8 +27,10 @@
 #include "query/report.h"
 #include "query/report_input.h"
 #include "query/report_writer.h"
+#include "query/set_records.h"
 #include "query/summary_rows.h"
 #include "query/text.h"
+#include "query/trend.h"
 #include "summary_model.h"
 #include "trends_page.h"
 #include "ui_umain.h"
@@ -108,6 +110,73 @@ std::string LoadedStatusText(const TErrorList& Errors, const std::string& FileNa
     return "Loaded " + std::to_string(Errors.size()) + " error records (" +
            std::string(Errors.DateTextAt(0)) + " to " +
            std::string(Errors.DateTextAt(Errors.size() - 1)) + ") from " + FileName;
+}
+
+bool IsFolder(const std::string& Name) {
+    std::error_code Error;
+    return !Name.empty() && std::filesystem::is_directory(PathOfText(Name), Error);
+}
+
+// The folder that holds everything Paths name (a folder given holds itself), shown with the
+// system's separators; empty when they share none.
+std::filesystem::path CommonFolderOf(const std::vector<std::string>& Paths) {
+    std::optional<std::filesystem::path> Common;
+    for (const std::string& Text : Paths) {
+        std::error_code Error;
+        std::filesystem::path Path = std::filesystem::absolute(PathOfText(Text), Error);
+        if (Error)
+            Path = PathOfText(Text);
+        Path = Path.lexically_normal();
+        // "Logs/" names the folder Logs; a file stands in its folder.
+        if (!Path.has_filename())
+            Path = Path.parent_path();
+        if (!IsFolder(Text))
+            Path = Path.parent_path();
+        if (!Common) {
+            Common = Path;
+            continue;
+        }
+        std::filesystem::path Shared;
+        auto Mine = Common->begin();
+        for (auto Theirs = Path.begin();
+             Mine != Common->end() && Theirs != Path.end() && *Mine == *Theirs; ++Mine, ++Theirs)
+            Shared /= *Theirs;
+        Common = Shared;
+    }
+    return Common ? Common->make_preferred() : std::filesystem::path();
+}
+
+// What the path edit shows for a loaded set: "12 files in D:\Logs\Line3".
+std::string SetNameText(const std::vector<std::string>& Paths, const TLogSet& Set) {
+    std::string Text =
+        std::to_string(Set.Files.size()) + (Set.Files.size() == 1 ? " file" : " files");
+    const std::filesystem::path Folder = CommonFolderOf(Paths);
+    if (!Folder.empty())
+        Text += " in " + TextOfPath(Folder);
+    return Text;
+}
+
+// Where each record of a loaded set came from, as the Details page names it: a file by its path
+// below the set's folder.
+TRecordOrigins OriginsOf(const std::vector<std::string>& Paths, const TLogSet& Set,
+                         std::vector<std::uint32_t> FileOf) {
+    TRecordOrigins Origins;
+    Origins.FileOf = std::move(FileOf);
+    const std::filesystem::path Folder = CommonFolderOf(Paths);
+    for (const TSetFile& File : Set.Files) {
+        std::filesystem::path Path = PathOfText(File.Path);
+        std::error_code Error;
+        const std::filesystem::path Absolute = std::filesystem::absolute(Path, Error);
+        if (!Error && !Folder.empty()) {
+            const std::filesystem::path Below =
+                Absolute.lexically_normal().lexically_relative(Folder);
+            if (!Below.empty() && *Below.begin() != "..")
+                Path = Below;
+        }
+        Origins.FileTexts.push_back(TextOfPath(Path.make_preferred()));
+        Origins.MachineTexts.push_back(File.Machine);
+    }
+    return Origins;
 }
 
 // The folder of a file, for a dialog to open in.
@@ -194,6 +263,7 @@ void TfrmMain::ConnectEvents() {
     connect(LoadPanel_, &TLoadProgressPanel::cancelRequested, Loader_, &TLoadWorker::Cancel);
 
     connect(Ui_->btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
+    connect(Ui_->btnFolder, &QPushButton::clicked, this, &TfrmMain::btnFolderClick);
     connect(Ui_->btnLoad, &QPushButton::clicked, this, &TfrmMain::btnLoadClick);
     connect(Ui_->sePastDays, &QSpinBox::valueChanged, this, &TfrmMain::sePastDaysChange);
     connect(Ui_->deFrom, &TDateEdit::changed, this, &TfrmMain::DateRangeChange);
@@ -265,9 +335,17 @@ void TfrmMain::FormDropFiles(const std::vector<std::string>& FileNames) {
     Handle([&] {
         if (FileNames.empty() || Busy())
             return;
-        Ui_->edtFile->SetFileName(FileNames.front());
-        LoadFile(FileNames.front());
+        OpenPaths(FileNames);
     });
+}
+
+void TfrmMain::OpenPaths(const std::vector<std::string>& Paths) {
+    if (Paths.size() == 1 && !IsFolder(Paths.front())) {
+        Ui_->edtFile->SetFileName(Paths.front());
+        LoadFile(Paths.front());
+        return;
+    }
+    LoadSet(Paths);
 }
 
 void TfrmMain::btnBrowseClick() {
@@ -280,13 +358,29 @@ void TfrmMain::btnBrowseClick() {
                 {Typed.lastIndexOf(u'\\'), Typed.lastIndexOf(u'/'), Typed.lastIndexOf(u':')});
             dlgOpen.Directory = Typed.left(Separator + 1);
         }
-        const std::optional<QString> Chosen = Seams_->ChooseFileToOpen(this, dlgOpen);
-        if (!Chosen)
+        const std::optional<QStringList> Chosen = Seams_->ChooseFilesToOpen(this, dlgOpen);
+        if (!Chosen || Chosen->isEmpty())
             return;
-        dlgOpen.Directory = FolderOf(*Chosen);
-        const std::string FileName = FileNameFromQString(*Chosen);
-        Ui_->edtFile->SetFileName(FileName);
-        LoadFile(FileName);
+        dlgOpen.Directory = FolderOf(Chosen->constFirst());
+        std::vector<std::string> FileNames;
+        for (const QString& Name : *Chosen)
+            FileNames.push_back(FileNameFromQString(Name));
+        OpenPaths(FileNames);
+    });
+}
+
+void TfrmMain::btnFolderClick() {
+    Handle([this] {
+        if (Busy())
+            return;
+        TFileDialogSettings Dialog;
+        Dialog.Title = QStringLiteral("Select a folder of ERRORS logs");
+        Dialog.Directory = dlgOpen.Directory;
+        const std::optional<QString> Chosen = Seams_->ChooseFolderToOpen(this, Dialog);
+        if (!Chosen || Chosen->isEmpty())
+            return;
+        dlgOpen.Directory = *Chosen;
+        LoadSet({FileNameFromQString(*Chosen)});
     });
 }
 
@@ -304,16 +398,29 @@ void TfrmMain::btnLoadClick() {
     });
 }
 
+void TfrmMain::LockForLoad() {
+    // Everything that acts on the records waits for the new ones; the rest of the window stays in
+    // use.
+    LoadLock_.emplace(std::initializer_list<QWidget*>{
+        Ui_->btnBrowse, Ui_->btnFolder, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop, Ui_->cbShowAll,
+        Ui_->cbNonRec, Ui_->btnSaveReport, Ui_->btnShowDetail});
+}
+
 void TfrmMain::LoadFile(const std::string& FileName, std::function<void()> AfterLoad) {
     if (Busy())
         return; // one load at a time; the controls that start one are disabled meanwhile
+    // The path edit names the set loaded, or a folder typed: the set is read (again).
+    if (FSet && FileName == FLoadedFile) {
+        LoadSet(FSet->Paths, std::move(AfterLoad));
+        return;
+    }
+    if (IsFolder(FileName)) {
+        LoadSet({FileName}, std::move(AfterLoad));
+        return;
+    }
     // A trend drawn for the list about to go is no longer wanted.
     Loader_->CancelJobs(TJobKind::Trend);
-    // Everything that acts on the records waits for the new ones; the rest of the window stays in
-    // use.
-    LoadLock_.emplace(std::initializer_list<QWidget*>{Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze,
-                                                      Ui_->seTop, Ui_->cbShowAll, Ui_->cbNonRec,
-                                                      Ui_->btnSaveReport, Ui_->btnShowDetail});
+    LockForLoad();
     // A log to follow may be held open by the machine writing it, and its last line may be half
     // written.
     Loader_->Load(FileName, Ui_->cbFollow->isChecked() ? TLoadMode::Live : TLoadMode::Snapshot,
@@ -356,6 +463,7 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
         DetailModel_->Clear();
         FShownSearch.reset();
         FErrors.clear();
+        FSet.reset();
         std::string Status = LoadFailedText;
         if (Outcome.Refusal == TOpenRefusal::WrittenByAnother) {
             // The box keeps the loader's message as it stands; the status line says why and what
@@ -367,15 +475,80 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
         ShowErrorReport(ToQString(ErrMsg));
         return;
     }
+    // The rows on the Details page view the set's origins too, when a set was loaded.
+    DetailModel_->KeepOwnCopy();
+    FSet.reset();
+    TakeLoaded(FileName, std::move(Outcome.Errors), AfterLoad);
+}
+
+void TfrmMain::LoadSet(std::vector<std::string> Paths, std::function<void()> AfterLoad) {
+    if (Busy() || Paths.empty())
+        return;
+    Loader_->CancelJobs(TJobKind::Trend);
+    LockForLoad();
+    SetStatusText(LoadingStatusText(FileNameToQString(SetPathsLabel(Paths))));
+    Loader_->LoadSet(Paths,
+                     [this, Paths, AfterLoad = std::move(AfterLoad)](TSetLoadOutcome Outcome) {
+                         LoadLock_.reset();
+                         Handle([&] { SetLoadEnded(Paths, std::move(Outcome), AfterLoad); });
+                     });
+}
+
+void TfrmMain::SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOutcome Outcome,
+                            const std::function<void()>& AfterLoad) {
+    const std::string Label = SetPathsLabel(Paths);
+    // What was loaded before stays, whatever came of this load; the path names it again.
+    const auto KeepLoaded = [this] {
+        if (!FLoadedFile.empty())
+            Ui_->edtFile->SetFileName(FLoadedFile);
+    };
+    if (Outcome.End == TSetLoadOutcome::TEnd::Cancelled) {
+        if (!isVisible())
+            return;
+        KeepLoaded();
+        SetStatusText(LoadCancelledText(FileNameToQString(Label), FileNameToQString(FLoadedFile)));
+        return;
+    }
+    std::string ErrMsg = std::move(Outcome.ErrMsg);
+    if (Outcome.End == TSetLoadOutcome::TEnd::ReadFailed)
+        ErrMsg = ReadFailureText(Label, Outcome.Failure);
+    else if (Outcome.End == TSetLoadOutcome::TEnd::Loaded && Outcome.Loaded.Errors.empty())
+        ErrMsg = NoRecordsMessage(Label);
+    if (!ErrMsg.empty()) {
+        KeepLoaded();
+        // The status line holds one line: each of the message's line breaks becomes a space.
+        std::string Status = std::string(LoadFailedText) + ' ';
+        for (std::size_t At = 0; At < ErrMsg.size(); ++At) {
+            const bool Break = ErrMsg[At] == '\r' || ErrMsg[At] == '\n';
+            if (Break && ErrMsg[At] == '\r' && At + 1 < ErrMsg.size() && ErrMsg[At + 1] == '\n')
+                ++At;
+            Status += Break ? ' ' : ErrMsg[At];
+        }
+        SetStatusText(ToQString(Status));
+        ShowErrorReport(ToQString(ErrMsg));
+        return;
+    }
+    Loader_->CancelRecordJobs();
+    const std::string Name = SetNameText(Paths, Outcome.Set);
+    Ui_->edtFile->SetFileName(Name);
+    // The rows on the Details page view the origins about to be replaced too.
+    DetailModel_->KeepOwnCopy();
+    TRecordOrigins Origins = OriginsOf(Paths, Outcome.Set, std::move(Outcome.Loaded.FileOf));
+    FSet = TShownSet{Paths, std::move(Outcome.Set), std::move(Origins)};
+    TakeLoaded(Name, std::move(Outcome.Loaded.Errors), AfterLoad);
+}
+
+void TfrmMain::TakeLoaded(const std::string& Name, TErrorList Errors,
+                          const std::function<void()>& AfterLoad) {
     // The rows on the Details page and the last result's texts view the list about to be
     // replaced; the detail rows stay on their page.
     DetailModel_->KeepOwnCopy();
     FShownSearch.reset();
-    FLoadedFile = FileName;
+    FLoadedFile = Name;
     // The last analysis was of another file (or of this one as it was); it must never stand
     // under this name, also when the analysis below stops early.
     ClearAnalysis();
-    FErrors = std::move(Outcome.Errors);
+    FErrors = std::move(Errors);
     {
         const TUpdatingScope Updating(FUpdating);
         TCalendarDate Date;
@@ -384,12 +557,15 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
         if (TryParseIsoDate(FErrors.DateTextAt(FErrors.size() - 1), Date))
             Ui_->deTo->SetDate(Date);
     }
-    SetStatusText(ToQString(LoadedStatusText(FErrors, FileName)));
-    if (Ui_->cbFollow->isChecked())
+    SetStatusText(ToQString(LoadedStatusText(FErrors, Name)));
+    if (Ui_->cbFollow->isChecked() && !FSet)
         StartFollowing();
     else
         FErrors.CloseFile(); // unticked during a load that began ticked
     btnAnalyzeClick();
+    // A set is not followed: the refusal comes after what the analysis says.
+    if (Ui_->cbFollow->isChecked() && FSet)
+        StartFollowing();
     if (AfterLoad)
         AfterLoad();
 }
@@ -464,6 +640,7 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
         std::string FirstDate;
         std::string LastDate;
         THealth Health;
+        std::vector<std::size_t> Machines;
     };
     const auto Result = std::make_shared<TAnalysis>();
     const auto TakeSummary = [this, Result, Period, TrendPeriod, WithTrends,
@@ -472,6 +649,7 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
         FTotal = Result->Total;
         FFirstDate = std::move(Result->FirstDate);
         FLastDate = std::move(Result->LastDate);
+        FMachineCounts = std::move(Result->Machines);
         FAnalysed = true;
         FAnalysedPeriod = Period;
         FTrendPeriod = TrendPeriod;
@@ -479,9 +657,11 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
         if (AfterSummary)
             AfterSummary();
     };
+    // The codes of a set of several machines tell how many of them saw each.
+    const TShownSet* const Set = FSet && FSet->Set.Machines.size() > 1 ? &*FSet : nullptr;
     Loader_->Run(
         TJobKind::Records,
-        [this, Result, &Errors = std::as_const(FErrors), Range, TrendPeriod,
+        [this, Result, &Errors = std::as_const(FErrors), Range, TrendPeriod, Set,
          TakeSummary](const std::atomic<bool>& Stop) {
             THealthOptions HealthOptions;
             HealthOptions.KeepBursts = true; // the chattering table lists each code's bursts
@@ -492,6 +672,16 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
             });
             BuildSummary(Errors, Range.FromDay, Range.ToDay, Result->Summary, Result->Total,
                          Result->FirstDate, Result->LastDate);
+            if (Set) {
+                const std::vector<std::set<std::uint32_t>> Machines =
+                    MachinesOfGroups(Errors, Set->Origins.FileOf, Set->Set, Range);
+                std::vector<std::size_t> All(Result->Summary.size());
+                for (std::size_t Row = 0; Row < All.size(); ++Row)
+                    All[Row] = Row;
+                for (const std::uint32_t Group : GroupsOfRows(Errors, Result->Summary, All))
+                    Result->Machines.push_back(Group < Machines.size() ? Machines[Group].size()
+                                                                       : std::size_t{0});
+            }
             // The job lives until its end reaches the window, after this: Stop is still there.
             QMetaObject::invokeMethod(
                 this,
@@ -524,7 +714,10 @@ void TfrmMain::ShowSummary(bool WithTrends) {
     Options.ShowAll = Ui_->cbShowAll->isChecked();
     Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
     const std::vector<std::size_t> Shown = ShownSummaryRows(FSummary, Options);
-    SummaryModel_->SetRows(FSummary, Shown);
+    const int Columns = SummaryModel_->columnCount();
+    SummaryModel_->SetRows(FSummary, Shown, FMachineCounts);
+    if (SummaryModel_->columnCount() != Columns)
+        FitColumns(Ui_->grdSummary, *SummaryModel_);
     SetStatusText(
         ToQString(SummaryStatusText(FTotal, FSummary.size(), Shown.size(), FFirstDate, FLastDate)));
     if (WithTrends)
@@ -619,7 +812,7 @@ void TfrmMain::ShowHealthRecords(std::vector<THealthSpan> Spans,
                 if (Failure)
                     std::rethrow_exception(Failure);
                 const std::size_t Count = Found->size();
-                DetailModel_->ShowMatches(FErrors, std::move(*Found));
+                ShowDetailRows(std::move(*Found));
                 // These rows come from no search the person typed: a grown log does not redo
                 // them.
                 FShownSearch.reset();
@@ -689,7 +882,7 @@ void TfrmMain::ShowDetails(const TShownSearch& Search, std::function<void(bool F
                         Then(false);
                     return;
                 }
-                DetailModel_->ShowMatches(FErrors, std::move(Answer->Result.Shown));
+                ShowDetailRows(std::move(Answer->Result.Shown));
                 FShownSearch = Search;
                 SetStatusText(ToQString(Answer->StatusText));
                 if (Then)
@@ -732,7 +925,7 @@ void TfrmMain::btnSaveReportClick() {
         dlgSave.Directory = FolderOf(*Chosen);
         const std::string Target = FileNameFromQString(*Chosen);
         const std::string Text =
-            ReportText(GatherReportInput(FLoadedFile,
+            ReportText(GatherReportInput(FSet ? SetPathsLabel(FSet->Paths) : FLoadedFile,
                                          TAnalysisFigures{.Summary = FSummary,
                                                           .Total = FTotal,
                                                           .FirstDate = FFirstDate,
@@ -741,7 +934,15 @@ void TfrmMain::btnSaveReportClick() {
                                          Seams_->ReportTimestamp())) +
             (Ui_->cbHealthReport->isChecked() ? HealthReportText(Ui_->tsHealth->Health())
                                               : std::string());
-        const TReportWriteResult Written = WriteReportFile(Target, Text, FLoadedFile);
+        // A report never takes the place of a log it is about.
+        if (FSet) {
+            if (const std::optional<std::string> Log = SetFileAt(FSet->Set, Target)) {
+                ShowErrorReport(ToQString(SameAsInputText(Target, *Log)));
+                return;
+            }
+        }
+        const TReportWriteResult Written =
+            WriteReportFile(Target, Text, FSet ? FSet->Set.Files.front().Path : FLoadedFile);
         if (!Written.Saved()) {
             ShowErrorReport(ToQString(Written.Message));
             return;
@@ -756,6 +957,19 @@ void TfrmMain::grdSummaryResize() {
 
 void TfrmMain::grdDetailResize() {
     FitLastColumn(Ui_->grdDetail);
+}
+
+void TfrmMain::ShowDetailRows(std::vector<std::size_t> Indices) {
+    const int Columns = DetailModel_->columnCount();
+    DetailModel_->ShowMatches(FErrors, std::move(Indices), FSet ? &FSet->Origins : nullptr);
+    if (DetailModel_->columnCount() != Columns)
+        FitColumns(Ui_->grdDetail, *DetailModel_);
+}
+
+template <typename TModel> void TfrmMain::FitColumns(QTableView* Grid, const TModel& Model) {
+    for (int Column = 0; Column < Model.columnCount(); ++Column)
+        Grid->setColumnWidth(Column, Model.ColumnAt(Column).Width);
+    FitLastColumn(Grid);
 }
 
 void TfrmMain::FitLastColumn(QTableView* Grid) {
@@ -779,6 +993,11 @@ void TfrmMain::StartFollowing() {
     // Before the first load there is nothing to follow yet: the load that comes starts it.
     if (FLoadedFile.empty())
         return;
+    if (FSet) {
+        StopFollowing("Follow reads one file; " + FLoadedFile +
+                      " are loaded. Load one of them to follow it.");
+        return;
+    }
     // The file the list was loaded through, when it was, goes on being read by the follower
     // alone: the list no longer holds it open once following stops.
     FFollower.emplace(FLoadedFile, FollowPositionOf(FErrors), FErrors.size(),
@@ -1018,6 +1237,7 @@ void TfrmMain::ClearAnalysis() {
     FAnalysed = false;
     FAnalysedPeriod.reset();
     FSummary.clear();
+    FMachineCounts.clear();
     FTotal = 0;
     FFirstDate.clear();
     FLastDate.clear();

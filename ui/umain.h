@@ -14,6 +14,7 @@
 #include "query/period.h"
 #include "query/trend.h"
 #include "ui/controls_lock.h"
+#include "ui/detail_model.h"
 #include "ui/grid_place.h"
 #include "ui/load_worker.h"
 #include "ui/window_seams.h"
@@ -37,7 +38,6 @@ class TfrmMain;
 
 namespace vok {
 
-class TDetailTableModel;
 class TLoadProgressPanel;
 class TLogWatcher;
 class TSummaryTableModel;
@@ -57,6 +57,7 @@ public:
 private slots:
     void FormDropFiles(const std::vector<std::string>& FileNames);
     void btnBrowseClick();
+    void btnFolderClick();
     void btnLoadClick();
     void sePastDaysChange();
     void DateRangeChange();
@@ -97,6 +98,17 @@ private:
     void LoadFile(const std::string& FileName, std::function<void()> AfterLoad = {});
     void LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
                    const std::function<void()>& AfterLoad);
+    // Opens what a person chose or dropped: one file as ever, several files or a folder as a set.
+    void OpenPaths(const std::vector<std::string>& Paths);
+    // Loads the log set of Paths on the worker, as LoadFile loads one file.
+    void LoadSet(std::vector<std::string> Paths, std::function<void()> AfterLoad = {});
+    void SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOutcome Outcome,
+                      const std::function<void()>& AfterLoad);
+    // Takes the records of a load under the name the path edit shows for them, and analyses them.
+    void TakeLoaded(const std::string& Name, TErrorList Errors,
+                    const std::function<void()>& AfterLoad);
+    // Locks what acts on the records while a load runs.
+    void LockForLoad();
     // True when the file the path names is loaded; otherwise loads it (AfterLoad once it has).
     bool EnsureLoaded(std::function<void()> AfterLoad = {});
     bool GetDateRange(TDateRange& Range);
@@ -126,6 +138,10 @@ private:
     void ShowFollowedRecords();
     void SetStatusAfterJobs(const std::string& Text);
     void FitLastColumn(QTableView* Grid);
+    // Shows the records of FErrors at Indices on the Details page, with their origins for a set.
+    void ShowDetailRows(std::vector<std::size_t> Indices);
+    // The widths of the columns a grid's model shows now, once its columns changed.
+    template <typename TModel> void FitColumns(QTableView* Grid, const TModel& Model);
 
     void LoadCommandLineFile();
     bool Busy() const;
@@ -137,7 +153,16 @@ private:
 
     TErrorList FErrors;
     TSummaryList FSummary;
-    std::string FLoadedFile;
+    std::string FLoadedFile; // the file, or for a set the text the path edit shows for it
+    // The set of logs loaded, when what is loaded is one.
+    struct TShownSet {
+        std::vector<std::string> Paths; // as chosen: what loads it again
+        TLogSet Set;
+        TRecordOrigins Origins; // of the records of FErrors
+    };
+    std::optional<TShownSet> FSet;
+    // Per entry of FSummary, the machines that saw its code; empty for one machine.
+    std::vector<std::size_t> FMachineCounts;
     std::int64_t FTotal = 0;
     std::string FFirstDate;
     std::string FLastDate;

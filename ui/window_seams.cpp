@@ -43,6 +43,22 @@ std::optional<QString> RunFileDialog(QWidget* Parent, const TFileDialogSettings&
     return Dialog.selectedFiles().constFirst();
 }
 
+QStringList RunOpenFilesDialog(QWidget* Parent, const TFileDialogSettings& Settings,
+                               QFileDialog::FileMode Mode) {
+    QFileDialog Dialog(Parent, Settings.Title, Settings.Directory);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(Mode);
+    if (Mode == QFileDialog::Directory)
+        Dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    else
+        Dialog.setNameFilters(Settings.Filters);
+    Dialog.setViewMode(QFileDialog::Detail);
+    Dialog.setSizeGripEnabled(true);
+    if (Dialog.exec() != QDialog::Accepted)
+        return {};
+    return Dialog.selectedFiles();
+}
+
 class TDesktopSeams final : public TWindowSeams {
 public:
     void ShowMessage(QWidget* Parent, TMessageKind Kind, const QString& Text) override {
@@ -56,6 +72,22 @@ public:
     std::optional<QString> ChooseFileToOpen(QWidget* Parent,
                                             const TFileDialogSettings& Dialog) override {
         return RunFileDialog(Parent, Dialog, QFileDialog::AcceptOpen);
+    }
+
+    std::optional<QStringList> ChooseFilesToOpen(QWidget* Parent,
+                                                 const TFileDialogSettings& Dialog) override {
+        QStringList Chosen = RunOpenFilesDialog(Parent, Dialog, QFileDialog::ExistingFiles);
+        if (Chosen.isEmpty())
+            return std::nullopt;
+        return Chosen;
+    }
+
+    std::optional<QString> ChooseFolderToOpen(QWidget* Parent,
+                                              const TFileDialogSettings& Dialog) override {
+        const QStringList Chosen = RunOpenFilesDialog(Parent, Dialog, QFileDialog::Directory);
+        if (Chosen.isEmpty())
+            return std::nullopt;
+        return Chosen.constFirst();
     }
 
     std::optional<QString> ChooseFileToSave(QWidget* Parent,

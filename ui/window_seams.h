@@ -42,6 +42,19 @@ public:
     // An existing file to open, or nothing when the person cancelled.
     virtual std::optional<QString> ChooseFileToOpen(QWidget* Parent,
                                                     const TFileDialogSettings& Dialog) = 0;
+    // One or several existing files to open, or nothing when the person cancelled. Unless a
+    // seam says otherwise, the one file of ChooseFileToOpen.
+    virtual std::optional<QStringList> ChooseFilesToOpen(QWidget* Parent,
+                                                         const TFileDialogSettings& Dialog) {
+        std::optional<QString> One = ChooseFileToOpen(Parent, Dialog);
+        if (!One)
+            return std::nullopt;
+        return QStringList{*One};
+    }
+    // An existing folder, or nothing when the person cancelled. Dialog gives the title and where
+    // to start.
+    virtual std::optional<QString> ChooseFolderToOpen(QWidget* Parent,
+                                                      const TFileDialogSettings& Dialog) = 0;
     // A file to write, the person having agreed to replace it if it exists; nothing on cancel.
     virtual std::optional<QString> ChooseFileToSave(QWidget* Parent,
                                                     const TFileDialogSettings& Dialog) = 0;

@@ -70,7 +70,7 @@ private slots:
     void browseOpensInTheTypedFolder_data();
     void browseOpensInTheTypedFolder();
     void browseCancelledChangesNothing();
-    void dropLoadsTheFirstFile();
+    void dropOfOneFileLoadsIt();
     void dropOfNoLocalFileIsIgnored();
     void failedLoadClearsTheResult_data();
     void failedLoadClearsTheResult();
@@ -204,13 +204,12 @@ void LoadingTest::browseCancelledChangesNothing() {
     QVERIFY(W.Seams->Messages.empty());
 }
 
-void LoadingTest::dropLoadsTheFirstFile() {
+// Several files dropped are a set of logs (see the log set tests); one is loaded as ever.
+void LoadingTest::dropOfOneFileLoadsIt() {
     const QTemporaryDir Dir;
     const QString First = WriteFile(Dir, "ERRORS 1 #%.txt", TwelveCodesLog());
-    const QString Second = WriteFile(Dir, "ERRORS2.txt", "not a log\n");
     const TWindowUnderTest W = MakeWindow();
-    Drop(W.Window.get(), {QUrl::fromLocalFile(First), QUrl::fromLocalFile(Second),
-                          QUrl::fromLocalFile(Dir.filePath("missing"))});
+    Drop(W.Window.get(), {QUrl::fromLocalFile(First)});
     QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), First);
     QCOMPARE(W.Seams->Loads, 1);
     QVERIFY(W.Seams->Messages.empty());

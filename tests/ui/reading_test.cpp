@@ -22,10 +22,10 @@ using vok::TMessageKind;
 
 namespace {
 
-const QStringList TopPanel = {"edtFile",        "btnBrowse",     "cbFollow",  "btnLoad",
-                              "rbPastDays",     "sePastDays",    "deFrom",    "deTo",
-                              "btnAnalyze",     "seTop",         "cbShowAll", "cbNonRec",
-                              "cbHealthReport", "btnSaveReport", "pcMain"};
+const QStringList TopPanel = {"edtFile",  "btnBrowse",      "btnFolder",     "cbFollow",
+                              "btnLoad",  "rbPastDays",     "sePastDays",    "deFrom",
+                              "deTo",     "btnAnalyze",     "seTop",         "cbShowAll",
+                              "cbNonRec", "cbHealthReport", "btnSaveReport", "pcMain"};
 
 // The named control a focus widget belongs to (a date edit's inner line edit is the date edit,
 // the page tabs are the page control).

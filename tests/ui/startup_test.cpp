@@ -94,6 +94,7 @@ void StartupTest::controlTextsAtStart_data() {
         {"lblFile", "ERRORS file:"},
         {"edtFile", ""},
         {"btnBrowse", "..."},
+        {"btnFolder", "Folder..."},
         {"btnLoad", "Load"},
         {"rbPastDays", "Past"},
         {"lblDays", "days"},
@@ -200,6 +201,7 @@ void StartupTest::windowSizeAndFixedControls_data() {
     QTest::newRow("pnlTop") << "pnlTop" << 960 << 108;
     QTest::newRow("edtFile") << "edtFile" << 0 << 23;
     QTest::newRow("btnBrowse") << "btnBrowse" << 34 << 23;
+    QTest::newRow("btnFolder") << "btnFolder" << 70 << 23;
     QTest::newRow("btnLoad") << "btnLoad" << 70 << 23;
     QTest::newRow("sePastDays") << "sePastDays" << 62 << 23;
     QTest::newRow("deFrom") << "deFrom" << 108 << 23;
@@ -226,7 +228,7 @@ void StartupTest::windowSizeAndFixedControls() {
 
 void StartupTest::rightHandControlsFollowTheRightEdge() {
     const TWindowUnderTest W = MakeWindow();
-    const QStringList Right = {"btnBrowse", "btnLoad", "btnAnalyze", "btnSaveReport"};
+    const QStringList Right = {"btnBrowse", "btnFolder", "btnLoad", "btnAnalyze", "btnSaveReport"};
     const QStringList Left = {"lblFile", "rbPastDays", "sePastDays", "rbRange", "deFrom",
                               "deTo",    "seTop",      "cbShowAll",  "cbNonRec"};
     auto Places = [&](const QStringList& Names) {
@@ -270,10 +272,10 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
     // until "Regular expression" is checked.
     W.Get<QTabWidget>("pcMain")->setCurrentIndex(1);
     const QStringList Names = {
-        "edtFile",  "btnBrowse",      "cbFollow",      "btnLoad",    "rbPastDays", "sePastDays",
-        "rbRange",  "deFrom",         "deTo",          "btnAnalyze", "seTop",      "cbShowAll",
-        "cbNonRec", "cbHealthReport", "btnSaveReport", "pcMain",     "edtCode",    "edtKeyword",
-        "cbRegex",  "btnShowDetail",  "grdDetail"};
+        "edtFile",    "btnBrowse", "btnFolder",      "cbFollow",      "btnLoad",    "rbPastDays",
+        "sePastDays", "rbRange",   "deFrom",         "deTo",          "btnAnalyze", "seTop",
+        "cbShowAll",  "cbNonRec",  "cbHealthReport", "btnSaveReport", "pcMain",     "edtCode",
+        "edtKeyword", "cbRegex",   "btnShowDetail",  "grdDetail"};
     W.Get<QWidget>("edtFile")->setFocus();
     QStringList Visited;
     for (qsizetype Step = 0; Step + 1 < Names.size(); ++Step) {
@@ -289,9 +291,9 @@ void StartupTest::tabMovesFocusInLayoutOrder() {
 void StartupTest::noButtonIsTheDefault() {
     const TWindowUnderTest W = MakeWindow({}, false);
     const QList<QPushButton*> Buttons = W.Window->findChildren<QPushButton*>();
-    // The five of the layout, the Cancel of a running load and the "Save Chart..." of the Trends
+    // The six of the layout, the Cancel of a running load and the "Save Chart..." of the Trends
     // and Health pages.
-    QCOMPARE(Buttons.size(), 8);
+    QCOMPARE(Buttons.size(), 9);
     for (const QPushButton* Button : Buttons) {
         QVERIFY2(!Button->isDefault(), qPrintable(Button->objectName()));
         QVERIFY2(!Button->autoDefault(), qPrintable(Button->objectName()));

@@ -26,6 +26,19 @@ std::optional<QString> TFakeSeams::ChooseFileToOpen(QWidget*, const TFileDialogS
     return OpenAnswer;
 }
 
+std::optional<QStringList> TFakeSeams::ChooseFilesToOpen(QWidget* Parent,
+                                                         const TFileDialogSettings& Dialog) {
+    if (!OpenAnswers)
+        return TWindowSeams::ChooseFilesToOpen(Parent, Dialog);
+    OpenDialogs.push_back(Dialog);
+    return OpenAnswers;
+}
+
+std::optional<QString> TFakeSeams::ChooseFolderToOpen(QWidget*, const TFileDialogSettings& Dialog) {
+    FolderDialogs.push_back(Dialog);
+    return FolderAnswer;
+}
+
 std::optional<QString> TFakeSeams::ChooseFileToSave(QWidget*, const TFileDialogSettings& Dialog) {
     SaveDialogs.push_back(Dialog);
     return SaveAnswer;

@@ -32,6 +32,10 @@ public:
     void ShowMessage(QWidget* Parent, TMessageKind Kind, const QString& Text) override;
     std::optional<QString> ChooseFileToOpen(QWidget* Parent,
                                             const TFileDialogSettings& Dialog) override;
+    std::optional<QStringList> ChooseFilesToOpen(QWidget* Parent,
+                                                 const TFileDialogSettings& Dialog) override;
+    std::optional<QString> ChooseFolderToOpen(QWidget* Parent,
+                                              const TFileDialogSettings& Dialog) override;
     std::optional<QString> ChooseFileToSave(QWidget* Parent,
                                             const TFileDialogSettings& Dialog) override;
     TCalendarDate Today() override;
@@ -48,6 +52,10 @@ public:
     std::vector<TFileDialogSettings> OpenDialogs;
     std::vector<TFileDialogSettings> SaveDialogs;
     std::optional<QString> OpenAnswer; // nothing: the person cancels
+    // When set, the files the person picks in the open dialog, instead of OpenAnswer alone.
+    std::optional<QStringList> OpenAnswers;
+    std::vector<TFileDialogSettings> FolderDialogs;
+    std::optional<QString> FolderAnswer;
     std::optional<QString> SaveAnswer;
     TCalendarDate TodayDate{2024, 3, 1};
     std::string Timestamp = "2024-03-01 12:34:56";

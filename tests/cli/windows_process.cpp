@@ -65,10 +65,16 @@ PROCESS_INFORMATION StartVok(const std::vector<std::string>& Args, HANDLE Out, H
     Startup.hStdOutput = Out;
     Startup.hStdError = Err;
     PROCESS_INFORMATION Process{};
-    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, Flags, nullptr,
-                        Folder.empty() ? nullptr : Folder.c_str(), &Startup, &Process))
-        FailWithLastError("CreateProcessW");
-    return Process;
+    // Wine under a heavy load now and then refuses to start a process with ERROR_INTERNAL_ERROR,
+    // before any of vok runs: that is tried again, anything else fails the test.
+    for (int Attempt = 1;; ++Attempt) {
+        if (CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, Flags, nullptr,
+                           Folder.empty() ? nullptr : Folder.c_str(), &Startup, &Process))
+            return Process;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || Attempt == 5)
+            FailWithLastError("CreateProcessW");
+        Sleep(100 * Attempt);
+    }
 }
 
 } // namespace vok::test

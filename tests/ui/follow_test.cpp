@@ -176,7 +176,12 @@ void FollowTest::replacedFileIsLoadedAgainWhole() {
     W.Load(Path);
     // Rotated: the machine starts a new log under the same name.
     const QString Rotated = WriteFile(Dir, "ERRORS.new", Records("77", 4));
-    std::filesystem::rename(Rotated.toStdString(), Path.toStdString());
+#ifdef Q_OS_WIN
+    // Windows lets no file be renamed over one that another program holds open: the log is
+    // renamed away first, as a Windows logger rotates.
+    std::filesystem::rename(Path.toStdWString(), (Path + ".1").toStdWString());
+#endif
+    std::filesystem::rename(Rotated.toStdWString(), Path.toStdWString());
     QTRY_COMPARE_WITH_TIMEOUT(W.Seams->Loads, 2, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(CountOf(W, "77"), 4, 2000);
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 1);
@@ -194,6 +199,9 @@ void FollowTest::vanishedFileStopsAndKeepsWhatIsLoaded() {
     ChooseAllDays(W);
     W.Get<QCheckBox>("cbFollow")->setChecked(true);
     W.Load(Path);
+#ifdef Q_OS_WIN
+    QSKIP("a file deleted on Windows keeps its name until its last reader closes it");
+#endif
     QVERIFY(QFile::remove(Path));
     // A new file may come under the name (a rotation): it is waited for, what is shown staying.
     QTRY_COMPARE_WITH_TIMEOUT(W.Status(),

@@ -284,8 +284,8 @@ void LogSetTest::reportOfASetIsTheReportOfOneFile() {
     QByteArray OneReport = ReadFile(Single.filePath("one report.txt"));
     QByteArray SetReport = ReadFile(Single.filePath("set report.txt"));
     QVERIFY(!SetReport.isEmpty());
-    OneReport.replace(All.toUtf8(), "LOG");
-    SetReport.replace(Dir.path().toUtf8(), "LOG");
+    OneReport.replace(QDir::toNativeSeparators(All).toUtf8(), "LOG");
+    SetReport.replace(QDir::toNativeSeparators(Dir.path()).toUtf8(), "LOG");
     QCOMPARE(SetReport, OneReport);
 
     // A report is never written over a log of the set.

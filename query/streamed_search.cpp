@@ -4,6 +4,7 @@
 #include "keyword_finder.h"
 #include "pattern_matcher.h"
 #include "pattern_texts.h"
+#include "text_filter.h"
 
 #include "log/error_record.h"
 #include "log/file_reader.h"
@@ -24,15 +25,11 @@ namespace {
 // How many rows are kept while the file is read; more are shown by a second reading.
 constexpr std::size_t KeptRows = MaxDetailRows;
 
-// What a record must pass: the period, the code, then the description's text: Scan found in it
-// (a keyword, or the longest run every match of the pattern holds), each of AlsoFound, and the
-// pattern.
+// What a record must pass: the period, the code, then the description's text.
 struct TSearchFilter {
     TDateRange Range;
     std::string_view Code;
-    std::optional<TKeywordFinder> Scan;
-    std::vector<TKeywordFinder> AlsoFound;
-    const TPatternMatcher* Pattern = nullptr;
+    TTextFilter Text;
     // Set once a record the pattern is too complex for has been taken in file order: the parts
     // after it need not match any more, the answer is that record.
     std::atomic<bool> PatternGivenUp{false};
@@ -75,9 +72,10 @@ struct TSearchPart {
     }
 
     bool ScanIn(std::string_view Description) {
-        if (!Filter->Scan || Filter->Scan->empty())
+        const TKeywordFinder* const Scan = Filter->Text.Scan();
+        if (Scan == nullptr || Scan->empty())
             return true;
-        const TKeywordFinder& Finder = *Filter->Scan;
+        const TKeywordFinder& Finder = *Scan;
         const char* const Begin = Description.data();
         if (NextPlace == nullptr || NextPlace < Begin) {
             const std::size_t Place =
@@ -87,13 +85,12 @@ struct TSearchPart {
         return NextPlace != SpanEnd && NextPlace + Finder.size() <= Begin + Description.size();
     }
 
-    bool PatternMatches(std::uint64_t Index, const TErrorRec& Rec) {
+    bool TextMatches(std::uint64_t Index, const TErrorRec& Rec) {
         // Once the answer is a record the pattern is too complex for, no later match counts.
-        if (TooComplex || Filter->PatternGivenUp.load(std::memory_order_relaxed))
+        if (Filter->Text.Matcher() != nullptr &&
+            (TooComplex || Filter->PatternGivenUp.load(std::memory_order_relaxed)))
             return false;
-        if (!Scratch)
-            Scratch.emplace(*Filter->Pattern);
-        switch (Filter->Pattern->Match(Rec.Description, *Scratch)) {
+        switch (Filter->Text.Test(Rec.Description, true, Scratch)) {
         case TMatchOutcome::NoMatch:
             return false;
         case TMatchOutcome::Match:
@@ -113,13 +110,7 @@ struct TSearchPart {
         ++InRange;
         if (!Filter->Code.empty() && Rec.CodeText != Filter->Code)
             return true;
-        if (!ScanIn(Rec.Description))
-            return true;
-        for (const TKeywordFinder& Also : Filter->AlsoFound) {
-            if (!Also.FoundIn(Rec.Description))
-                return true;
-        }
-        if (Filter->Pattern != nullptr && !PatternMatches(Index, Rec))
+        if (!ScanIn(Rec.Description) || !TextMatches(Index, Rec))
             return true;
         ++Matches;
         if (KeptCount < KeepAtMost) {
@@ -281,7 +272,7 @@ bool SearchFile(const std::string& FileName, TSearchFilter& Filter, std::size_t 
         Rec.DateText = TooComplex->DateText;
         Rec.TimeText = TooComplex->TimeText;
         Rec.CodeText = TooComplex->CodeText;
-        ErrMsg = PatternTooComplexText(Filter.Pattern->Pattern(), *Result.TooComplexAt, Rec);
+        ErrMsg = PatternTooComplexText(Filter.Text.Matcher()->Pattern(), *Result.TooComplexAt, Rec);
         return true;
     }
     Result.InRangeCount = ClampedCount(InRange);
@@ -338,8 +329,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
     TSearchFilter Filter;
     Filter.Range = Range;
     Filter.Code = Code;
-    if (!Keyword.empty())
-        Filter.Scan.emplace(Keyword);
+    Filter.Text = TTextFilter::Keyword(Keyword);
     return SearchFile(FileName, Filter, Limit, Result, ErrMsg, Show, Followed, Stop, Refusal);
 }
 
@@ -350,17 +340,7 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
     TSearchFilter Filter;
     Filter.Range = Range;
     Filter.Code = Code;
-    Filter.Pattern = &Pattern;
-    // The runs every match holds are looked for before the pattern runs, the longest first (as
-    // Literals gives them): most descriptions are ruled out without it.
-    constexpr std::size_t MostAlsoFound = 2;
-    const std::vector<std::string>& Literals = Pattern.Literals();
-    for (std::size_t I = 0; I < Literals.size(); ++I) {
-        if (I == 0)
-            Filter.Scan.emplace(Literals[I]);
-        else if (Filter.AlsoFound.size() < MostAlsoFound && Literals[I].size() > 1)
-            Filter.AlsoFound.emplace_back(Literals[I]);
-    }
+    Filter.Text = TTextFilter::Pattern(Pattern);
     return SearchFile(FileName, Filter, Limit, Result, ErrMsg, Show, nullptr, Stop, Refusal);
 }
 

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace vok {
 namespace {
@@ -123,8 +122,10 @@ TEST(ReportBytesOf, IsTheReportTextAndRefersToLongTexts) {
 
 // Pieces are written one after the other as the whole file, over an existing one.
 TEST(WriteReportFile, WritesThePiecesInOrder) {
-    const std::filesystem::path Path = std::filesystem::temp_directory_path() /
-                                       ("vok_report_pieces_" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path Path =
+        std::filesystem::temp_directory_path() /
+        ("vok_report_pieces_" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
     std::ofstream(Path, std::ios::binary) << std::string(100000, 'o');
     const std::string Long(300000, 'L');
     const std::vector<std::string_view> Pieces = {"head\r\n", "", Long, "\r\n", "end\r\n"};

@@ -136,6 +136,25 @@ std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& 
     return std::nullopt;
 }
 
+std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& Range,
+                                     const TPatternMatcher& Pattern, TDetailResult& Found,
+                                     const TShowRows& Show) {
+    std::string Message;
+    TOpenRefusal Refusal = TOpenRefusal::None;
+    try {
+        if (!SearchErrorsFile(Request.File, Range, Request.Code, Pattern, Request.Limit, Found,
+                              Message, Show, StopFlagOf(Request), &Refusal))
+            return TRunResult::Failed(OpenFailureText(Request.File, std::move(Message), Refusal));
+    } catch (const TLoadCancelled&) {
+        throw;
+    } catch (const std::exception& Error) {
+        return TRunResult::Failed(LoadFailureText(Request.File, Error));
+    }
+    if (Found.TooComplexAt)
+        return TRunResult::Failed(std::move(Message));
+    return std::nullopt;
+}
+
 TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range) {
     if (Request.Period.Way == TPeriodChoice::TWay::PastDays)
         return PastDaysTrendPeriod(Range.FromDay + Request.Period.Days, Request.Period.Days);

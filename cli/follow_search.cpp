@@ -81,9 +81,7 @@ std::optional<TRunResult> FirstStreamedAnswer(const TRequest& Request, const TDa
                                               std::optional<TLogFollower>& Follower) {
     TDetailResult Found;
     TFollowedLog Followed;
-    const auto Print = [&Writer](const TErrorList& Errors, const std::vector<std::size_t>& Shown) {
-        Writer.Rows(Errors, Shown);
-    };
+    const auto Print = [&Writer](std::span<const TErrorRec> Rows) { Writer.Rows(Rows); };
     if (std::optional<TRunResult> Failure = SearchFile(Request, Range, Found, Print, &Followed))
         return WaitForRecords(Request.File, std::move(*Failure), Writer, Out, Take, Follower);
     Writer.Header();

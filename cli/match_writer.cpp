@@ -13,11 +13,23 @@ void TMatchWriter::Rows(const TErrorList& Errors, const std::vector<std::size_t>
     for (const std::size_t Index : Shown) {
         if (Out_.State() != TStandardOutput::TState::Open)
             break;
-        const TErrorRec Rec = Errors[Index];
-        WriteRow(Out_, Writer_, Line_,
-                 {TCell::Of(Rec.DateText), TCell::Of(Rec.TimeText), TCell::Of(Rec.CodeText),
-                  TCell::Of(Rec.Source), TCell::Of(Rec.Description)});
+        Row(Errors[Index]);
     }
+}
+
+void TMatchWriter::Rows(std::span<const TErrorRec> Records) {
+    Header();
+    for (const TErrorRec& Rec : Records) {
+        if (Out_.State() != TStandardOutput::TState::Open)
+            break;
+        Row(Rec);
+    }
+}
+
+void TMatchWriter::Row(const TErrorRec& Rec) {
+    WriteRow(Out_, Writer_, Line_,
+             {TCell::Of(Rec.DateText), TCell::Of(Rec.TimeText), TCell::Of(Rec.CodeText),
+              TCell::Of(Rec.Source), TCell::Of(Rec.Description)});
 }
 
 void TMatchWriter::Header() {

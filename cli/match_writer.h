@@ -9,6 +9,7 @@
 #include "query/table_format.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,12 @@ public:
     TMatchWriter(const TRequest& Request, TStandardOutput& Out);
 
     void Rows(const TErrorList& Errors, const std::vector<std::size_t>& Shown);
+    void Rows(std::span<const TErrorRec> Records);
     void Header();
 
 private:
+    void Row(const TErrorRec& Rec);
+
     const TTableWriter Writer_;
     TStandardOutput& Out_;
     std::string Line_;

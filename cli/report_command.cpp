@@ -9,6 +9,9 @@
 #include "query/report_input.h"
 #include "query/report_writer.h"
 
+#include <string_view>
+#include <vector>
+
 namespace vok::cli {
 
 TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
@@ -21,20 +24,17 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
     if (Table.Shown.empty())
         return TRunResult::Failed(NothingToReportText(Table.Total));
 
-    TReportInput Input =
-        GatherReportInput(Request.File,
-                          TAnalysisFigures{.Summary = Table.Summary,
-                                           .Total = Table.Total,
-                                           .FirstDate = Table.FirstDate,
-                                           .LastDate = Table.LastDate},
-                          Request.Rows.NonRecoverableOnly, ReportRowsOf(Table.Summary, Table.Shown),
-                          ReportTimestampNow());
-    // The input holds copies of the rows' texts: the summary, a long line among its texts, goes
-    // before the text is made, and the input after, so that a long record is held twice at most.
-    Table = TShownSummary{};
-    std::string Text = ReportText(Input);
-    Input = TReportInput{};
-    std::string HealthSection;
+    // The rows refer to the summary's texts, which stay where the reading put them until the
+    // report is written: a long record is held once.
+    const std::vector<TReportRowView> Rows = ReportRowViewsOf(Table.Summary, Table.Shown);
+    TReportBytes Bytes =
+        ReportBytesOf(GatherReportInput(Request.File,
+                                        TAnalysisFigures{.Summary = Table.Summary,
+                                                         .Total = Table.Total,
+                                                         .FirstDate = Table.FirstDate,
+                                                         .LastDate = Table.LastDate},
+                                        Request.Rows.NonRecoverableOnly, {}, ReportTimestampNow()),
+                      Rows);
     if (Request.HealthSection) {
         // A second reading of the file, in constant memory as the first.
         THealth Health;
@@ -43,15 +43,17 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
             return TRunResult::Failed(InvalidRangeMessage);
         if (std::optional<TRunResult> Failure = HealthOfPeriod(Request, *Range, Health))
             return std::move(*Failure);
-        HealthSection = HealthReportText(Health);
+        Bytes.Append(HealthReportText(Health));
     }
-    Text += HealthSection;
+    const std::vector<std::string_view> Pieces = Bytes.Pieces();
 
     if (Request.OutputPath == StandardOutputPath) {
-        Out.Write(Text);
+        for (const std::string_view Piece : Pieces)
+            Out.Write(Piece);
         return FinishOutput(Out, {});
     }
-    const TReportWriteResult Written = WriteReportFile(Request.OutputPath, Text, Request.File);
+    const TReportWriteResult Written =
+        WriteReportFile(Request.OutputPath, TReportPieces(Pieces), Request.File);
     if (!Written.Saved())
         return TRunResult::Failed(Written.Message);
     return TRunResult::Done(ReportSavedText(Request.OutputPath, Written));

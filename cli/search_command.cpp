@@ -7,24 +7,44 @@
 
 #include "query/detail_query.h"
 #include "query/detail_search.h"
+#include "query/pattern_matcher.h"
+#include "query/pattern_texts.h"
+
+#include <optional>
+#include <span>
 
 namespace vok::cli {
 
 namespace {
 
-// A pattern is matched over the loaded list, on every core.
+// A pattern streams the file as a keyword does; the rows come only once it has proved valid.
 TRunResult RunPatternSearch(const TRequest& Request, TStandardOutput& Out) {
-    TErrorList Errors;
-    TDateRange Range;
-    if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
-        return std::move(*Failure);
-
-    const TDetailAnswer Answer = RunDetailQuery(Errors, Range, PatternQueryOf(Request));
-    if (std::optional<TRunResult> Failure = PatternSearchFailure(Answer))
-        return std::move(*Failure);
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    const TDetailQuery Query = PatternQueryOf(Request);
     TMatchWriter Writer(Request, Out);
-    Writer.Rows(Errors, Answer.Result.Shown);
-    return FinishOutput(Out, Answer.StatusText);
+    const auto Print = [&Writer](std::span<const TErrorRec> Rows) { Writer.Rows(Rows); };
+    TDetailResult Found;
+    TTextFilterKind Kind = TTextFilterKind::Keyword;
+    if (Query.Text.empty()) {
+        // An empty pattern is no filter, as an empty keyword.
+        if (std::optional<TRunResult> Failure = SearchFile(Request, *Range, Found, Print))
+            return std::move(*Failure);
+    } else {
+        TPatternError Error;
+        const std::optional<TPatternMatcher> Pattern =
+            TPatternMatcher::Compile(Query.Text, Query.CaseSensitive, Error);
+        if (!Pattern) // checked with the arguments; kept for safety
+            return TRunResult::BadUsage(PatternErrorText(Query.Text, Error));
+        if (std::optional<TRunResult> Failure = SearchFile(Request, *Range, *Pattern, Found, Print))
+            return std::move(*Failure);
+        Kind =
+            Query.CaseSensitive ? TTextFilterKind::CaseSensitivePattern : TTextFilterKind::Pattern;
+    }
+    Writer.Header();
+    return FinishOutput(
+        Out, DetailStatusText(Found, FilterDescription(Query.Code, Query.Text, Kind), Query.Limit));
 }
 
 } // namespace
@@ -40,9 +60,7 @@ TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out) {
     // A code or a keyword streams the file: the rows come only once it has proved valid.
     TMatchWriter Writer(Request, Out);
     TDetailResult Found;
-    const auto Print = [&Writer](const TErrorList& Errors, const std::vector<std::size_t>& Shown) {
-        Writer.Rows(Errors, Shown);
-    };
+    const auto Print = [&Writer](std::span<const TErrorRec> Rows) { Writer.Rows(Rows); };
     if (std::optional<TRunResult> Failure = SearchForPeriod(Request, Found, Print))
         return std::move(*Failure);
     Writer.Header();

@@ -7,6 +7,8 @@
 
 #include "query/decimal.h"
 #include "query/detail_search.h"
+#include "query/pattern_matcher.h"
+#include "query/pattern_texts.h"
 #include "query/report.h"
 #include "query/report_input.h"
 #include "query/report_writer.h"
@@ -17,6 +19,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace vok::cli {
 
@@ -102,8 +106,21 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
     TOpenedSet Opened;
     if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
         return std::move(*Failure);
-    if (Request.Pattern)
-        return SearchSetByPattern(Request, *Range, Opened, Out);
+    // A pattern is matched as the files stream, as a keyword is.
+    std::optional<TPatternMatcher> Pattern;
+    TTextFilterKind Kind = TTextFilterKind::Keyword;
+    std::string_view Text = Request.Keyword;
+    if (Request.Pattern) {
+        Text = *Request.Pattern;
+        if (!Text.empty()) {
+            TPatternError Error;
+            Pattern = TPatternMatcher::Compile(Text, Request.CaseSensitive, Error);
+            if (!Pattern) // checked with the arguments; kept for safety
+                return TRunResult::BadUsage(PatternErrorText(Text, Error));
+            Kind = Request.CaseSensitive ? TTextFilterKind::CaseSensitivePattern
+                                         : TTextFilterKind::Pattern;
+        }
+    }
 
     const TTableWriter Writer(Request.Format, SetSearchColumns());
     bool HeaderWritten = false;
@@ -123,13 +140,18 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
     TSetSearchQuery Query;
     Query.Range = *Range;
     Query.Code = Request.Code;
-    Query.Keyword = Request.Keyword;
+    Query.Keyword = Pattern ? std::string_view() : Text;
+    Query.Pattern = Pattern ? &*Pattern : nullptr;
     Query.Limit = Request.Limit;
     Query.ByMachine = Request.ByMachine;
     TSetSearchResult Found;
     if (std::optional<std::string> Failure =
             SearchLogSet(Opened.Set, Query, SetReadOptionsOf(Request), Found, Show))
         return TRunResult::Failed(Opened.Notes + *Failure);
+    // Which record it was, numbered as in the set's records in time order, takes them all loaded:
+    // the loaded search words it (nothing was shown).
+    if (Found.TooComplex)
+        return SearchSetByPattern(Request, *Range, Opened, Out);
     if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Found.Skipped))
         return std::move(*Failure);
     if (!HeaderWritten)
@@ -138,10 +160,9 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
     Counts.InRangeCount = Clamped(Found.InRange);
     Counts.MatchCount = Clamped(Found.Matches);
     return FinishOutput(
-        Out,
-        SetStatusText(Opened, Found.Skipped,
-                      DetailStatusText(Counts, FilterDescription(Request.Code, Request.Keyword),
-                                       Request.Limit)));
+        Out, SetStatusText(Opened, Found.Skipped,
+                           DetailStatusText(Counts, FilterDescription(Request.Code, Text, Kind),
+                                            Request.Limit)));
 }
 
 TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {

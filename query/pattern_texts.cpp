@@ -38,7 +38,11 @@ std::string PatternErrorText(std::string_view Pattern, const TPatternError& Erro
 
 std::string PatternTooComplexText(std::string_view Pattern, const TErrorList& Errors,
                                   std::size_t Index) {
-    const TErrorRec Rec = Errors[Index];
+    return PatternTooComplexText(Pattern, Index, Errors[Index]);
+}
+
+std::string PatternTooComplexText(std::string_view Pattern, std::size_t Index,
+                                  const TErrorRec& Rec) {
     std::string Text = "Pattern \"";
     Text += Pattern;
     Text += "\" is too complex: matching it against record ";

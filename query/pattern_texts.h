@@ -19,5 +19,8 @@ std::string PatternErrorText(std::string_view Pattern, const TPatternError& Erro
 // than allowed. ..." for the record at Index of Errors.
 std::string PatternTooComplexText(std::string_view Pattern, const TErrorList& Errors,
                                   std::size_t Index);
+// The same for Rec, the file's record at Index (counted from 0), read without loading the file.
+std::string PatternTooComplexText(std::string_view Pattern, std::size_t Index,
+                                  const TErrorRec& Rec);
 
 } // namespace vok

@@ -44,10 +44,22 @@ void AppendTableLine(std::string& Line, const TReportRow& Row) {
     Line += Row.Description;
 }
 
-// The lines above the table's rows.
-std::vector<std::string> HeadLines(const TReportInput& Input) {
+// The same line into pieces, the long texts referred to; Line is the room to make the rest in.
+void AppendTableLine(TReportBytes& Bytes, std::string& Line, const TReportRowView& Row) {
+    Line.clear();
+    AppendPadded(Line, Row.CodeText, 5);
+    AppendPadded(Line, Row.Count, 6);
+    Line += "  ";
+    Bytes.Append(Line);
+    Bytes.AppendHeld(Row.Source);
+    Bytes.Append("  ");
+    Bytes.AppendHeld(Row.Description);
+}
+
+// The lines above the table's rows, a table of RowCount rows.
+std::vector<std::string> HeadLines(const TReportInput& Input, std::size_t RowCount) {
     std::vector<std::string> Lines;
-    Lines.reserve(10 + Input.Rows.size());
+    Lines.reserve(10 + RowCount);
     Lines.emplace_back(ReportTitle);
     Lines.push_back("File: " + Input.LoadedFile);
     Lines.push_back("Generated: " + Input.Generated);
@@ -55,7 +67,7 @@ std::vector<std::string> HeadLines(const TReportInput& Input) {
     Lines.push_back("Num of Errors: " + DecimalText(Input.Total));
     Lines.push_back("Unique Errors: " + DecimalText(Input.UniqueCount));
     std::string Scope = Input.NonRecoverableOnly ? "Showing top " : "Displaying top ";
-    AppendDecimal(Scope, Input.Rows.size());
+    AppendDecimal(Scope, RowCount);
     Scope += Input.NonRecoverableOnly ? " non-recoverable errors from " : " errors from ";
     Scope += Input.FirstDate;
     Scope += " to ";
@@ -71,7 +83,7 @@ std::vector<std::string> HeadLines(const TReportInput& Input) {
 } // namespace
 
 std::vector<std::string> ReportLines(const TReportInput& Input) {
-    std::vector<std::string> Lines = HeadLines(Input);
+    std::vector<std::string> Lines = HeadLines(Input, Input.Rows.size());
     for (const TReportRow& Row : Input.Rows)
         AppendTableLine(Lines.emplace_back(), Row);
     return Lines;
@@ -80,7 +92,7 @@ std::vector<std::string> ReportLines(const TReportInput& Input) {
 std::string ReportText(const TReportInput& Input) {
     // The rows go straight into the text, not through lines of their own: a description may be
     // a gigabyte.
-    const std::vector<std::string> Head = HeadLines(Input);
+    const std::vector<std::string> Head = HeadLines(Input, Input.Rows.size());
     std::size_t Size = 0;
     for (const std::string& Line : Head)
         Size += Line.size() + 2;
@@ -99,6 +111,59 @@ std::string ReportText(const TReportInput& Input) {
         Text += "\r\n";
     }
     return Text;
+}
+
+void TReportBytes::Append(std::string_view Text) {
+    if (Text.empty())
+        return;
+    if (Order_.empty() || !Order_.back().Owned) {
+        Order_.push_back({true, Owned_.size()});
+        Owned_.emplace_back();
+    }
+    Owned_.back() += Text;
+}
+
+void TReportBytes::AppendHeld(std::string_view Text) {
+    if (Text.size() < ReferredBytes) {
+        Append(Text);
+        return;
+    }
+    Order_.push_back({false, Held_.size()});
+    Held_.push_back(Text);
+}
+
+std::vector<std::string_view> TReportBytes::Pieces() const {
+    std::vector<std::string_view> Pieces;
+    Pieces.reserve(Order_.size());
+    for (const TPiece& Piece : Order_)
+        Pieces.push_back(Piece.Owned ? std::string_view(Owned_[Piece.Index]) : Held_[Piece.Index]);
+    return Pieces;
+}
+
+std::string TReportBytes::Joined() const {
+    const std::vector<std::string_view> All = Pieces();
+    std::size_t Size = 0;
+    for (const std::string_view Piece : All)
+        Size += Piece.size();
+    std::string Text;
+    Text.reserve(Size);
+    for (const std::string_view Piece : All)
+        Text += Piece;
+    return Text;
+}
+
+TReportBytes ReportBytesOf(const TReportInput& Input, std::span<const TReportRowView> Rows) {
+    TReportBytes Bytes;
+    for (const std::string& Line : HeadLines(Input, Rows.size())) {
+        Bytes.Append(Line);
+        Bytes.Append("\r\n");
+    }
+    std::string Line;
+    for (const TReportRowView& Row : Rows) {
+        AppendTableLine(Bytes, Line, Row);
+        Bytes.Append("\r\n");
+    }
+    return Bytes;
 }
 
 std::string ReportTimestamp(const std::tm& LocalTime, std::string_view TimeSeparator) {
@@ -216,6 +281,18 @@ std::vector<TReportRow> ReportRowsOf(const TSummaryList& Summary,
         const TSummaryRec& Rec = Summary[Index];
         Rows.push_back(TReportRow{std::string(Rec.CodeText), DecimalText(Rec.Count),
                                   std::string(Rec.Source), std::string(Rec.Description)});
+    }
+    return Rows;
+}
+
+std::vector<TReportRowView> ReportRowViewsOf(const TSummaryList& Summary,
+                                             const std::vector<std::size_t>& Shown) {
+    std::vector<TReportRowView> Rows;
+    Rows.reserve(Shown.size());
+    for (const std::size_t Index : Shown) {
+        const TSummaryRec& Rec = Summary[Index];
+        Rows.push_back(
+            TReportRowView{Rec.CodeText, DecimalText(Rec.Count), Rec.Source, Rec.Description});
     }
     return Rows;
 }

@@ -4,8 +4,10 @@
 
 #include "log/summary.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,39 @@ struct TReportInput {
     std::vector<TReportRow> Rows; // the rows shown, in order
 };
 
+// One shown row as views into the summary it comes from, valid while that is; only the count is
+// made.
+struct TReportRowView {
+    std::string_view CodeText;
+    std::string Count;
+    std::string_view Source;
+    std::string_view Description;
+};
+
+// A report's bytes as pieces, in order. What the report makes is held here; a long text of a row
+// is referred to where it lies, so that a description of a gigabyte is not copied to be written.
+class TReportBytes {
+public:
+    // Past this many bytes a text is referred to rather than copied.
+    static constexpr std::size_t ReferredBytes = std::size_t{1} << 16;
+
+    void Append(std::string_view Text);
+    // Text must outlive the pieces.
+    void AppendHeld(std::string_view Text);
+
+    std::vector<std::string_view> Pieces() const;
+    std::string Joined() const;
+
+private:
+    struct TPiece {
+        bool Owned = true;
+        std::size_t Index = 0; // in Owned_ or Held_
+    };
+    std::vector<std::string> Owned_;
+    std::vector<std::string_view> Held_;
+    std::vector<TPiece> Order_;
+};
+
 // The report's lines, title first, without line ends.
 std::vector<std::string> ReportLines(const TReportInput& Input);
 // The lines joined, each ending in CR LF; no byte-order mark.
@@ -52,8 +87,15 @@ std::string TimeSeparatorOfFormat(std::string_view TimeFormat);
 // ReportTimestamp of the local time now with the locale's separator.
 std::string ReportTimestampNow();
 
+// The report of Input over Rows in place of Input.Rows: what ReportText gives, as pieces that
+// refer to the rows' long texts.
+TReportBytes ReportBytesOf(const TReportInput& Input, std::span<const TReportRowView> Rows);
+
 // The summary rows that Shown selects, as report rows.
 std::vector<TReportRow> ReportRowsOf(const TSummaryList& Summary,
                                      const std::vector<std::size_t>& Shown);
+// The same as views into Summary.
+std::vector<TReportRowView> ReportRowViewsOf(const TSummaryList& Summary,
+                                             const std::vector<std::size_t>& Shown);
 
 } // namespace vok

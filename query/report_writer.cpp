@@ -44,6 +44,18 @@ std::string TemporaryNameIn(const std::string& Folder, unsigned Attempt) {
 
 } // namespace detail
 
+TReportWriteResult WriteReportFile(const std::string& Target, std::string_view Bytes,
+                                   const std::string& Protected) {
+    return WriteReportFile(Target, TReportPieces(&Bytes, 1), Protected);
+}
+
+std::size_t SizeOf(TReportPieces Pieces) noexcept {
+    std::size_t Size = 0;
+    for (const std::string_view Piece : Pieces)
+        Size += Piece.size();
+    return Size;
+}
+
 std::string ReportSavedText(const std::string& Target, const TReportWriteResult& Result) {
     std::string Text = "Report saved to " + Target;
     if (Result.How == TReportWriteResult::THow::InPlace)

@@ -19,6 +19,8 @@
 //   says so.
 // - The file being reported on is never written, under whatever name or link it is given.
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,13 @@ struct TReportWriteResult {
 // query/file_messages.h, naming Target as given.
 TReportWriteResult WriteReportFile(const std::string& Target, std::string_view Bytes,
                                    const std::string& Protected);
+// The same with the file's bytes given as pieces, written one after the other: a long text goes
+// into the file from where it is held, without a copy of it joined to the rest.
+using TReportPieces = std::span<const std::string_view>;
+TReportWriteResult WriteReportFile(const std::string& Target, TReportPieces Bytes,
+                                   const std::string& Protected);
+// The number of bytes of the pieces together.
+std::size_t SizeOf(TReportPieces Pieces) noexcept;
 
 // What the window's status bar and the command line say once a report is saved:
 // "Report saved to " + Target, with a note when it was written in place.

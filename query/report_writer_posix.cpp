@@ -68,6 +68,15 @@ int WriteAll(int Fd, std::string_view Bytes) {
     return 0;
 }
 
+// Writes the pieces one after the other.
+int WriteAll(int Fd, TReportPieces Pieces) {
+    for (const std::string_view Piece : Pieces) {
+        if (const int Error = WriteAll(Fd, Piece); Error != 0)
+            return Error;
+    }
+    return 0;
+}
+
 // Closes Fd; the errno of a failed close (a late write error on some file systems), or 0.
 int CloseChecked(int Fd) {
     return ::close(Fd) == 0 || errno == EINTR ? 0 : errno;
@@ -141,7 +150,7 @@ bool SameFile(const struct stat& A, const struct stat& B) {
 // Written to a FIFO, a terminal or a device as a shell's ">" would, but never waiting for a
 // reader that is not there, and a reader that goes away is an error, not a signal.
 TReportWriteResult WriteDirectly(const std::string& Target, const std::string& Path,
-                                 std::string_view Bytes) {
+                                 TReportPieces Bytes) {
     TDescriptor File(::open(Path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (File.Get() < 0)
         return Failed(CreateFailureText(Target, SystemReason(errno)));
@@ -172,20 +181,21 @@ TReportWriteResult WriteDirectly(const std::string& Target, const std::string& P
 // The folder allows no new file: the existing file is overwritten where it stands. This cannot
 // be all or nothing; reserving the room first makes a full disk fail before a byte changes.
 TReportWriteResult WriteInPlace(const std::string& Target, const std::string& Path,
-                                std::string_view Bytes) {
+                                TReportPieces Bytes) {
+    const std::size_t Size = SizeOf(Bytes);
     TDescriptor File(::open(Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (File.Get() < 0)
         return Failed(CreateFailureText(Target, SystemReason(errno)));
     int Error = 0;
 #ifdef __linux__
-    if (!Bytes.empty() &&
-        ::fallocate(File.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Bytes.size())) != 0 &&
+    if (Size > 0 &&
+        ::fallocate(File.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Size)) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS && errno != EINTR)
         Error = errno;
 #endif
     if (Error == 0)
         Error = WriteAll(File.Get(), Bytes);
-    if (Error == 0 && ::ftruncate(File.Get(), static_cast<off_t>(Bytes.size())) != 0)
+    if (Error == 0 && ::ftruncate(File.Get(), static_cast<off_t>(Size)) != 0)
         Error = errno;
     if (Error == 0 && ::fsync(File.Get()) != 0)
         Error = errno;
@@ -226,7 +236,7 @@ int KeepOwnerAndMode(int Fd, const struct stat& Existing) {
 
 } // namespace
 
-TReportWriteResult WriteReportFile(const std::string& Target, std::string_view Bytes,
+TReportWriteResult WriteReportFile(const std::string& Target, TReportPieces Bytes,
                                    const std::string& Protected) {
     if (Target.empty())
         return Failed(CreateFailureText(Target, SystemReason(ENOENT)));

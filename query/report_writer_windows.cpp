@@ -121,13 +121,20 @@ DWORD WriteAll(HANDLE File, std::string_view Bytes) {
     return ERROR_SUCCESS;
 }
 
+DWORD WriteAll(HANDLE File, TReportPieces Pieces) {
+    for (const std::string_view Piece : Pieces) {
+        if (const DWORD Error = WriteAll(File, Piece); Error != ERROR_SUCCESS)
+            return Error;
+    }
+    return ERROR_SUCCESS;
+}
+
 DWORD CloseChecked(HANDLE File) {
     return CloseHandle(File) ? ERROR_SUCCESS : GetLastError();
 }
 
 // A pipe, a console or a device: written to through Writer as a shell's ">" would.
-TReportWriteResult WriteDirectly(const std::string& Target, THandle Writer,
-                                 std::string_view Bytes) {
+TReportWriteResult WriteDirectly(const std::string& Target, THandle Writer, TReportPieces Bytes) {
     DWORD Error = WriteAll(Writer.Get(), Bytes);
     if (Error == ERROR_SUCCESS)
         Error = CloseChecked(Writer.Release());
@@ -138,7 +145,7 @@ TReportWriteResult WriteDirectly(const std::string& Target, THandle Writer,
 
 // The folder allows no new file: the existing file is overwritten where it stands.
 TReportWriteResult WriteInPlace(const std::string& Target, const std::wstring& Path,
-                                std::string_view Bytes) {
+                                TReportPieces Bytes) {
     THandle File(CreateFileW(Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!File.Valid())
@@ -186,7 +193,7 @@ DWORD PutInPlace(const std::wstring& Temporary, const std::wstring& Path, bool E
 
 } // namespace
 
-TReportWriteResult WriteReportFile(const std::string& Target, std::string_view Bytes,
+TReportWriteResult WriteReportFile(const std::string& Target, TReportPieces Bytes,
                                    const std::string& Protected) {
     const std::wstring Named = Wide(Target);
     if (Named.empty() || Named.find(L'\0') != std::wstring::npos)

@@ -3,11 +3,14 @@
 
 #include "detail_search.h"
 #include "keyword_finder.h"
+#include "pattern_matcher.h"
+#include "text_filter.h"
 
 #include "log/file_stream.h"
 #include "log/loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <queue>
@@ -19,7 +22,8 @@ namespace {
 struct TFilter {
     TDateRange Range;
     std::string_view Code;
-    TKeywordFinder Finder;
+    TTextFilter Text;
+    mutable std::atomic<bool> PatternGivenUp{false}; // a record was too complex: no answer to find
 };
 
 // What the records of one part come to: the counts, and every match with its line.
@@ -34,6 +38,8 @@ struct TPart {
     };
     std::vector<TFound> Found;
     std::string Lines;
+    std::optional<TPatternScratch> Scratch;
+    bool TooComplex = false;
 
     bool Record(std::string_view Line, const TErrorRec& Rec) {
         if (Rec.DayNumber < Filter->Range.FromDay || Rec.DayNumber > Filter->Range.ToDay)
@@ -41,8 +47,18 @@ struct TPart {
         const std::int64_t Place = InRange++;
         if (!Filter->Code.empty() && Rec.CodeText != Filter->Code)
             return true;
-        if (!Filter->Finder.empty() && !Filter->Finder.FoundIn(Rec.Description))
+        if (Filter->PatternGivenUp.load(std::memory_order_relaxed))
             return true;
+        switch (Filter->Text.Test(Rec.Description, false, Scratch)) {
+        case TMatchOutcome::NoMatch:
+            return true;
+        case TMatchOutcome::Match:
+            break;
+        case TMatchOutcome::TooComplex:
+            TooComplex = true;
+            Filter->PatternGivenUp.store(true, std::memory_order_relaxed);
+            return true;
+        }
         const std::size_t At = Lines.size();
         Lines.append(Line);
         Found.push_back({Rec.DayNumber,
@@ -102,7 +118,11 @@ std::optional<std::string> SearchLogSet(const TLogSet& Set, const TSetSearchQuer
                                         const TSetReadOptions& Options, TSetSearchResult& Result,
                                         const TShowSetRows& Show) {
     Result = TSetSearchResult{};
-    const TFilter Filter{Query.Range, Query.Code, TKeywordFinder(Query.Keyword)};
+    TFilter Filter;
+    Filter.Range = Query.Range;
+    Filter.Code = Query.Code;
+    Filter.Text =
+        Query.Pattern ? TTextFilter::Pattern(*Query.Pattern) : TTextFilter::Keyword(Query.Keyword);
     const TRowOrder Order{Query.ByMachine};
     const std::size_t Cap =
         Query.Limit == 0 ? std::numeric_limits<std::size_t>::max() : Query.Limit;
@@ -122,12 +142,14 @@ std::optional<std::string> SearchLogSet(const TLogSet& Set, const TSetSearchQuer
             Part.Filter = &Filter;
             Part.InRange = 0;
             Part.Found.clear();
+            Part.TooComplex = false;
             if (Part.Lines.capacity() > detail::PieceBytes)
                 std::string().swap(Part.Lines);
             else
                 Part.Lines.clear();
         };
         const auto Commit = [&](const TPart& Part, std::size_t File) {
+            Result.TooComplex = Result.TooComplex || Part.TooComplex;
             if (!Own)
                 Own.emplace(Keep, Order, Bound);
             for (const TPart::TFound& Found : Part.Found) {
@@ -172,6 +194,8 @@ std::optional<std::string> SearchLogSet(const TLogSet& Set, const TSetSearchQuer
     if (std::optional<std::string> Failure =
             ReadOnce(Options, Keep, nullptr, Rows, Result.InRange, Result.Matches, Result.Skipped))
         return Failure;
+    if (Result.TooComplex)
+        return std::nullopt;
     const auto ToShow = static_cast<std::size_t>(std::min<std::int64_t>(
         Result.Matches, static_cast<std::int64_t>(
                             std::min<std::size_t>(Cap, std::numeric_limits<std::int64_t>::max()))));

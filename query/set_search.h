@@ -18,6 +18,8 @@
 
 namespace vok {
 
+class TPatternMatcher;
+
 struct TSetMatch {
     TSetPlace Place;
     std::uint32_t Machine = 0;
@@ -28,6 +30,8 @@ struct TSetSearchResult {
     std::int64_t InRange = 0;
     std::int64_t Matches = 0;
     std::vector<TSkippedFile> Skipped;
+    // The pattern was too complex for a record: nothing was shown, the counts are not to be.
+    bool TooComplex = false;
 };
 
 // Takes rows to show, in order; called once or several times, only once every file has been read.
@@ -37,11 +41,13 @@ struct TSetSearchQuery {
     TDateRange Range;
     std::string_view Code;    // exact code text; empty for any
     std::string_view Keyword; // in the description, ASCII letters in either case; empty for any
-    std::size_t Limit = 0;    // rows shown at most; 0 for all
-    bool ByMachine = false;   // rows machine by machine, each in time order
+    const TPatternMatcher* Pattern = nullptr; // in place of the keyword, when given
+    std::size_t Limit = 0;                    // rows shown at most; 0 for all
+    bool ByMachine = false;                   // rows machine by machine, each in time order
 };
 
-// Reads every file of Set and shows the first Limit matches in order. At most MaxDetailRows
+// Reads every file of Set and shows the first Limit matches in order. A pattern too complex for
+// a record shows nothing and says so in Result.TooComplex. At most MaxDetailRows
 // rows are held at once: more are shown by reading the set again for the next ones. The failure
 // that ends the answer, or nullopt.
 std::optional<std::string> SearchLogSet(const TLogSet& Set, const TSetSearchQuery& Query,

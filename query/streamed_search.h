@@ -12,15 +12,17 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vok {
 
-// Takes rows to show, in file order: Rows holds just those records, Shown their indices.
-using TShowRows =
-    std::function<void(const TErrorList& Rows, const std::vector<std::size_t>& Shown)>;
+class TPatternMatcher;
+
+// Takes rows to show, in file order. Their views live for the call only: a record's line is held
+// once, by the search, however long it is.
+using TShowRows = std::function<void(std::span<const TErrorRec> Rows)>;
 
 // What LoadErrorsFile and then SearchDetails(Errors, Range, Code, Keyword, Limit) give, the same
 // counts and the same rows in the same order, but the file is read through a few buffers and
@@ -41,6 +43,16 @@ struct TFollowedLog {
 bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
                       std::string_view Keyword, std::size_t Limit, TDetailResult& Result,
                       std::string& ErrMsg, const TShowRows& Show, TFollowedLog* Followed = nullptr,
+                      const std::atomic<bool>* Stop = nullptr, TOpenRefusal* Refusal = nullptr);
+
+// As above with a pattern in place of the keyword: what LoadErrorsFile and then
+// SearchDetails(Errors, Range, Code, Pattern, Limit) give. When the pattern is too complex for a
+// record (the first one in file order for which it is), the result is true, Result holds only
+// TooComplexAt, ErrMsg the message that names the record (PatternTooComplexText), and nothing is
+// shown; a file that fails to load fails as above, wherever its bad line lies.
+bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
+                      const TPatternMatcher& Pattern, std::size_t Limit, TDetailResult& Result,
+                      std::string& ErrMsg, const TShowRows& Show,
                       const std::atomic<bool>* Stop = nullptr, TOpenRefusal* Refusal = nullptr);
 
 } // namespace vok

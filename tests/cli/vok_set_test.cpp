@@ -123,6 +123,25 @@ TEST_F(VokSetTest, AnswersAsOneFileInTimeOrder) {
     }
 }
 
+// A pattern too complex for a record of a set: nothing listed, exit 1, and the record named by
+// its place among the set's records in time order, here the second although its file is read last.
+TEST_F(VokSetTest, APatternTooComplexNamesTheRecordInTimeOrder) {
+    TScratchFolder Pair;
+    const std::string Plain = "\t5\tTRUE\tFALSE\tS\taaaa\r\n";
+    WriteFileBytes(Pair.Path() / "m0.log",
+                   "1\t2026-09-01 10:00:00" + Plain + "2\t2026-09-01 10:00:02" + Plain);
+    WriteFileBytes(Pair.Path() / "m1.log",
+                   "1\t2026-09-01 10:00:01\t77\tTRUE\tFALSE\tS\t" + std::string(60, 'a') + "b\r\n");
+    const TVokResult Got =
+        RunVok({"search", Pair.Path().string(), "--all-dates", "--regex", "(a+)+$"});
+    EXPECT_EQ(Got.ExitCode, 1);
+    EXPECT_EQ(Got.Stdout, "");
+    EXPECT_NE(Got.Stderr.find("Pattern \"(a+)+$\" is too complex: matching it against record 2 "
+                              "(2026-09-01 10:00:01, code 77)"),
+              std::string::npos)
+        << Got.Stderr;
+}
+
 TEST_F(VokSetTest, ShowsMoreRowsThanItHoldsAtOnce) {
     // More matches than one reading keeps (100000): the set is read again for the next rows.
     TScratchFolder Big;

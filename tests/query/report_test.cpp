@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/report.h"
 #include "query/report_input.h"
+#include "query/report_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -78,6 +84,59 @@ TEST(ReportRowsOf, CopiesTheShownRowsInOrder) {
     EXPECT_EQ(Rows[0].Count, "12");
     EXPECT_EQ(Rows[1].Source, "S5");
     EXPECT_EQ(Rows[1].Description, "D5");
+}
+
+// The report made as pieces is the report's text byte for byte, and a long description is not
+// copied into it: its piece is the summary's own bytes.
+TEST(ReportBytesOf, IsTheReportTextAndRefersToLongTexts) {
+    const std::string Long(TReportBytes::ReferredBytes, 'x');
+    const std::string JustShort(TReportBytes::ReferredBytes - 1, 'y');
+    const std::string LongSource(TReportBytes::ReferredBytes + 3, 's');
+    const TSummaryList Summary = {{"1001", 1001, "S3", Long, 1234567},
+                                  {"205", 205, LongSource, "", 7},
+                                  {"77", 77, "S5", JustShort, 1},
+                                  {"123456", 0, "", "d", 12}};
+    for (const bool NonRecoverable : {false, true}) {
+        for (const std::vector<std::size_t>& Shown :
+             {std::vector<std::size_t>{0, 1, 2, 3}, std::vector<std::size_t>{2, 0},
+              std::vector<std::size_t>{3}}) {
+            TReportInput Input = GatherReportInput("ERRORS.txt",
+                                                   TAnalysisFigures{.Summary = Summary,
+                                                                    .Total = 9,
+                                                                    .FirstDate = "2024-03-01",
+                                                                    .LastDate = "2024-03-05"},
+                                                   NonRecoverable, ReportRowsOf(Summary, Shown),
+                                                   "2024-03-10 08:05:09");
+            const std::vector<TReportRowView> Views = ReportRowViewsOf(Summary, Shown);
+            const TReportBytes Bytes = ReportBytesOf(Input, Views);
+            EXPECT_EQ(Bytes.Joined(), ReportText(Input));
+            std::size_t Referred = 0;
+            for (const std::string_view Piece : Bytes.Pieces())
+                Referred += Piece.data() == Long.data() || Piece.data() == LongSource.data();
+            const std::size_t LongShown = static_cast<std::size_t>(
+                std::count_if(Shown.begin(), Shown.end(), [](std::size_t R) { return R < 2; }));
+            EXPECT_EQ(Referred, LongShown);
+        }
+    }
+}
+
+// Pieces are written one after the other as the whole file, over an existing one.
+TEST(WriteReportFile, WritesThePiecesInOrder) {
+    const std::filesystem::path Path =
+        std::filesystem::temp_directory_path() /
+        ("vok_report_pieces_" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
+    std::ofstream(Path, std::ios::binary) << std::string(100000, 'o');
+    const std::string Long(300000, 'L');
+    const std::vector<std::string_view> Pieces = {"head\r\n", "", Long, "\r\n", "end\r\n"};
+    const TReportWriteResult Written = WriteReportFile(Path.string(), TReportPieces(Pieces), {});
+    ASSERT_TRUE(Written.Saved()) << Written.Message;
+    std::ifstream In(Path, std::ios::binary);
+    const std::string Got((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Got, "head\r\n" + Long + "\r\nend\r\n");
+    EXPECT_EQ(SizeOf(TReportPieces(Pieces)), Got.size());
+    In.close();
+    std::filesystem::remove(Path);
 }
 
 // The header both front ends write: the figures of the analysis, "Unique Errors" counting every

@@ -5,6 +5,7 @@
 // files, come partly out of order, and spell one code two ways.
 
 #include "query/detail_search.h"
+#include "query/pattern_matcher.h"
 #include "query/set_records.h"
 #include "query/set_search.h"
 #include "query/set_summary.h"
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 
 namespace vok {
 namespace {
@@ -90,30 +93,75 @@ TEST_F(SetAnswersTest, ABadLineEndsTheAnswerWithTheFilesName) {
     EXPECT_NE(Failure->find("Line 3: not a record"), std::string::npos);
 }
 
+// A keyword or a pattern: the rows a streamed reading of the set gives are the one file's.
 TEST_F(SetAnswersTest, SearchRowsComeInTheOneFilesOrder) {
     const TDateRange All{NoLowerBound, NoUpperBound};
-    for (const std::size_t Limit : {std::size_t{0}, std::size_t{1}, std::size_t{37}}) {
-        const TDetailResult Expected = SearchDetails(One_, All, "", "keyword", Limit);
-        TSetSearchQuery Query;
-        Query.Range = All;
-        Query.Keyword = "keyword";
-        Query.Limit = Limit;
-        TSetReadOptions Options;
-        Options.KeepGoing = true;
-        std::vector<std::string> Rows;
-        TSetSearchResult Found;
-        ASSERT_FALSE(SearchLogSet(Set_, Query, Options, Found, [&](const auto& Shown) {
-            for (const TSetMatch& Row : Shown)
-                Rows.push_back(Row.Line);
-        }));
-        EXPECT_EQ(Found.Matches, Expected.MatchCount);
-        EXPECT_EQ(Found.InRange, Expected.InRangeCount);
-        ASSERT_EQ(Rows.size(), Expected.Shown.size());
-        for (std::size_t K = 0; K < Rows.size(); ++K) {
-            const char* Start = One_.LineStartAt(Expected.Shown[K]);
-            EXPECT_EQ(Rows[K], std::string_view(Start, Rows[K].size())) << K;
+    struct TText {
+        const char* Text;
+        bool IsPattern;
+    };
+    for (const TText& Filter : {TText{"keyword", false}, TText{"key.ord [a-z]+ 1", true},
+                                TText{"^drive \\S+ [0-4]\\d*$", true}}) {
+        std::optional<TPatternMatcher> Pattern;
+        if (Filter.IsPattern) {
+            TPatternError Error;
+            Pattern = TPatternMatcher::Compile(Filter.Text, false, Error);
+            ASSERT_TRUE(Pattern) << Error.Reason;
+        }
+        for (const std::size_t Limit : {std::size_t{0}, std::size_t{1}, std::size_t{37}}) {
+            const TDetailResult Expected = Pattern
+                                               ? SearchDetails(One_, All, "", *Pattern, Limit)
+                                               : SearchDetails(One_, All, "", Filter.Text, Limit);
+            ASSERT_GT(Expected.MatchCount, 1) << Filter.Text;
+            TSetSearchQuery Query;
+            Query.Range = All;
+            Query.Keyword = Pattern ? "" : Filter.Text;
+            Query.Pattern = Pattern ? &*Pattern : nullptr;
+            Query.Limit = Limit;
+            TSetReadOptions Options;
+            Options.KeepGoing = true;
+            std::vector<std::string> Rows;
+            TSetSearchResult Found;
+            ASSERT_FALSE(SearchLogSet(Set_, Query, Options, Found, [&](const auto& Shown) {
+                for (const TSetMatch& Row : Shown)
+                    Rows.push_back(Row.Line);
+            }));
+            EXPECT_FALSE(Found.TooComplex);
+            EXPECT_EQ(Found.Matches, Expected.MatchCount) << Filter.Text;
+            EXPECT_EQ(Found.InRange, Expected.InRangeCount);
+            ASSERT_EQ(Rows.size(), Expected.Shown.size()) << Filter.Text;
+            for (std::size_t K = 0; K < Rows.size(); ++K) {
+                const char* Start = One_.LineStartAt(Expected.Shown[K]);
+                EXPECT_EQ(Rows[K], std::string_view(Start, Rows[K].size())) << K;
+            }
         }
     }
+}
+
+// A record the pattern is too complex for: nothing is shown, and the result says so.
+TEST_F(SetAnswersTest, APatternTooComplexShowsNothing) {
+    TPatternError Error;
+    const std::optional<TPatternMatcher> Pattern = TPatternMatcher::Compile("(a+)+$", false, Error);
+    ASSERT_TRUE(Pattern);
+    const fs::path Folder = Root_ / "complex";
+    fs::create_directories(Folder);
+    std::ofstream(Folder / "ERRORS.log", std::ios::binary)
+        << "1\t2026-09-01 10:00:00\t5\tTRUE\tFALSE\tS\taaaa\r\n"
+        << "2\t2026-09-01 10:00:01\t5\tTRUE\tFALSE\tS\t" << std::string(60, 'a') << "b\r\n";
+    TLogSetOptions SetOptions;
+    SetOptions.Paths = {Folder.string()};
+    TLogSet Set;
+    ASSERT_FALSE(BuildLogSet(SetOptions, Set));
+    TSetSearchQuery Query;
+    Query.Range = {NoLowerBound, NoUpperBound};
+    Query.Pattern = &*Pattern;
+    TSetReadOptions Options;
+    Options.KeepGoing = true;
+    bool Shown = false;
+    TSetSearchResult Found;
+    ASSERT_FALSE(SearchLogSet(Set, Query, Options, Found, [&](const auto&) { Shown = true; }));
+    EXPECT_TRUE(Found.TooComplex);
+    EXPECT_FALSE(Shown);
 }
 
 TEST_F(SetAnswersTest, TheLoadedSetIsTheOneFile) {

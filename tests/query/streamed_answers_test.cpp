@@ -11,6 +11,8 @@
 #include "log/streamed_summary.h"
 #include "log/summary.h"
 #include "query/detail_search.h"
+#include "query/pattern_matcher.h"
+#include "query/pattern_texts.h"
 #include "query/streamed_search.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -297,9 +301,17 @@ std::string RowText(const TErrorRec& R) {
 
 struct TFilter {
     std::string Code;
-    std::string Keyword;
+    std::string Keyword; // or, with IsPattern, the pattern
     std::size_t Limit;
+    bool IsPattern = false;
 };
+
+TPatternMatcher MatcherOf(const TFilter& F) {
+    TPatternError Error;
+    std::optional<TPatternMatcher> Matcher = TPatternMatcher::Compile(F.Keyword, false, Error);
+    EXPECT_TRUE(Matcher) << F.Keyword << ": " << Error.Reason;
+    return std::move(*Matcher);
+}
 
 // The loaded path's answers for every filter, from one load.
 std::vector<TSearchAnswer> LoadedSearches(const std::string& Path, const TDateRange& Range,
@@ -314,7 +326,9 @@ std::vector<TSearchAnswer> LoadedSearches(const std::string& Path, const TDateRa
         A.ErrMsg = ErrMsg;
         if (!Loaded)
             continue;
-        const TDetailResult Found = SearchDetails(Errors, Range, F.Code, F.Keyword, F.Limit);
+        const TDetailResult Found =
+            F.IsPattern ? SearchDetails(Errors, Range, F.Code, MatcherOf(F), F.Limit)
+                        : SearchDetails(Errors, Range, F.Code, F.Keyword, F.Limit);
         A.InRange = Found.InRangeCount;
         A.Matches = Found.MatchCount;
         for (const std::size_t Index : Found.Shown)
@@ -326,12 +340,14 @@ std::vector<TSearchAnswer> LoadedSearches(const std::string& Path, const TDateRa
 TSearchAnswer StreamedSearch(const std::string& Path, const TDateRange& Range, const TFilter& F) {
     TSearchAnswer A;
     TDetailResult Found;
+    const auto Show = [&A](std::span<const TErrorRec> Rows) {
+        for (const TErrorRec& Row : Rows)
+            A.Rows.push_back(RowText(Row));
+    };
     A.Loaded =
-        SearchErrorsFile(Path, Range, F.Code, F.Keyword, F.Limit, Found, A.ErrMsg,
-                         [&A](const TErrorList& Rows, const std::vector<std::size_t>& Shown) {
-                             for (const std::size_t Index : Shown)
-                                 A.Rows.push_back(RowText(Rows[Index]));
-                         });
+        F.IsPattern
+            ? SearchErrorsFile(Path, Range, F.Code, MatcherOf(F), F.Limit, Found, A.ErrMsg, Show)
+            : SearchErrorsFile(Path, Range, F.Code, F.Keyword, F.Limit, Found, A.ErrMsg, Show);
     A.InRange = Found.InRangeCount;
     A.Matches = Found.MatchCount;
     return A;
@@ -339,16 +355,34 @@ TSearchAnswer StreamedSearch(const std::string& Path, const TDateRange& Range, c
 
 TEST_P(StreamedAnswers, SearchEqualsTheLoadedOne) {
     const std::vector<TFilter> Filters = {
-        {"", "", MaxDetailRows},  {"", "", 3},     {"", "", 0},          {"0x1f", "", 0},
-        {"9", "", MaxDetailRows}, {"", "TIME", 5}, {"17", "timeout", 0}, {"", "word7", 0},
-        {"", "timeout", 0},       {"", "ut\t", 0}, {"8", "TIMEOUT", 0},
+        {"", "", MaxDetailRows},
+        {"", "", 3},
+        {"", "", 0},
+        {"0x1f", "", 0},
+        {"9", "", MaxDetailRows},
+        {"", "TIME", 5},
+        {"17", "timeout", 0},
+        {"", "word7", 0},
+        {"", "timeout", 0},
+        {"", "ut\t", 0},
+        {"8", "TIMEOUT", 0},
+        // Patterns: the same reading with the pattern in place of the keyword, the long records
+        // that straddle pieces included.
+        {"", "word[37] ", 0, true},
+        {"", "^fill 1", 4, true},
+        {"", "(word9 )+$", 0, true},
+        {"", "d$", MaxDetailRows, true},
+        {"4242", "w.rd", 0, true},
+        {"", "p+$", 0, true},
+        {"", "", 2, true},
     };
     for (const TDateRange& Range : {Periods[0], Periods[1]}) {
         const std::vector<TSearchAnswer> Loaded = LoadedSearches(Path_, Range, Filters);
         for (std::size_t I = 0; I < Filters.size(); ++I) {
             const TFilter& F = Filters[I];
             EXPECT_EQ(StreamedSearch(Path_, Range, F), Loaded[I])
-                << "code " << F.Code << " keyword " << F.Keyword << " limit " << F.Limit;
+                << "code " << F.Code << (F.IsPattern ? " pattern " : " keyword ") << F.Keyword
+                << " limit " << F.Limit;
         }
     }
 }
@@ -363,8 +397,8 @@ TEST_P(StreamedAnswers, FollowingGoesOnWhereALiveLoadWould) {
     TDetailResult Found;
     std::string Message;
     const bool Searched = SearchErrorsFile(
-        Path_, Periods[0], "", "", MaxDetailRows, Found, Message,
-        [](const TErrorList&, const std::vector<std::size_t>&) {}, &Followed);
+        Path_, Periods[0], "", "", MaxDetailRows, Found, Message, [](std::span<const TErrorRec>) {},
+        &Followed);
     ASSERT_EQ(Searched, Loaded) << Message;
     EXPECT_EQ(Message, LoadMessage);
     if (!Loaded)
@@ -445,12 +479,50 @@ TEST_F(StreamedSearchRows, ShowsNothingWhenALaterLineIsBad) {
         bool Shown = false;
         TDetailResult Found;
         std::string ErrMsg;
-        EXPECT_FALSE(SearchErrorsFile(
-            Path_, {NoLowerBound, NoUpperBound}, "5", "", Limit, Found, ErrMsg,
-            [&Shown](const TErrorList&, const std::vector<std::size_t>&) { Shown = true; }));
+        EXPECT_FALSE(SearchErrorsFile(Path_, {NoLowerBound, NoUpperBound}, "5", "", Limit, Found,
+                                      ErrMsg,
+                                      [&Shown](std::span<const TErrorRec>) { Shown = true; }));
         EXPECT_FALSE(Shown);
         EXPECT_EQ(ErrMsg.substr(ErrMsg.find("Line ")),
                   "Line " + std::to_string(3 * Piece / 60 + 1) + ": bad");
+    }
+}
+
+// A record the pattern is too complex for ends the search with that record named, the first such
+// one in file order even when a later piece holds another; nothing is shown. A bad line anywhere
+// still fails the file as the loader does.
+TEST_F(StreamedSearchRows, PatternTooComplexNamesTheFirstSuchRecord) {
+    const std::string Complex = std::string(60, 'a') + "b";
+    std::string Bytes;
+    std::size_t First = 0;
+    for (std::size_t I = 0; Bytes.size() < 3 * Piece; ++I) {
+        const bool Hard = I == 7001 || Bytes.size() > 2 * Piece + 100;
+        if (Hard && First == 0)
+            First = I;
+        Bytes += Rec("5", "2024-03-01", "S", Hard ? Complex : "aaaa") + "\n";
+    }
+    const std::string Pattern = "(a+)+$";
+    for (const bool BadAtEnd : {false, true}) {
+        Write(Bytes + (BadAtEnd ? "bad\n" : ""));
+        TErrorList Errors;
+        std::string LoadMsg;
+        const bool Loaded = LoadErrorsFile(Path_, Errors, LoadMsg);
+        ASSERT_EQ(Loaded, !BadAtEnd);
+        bool Shown = false;
+        TDetailResult Found;
+        std::string ErrMsg;
+        const bool Read = SearchErrorsFile(Path_, {NoLowerBound, NoUpperBound}, "",
+                                           MatcherOf({"", Pattern, 10}), 10, Found, ErrMsg,
+                                           [&Shown](std::span<const TErrorRec>) { Shown = true; });
+        EXPECT_FALSE(Shown);
+        ASSERT_EQ(Read, Loaded) << ErrMsg;
+        if (!Loaded) {
+            EXPECT_EQ(ErrMsg, LoadMsg);
+            continue;
+        }
+        ASSERT_TRUE(Found.TooComplexAt);
+        EXPECT_EQ(*Found.TooComplexAt, First);
+        EXPECT_EQ(ErrMsg, PatternTooComplexText(Pattern, Errors, First));
     }
 }
 

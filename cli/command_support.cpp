@@ -111,6 +111,29 @@ std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRang
     return std::nullopt;
 }
 
+std::optional<TRunResult> TallyFile(const TRequest& Request, const TTrendPeriod& Period,
+                                    const TSummaryOptions& Rows, TShownSummary& Table,
+                                    TFileTrend& Trend) {
+    std::string Message;
+    TOpenRefusal Refusal = TOpenRefusal::None;
+    try {
+        if (!TallyErrorsFile(Request.File, Period, Trend, Message, StopFlagOf(Request),
+                             LoadModeOf(Request), &Refusal))
+            return TRunResult::Failed(OpenFailureText(Request.File, std::move(Message), Refusal));
+    } catch (const TLoadCancelled&) {
+        throw;
+    } catch (const std::exception& Error) {
+        return TRunResult::Failed(LoadFailureText(Request.File, Error));
+    }
+    Table.Texts = Trend.Summary.Texts;
+    Table.Summary = std::move(Trend.Summary.Summary);
+    Table.Total = Trend.Summary.Total;
+    Table.FirstDate = std::move(Trend.Summary.FirstDate);
+    Table.LastDate = std::move(Trend.Summary.LastDate);
+    Table.Shown = ShownSummaryRows(Table.Summary, Rows);
+    return std::nullopt;
+}
+
 std::optional<TRunResult> SearchForPeriod(const TRequest& Request, TDetailResult& Found,
                                           const TShowRows& Show, TFollowedLog* Followed) {
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);

@@ -38,20 +38,21 @@ std::vector<std::string> ColumnNames(const TRequest& Request) {
 
 std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDateRange& Range,
                                             TStandardOutput& Out, std::string& Status) {
-    // The plain table streams the file in constant memory. The context needs every group's days
-    // and the previous period, which a pass over the loaded list gives: one more pass, by months
-    // (the fewest buckets), with no code in a column of its own.
-    TErrorList Errors;
+    // Both stream the file in constant memory. The context needs every group's days and the
+    // previous period, which the trend tally of the same reading holds: its trend by months (the
+    // fewest buckets), with no code in a column of its own.
     TShownSummary Table;
     std::optional<TTrend> Trend;
     std::vector<std::uint32_t> Groups;
     if (Request.Context) {
-        if (std::optional<std::string> Failure =
-                LoadLog(Request.File, Errors, LoadModeOf(Request), StopFlagOf(Request)))
-            return TRunResult::Failed(std::move(*Failure));
-        Table = BuildShownSummary(Errors, Range, Request.Rows);
-        Trend = BuildTrend(Errors, TrendPeriodOf(Request, Range), TBucketSize::Month, {});
-        Groups = GroupsOfRows(Errors, Table.Summary, Table.Shown);
+        const TTrendPeriod Period = TrendPeriodOf(Request, Range);
+        TFileTrend Tally;
+        if (std::optional<TRunResult> Failure =
+                TallyFile(Request, Period, Request.Rows, Table, Tally))
+            return Failure;
+        Trend = BuildTrend(Tally.Tally, Period, TBucketSize::Month, {});
+        for (const std::size_t Row : Table.Shown)
+            Groups.push_back(Tally.FindGroup(Table.Summary[Row].CodeText));
     } else if (std::optional<TRunResult> Failure = SummariseFile(Request, Range, Table)) {
         return Failure;
     }

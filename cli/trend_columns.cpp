@@ -29,6 +29,24 @@ TTrendColumnsChosen TopColumns(const TErrorList& Errors, const TDateRange& Range
     return Chosen;
 }
 
+TTrendColumnsChosen NamedColumns(const TFileTrend& Trend, const std::vector<std::string>& Codes) {
+    TTrendColumnsChosen Chosen;
+    for (const std::string& Code : Codes) {
+        Chosen.Groups.push_back(Trend.FindGroup(Code));
+        Chosen.Titles.push_back(Code);
+    }
+    return Chosen;
+}
+
+TTrendColumnsChosen TopColumns(const TFileTrend& Trend, const TShownSummary& Table) {
+    TTrendColumnsChosen Chosen;
+    for (const std::size_t Row : Table.Shown) {
+        Chosen.Groups.push_back(Trend.FindGroup(Table.Summary[Row].CodeText));
+        Chosen.Titles.emplace_back(Table.Summary[Row].CodeText);
+    }
+    return Chosen;
+}
+
 std::string TooManyBucketsText(const TTrend& Trend) {
     std::string Text = "Too many buckets: the period spans ";
     AppendDecimal(Text, std::int64_t{Trend.LastDay} - Trend.FirstDay + 1);

@@ -3,8 +3,11 @@
 // What `vok trend` shows of a list, for one file and for a set alike: the code columns it draws
 // and the texts it ends with.
 
+#include "command_support.h"
+
 #include "log/error_list.h"
 #include "query/period.h"
+#include "query/streamed_trend.h"
 #include "query/trend.h"
 
 #include <cstdint>
@@ -27,6 +30,10 @@ TTrendColumnsChosen NamedColumns(const TErrorList& Errors, const std::vector<std
 
 // The period's most frequent codes, as the summary ranks them.
 TTrendColumnsChosen TopColumns(const TErrorList& Errors, const TDateRange& Range, std::int32_t Top);
+
+// The same two over a streamed file: its tally's groups, and the rows its summary shows.
+TTrendColumnsChosen NamedColumns(const TFileTrend& Trend, const std::vector<std::string>& Codes);
+TTrendColumnsChosen TopColumns(const TFileTrend& Trend, const TShownSummary& Table);
 
 std::string TooManyBucketsText(const TTrend& Trend);
 std::string TrendStatusText(const TTrend& Trend);

@@ -384,14 +384,14 @@ TEST(BuildTrend, SmallCaseWorkedByHand) {
     ASSERT_EQ(Weeks.BucketCount(), 2u);
     EXPECT_EQ(DayText(Weeks.Starts[0]), "2024-02-26");
     EXPECT_EQ(DayText(Weeks.Starts[1]), "2024-03-04");
-    EXPECT_EQ(Weeks.Counts, (std::vector<std::int32_t>{2, 1, 0, 2, 0, 1}));
-    EXPECT_EQ(Weeks.Totals, (std::vector<std::int32_t>{3, 3}));
+    EXPECT_EQ(Weeks.Counts, (std::vector<std::int64_t>{2, 1, 0, 2, 0, 1}));
+    EXPECT_EQ(Weeks.Totals, (std::vector<std::int64_t>{3, 3}));
     EXPECT_EQ(Weeks.Total, 6);
 
     const TTrend Months = BuildTrend(Errors, Period, TBucketSize::Month, {{C}, std::nullopt});
     ASSERT_EQ(Months.BucketCount(), 2u);
     EXPECT_EQ(DayText(Months.Starts[0]), "2024-02-01");
-    EXPECT_EQ(Months.Counts, (std::vector<std::int32_t>{0, 2, 1, 3}));
+    EXPECT_EQ(Months.Counts, (std::vector<std::int64_t>{0, 2, 1, 3}));
     // The first month bucket's own days are those the period holds.
     EXPECT_EQ(DayText(Months.BucketDays(0).FromDay), "2024-02-26");
     EXPECT_EQ(DayText(Months.BucketDays(0).ToDay), "2024-02-29");

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The trend of a period straight from an ERRORS file, read once in constant memory: what
+// `vok trend` and `vok summary --context` need, without loading the file.
+
+#include "trend.h"
+
+#include "log/code_groups.h"
+#include "log/loader.h"
+#include "log/open_refusal.h"
+#include "log/streamed_summary.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace vok {
+
+// The period's summary and the trend tally of the same reading. The tally's groups are those of
+// the period's and the previous period's records, numbered by first occurrence in the file.
+struct TFileTrend {
+    TFileSummary Summary;
+    TTrendTally Tally;
+    detail::TCodeGroupIndex Index; // texts view Texts
+    std::deque<std::string> Texts;
+
+    // The tally's group of a code text (equal but for ASCII letter case); NotFound for a code
+    // that no record of the two periods has.
+    static constexpr std::uint32_t NotFound = detail::TCodeGroupIndex::NotFound;
+    std::uint32_t FindGroup(std::string_view CodeText) const noexcept {
+        return Index.Find(CodeText);
+    }
+};
+
+// What LoadErrorsFile, then BuildSummary over Period.Range and TallyOfList(Errors, Period) give,
+// the same figures, but the file is read once through a few buffers. True when the file loaded;
+// otherwise ErrMsg holds the loader's message, byte for byte. Throws as SummariseErrorsFile.
+bool TallyErrorsFile(const std::string& FileName, const TTrendPeriod& Period, TFileTrend& Result,
+                     std::string& ErrMsg, const std::atomic<bool>* Stop = nullptr,
+                     TLoadMode Mode = TLoadMode::Snapshot, TOpenRefusal* Refusal = nullptr);
+
+} // namespace vok

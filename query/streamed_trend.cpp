@@ -8,6 +8,7 @@
 #include "log/file_text.h"
 #include "log/summary_tally.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,18 +16,25 @@ namespace vok {
 
 namespace {
 
-// What the records of one part of the file come to: the summary's part, and the trend's own
-// groups, which take the previous period's records as well; views into the part's bytes.
-struct TPart {
-    detail::TSummaryPart Summary;
+// What the records of one part of a file come to for the trend: its own groups, those of the
+// period's and of the previous period's records; views into the part's bytes.
+struct TTrendPart {
     detail::TCodeGroupIndex Index;
     TTrendTally Tally;
-    TDayWindow Window{TDateRange{1, 0}};
-    TDayWindow Before{TDateRange{1, 0}};
+    TDayWindow Window{TDateRange{0, 0}};
+    TDayWindow Before{TDateRange{0, 0}};
     bool HasBefore = false;
 
-    bool Record(std::string_view Line, const TErrorRec& Rec) {
-        Summary.Record(Line, Rec);
+    void Reset(const TDateRange& Range, const std::optional<TDateRange>& Previous) {
+        Index.Reset();
+        Tally = TTrendTally{};
+        Window = TDayWindow(Range);
+        HasBefore = Previous.has_value();
+        if (Previous)
+            Before = TDayWindow(*Previous);
+    }
+
+    bool Record(std::string_view, const TErrorRec& Rec) {
         const std::int32_t Day = Rec.DayNumber;
         if (Day < Tally.LogFirst)
             Tally.LogFirst = Day;
@@ -44,6 +52,36 @@ struct TPart {
         return true;
     }
 };
+
+// The part of one file: the summary's and the trend's.
+struct TPart {
+    detail::TSummaryPart Summary;
+    TTrendPart Trend;
+
+    bool Record(std::string_view Line, const TErrorRec& Rec) {
+        Summary.Record(Line, Rec);
+        return Trend.Record(Line, Rec);
+    }
+};
+
+// Numbers a part's groups as Index does, entering new ones (copies of their texts go to Texts),
+// and settles the part's tally for joining.
+const std::vector<std::uint32_t>& GroupsOfPart(TTrendPart& Part, detail::TCodeGroupIndex& Index,
+                                               std::deque<std::string>& Texts,
+                                               std::vector<std::uint32_t>& GroupOf,
+                                               const std::function<void()>& Added) {
+    Part.Tally.Settle();
+    GroupOf.resize(Part.Index.size());
+    for (std::uint32_t P = 0; P < Part.Index.size(); ++P) {
+        bool New = false;
+        GroupOf[P] = Index.FindOrAdd(Part.Index.Text(P), New);
+        if (New) {
+            Index.SetText(GroupOf[P], Texts.emplace_back(Part.Index.Text(P)));
+            Added();
+        }
+    }
+    return GroupOf;
+}
 
 } // namespace
 
@@ -66,27 +104,14 @@ bool TallyErrorsFile(const std::string& FileName, const TTrendPeriod& Period, TF
         Part.Summary.FromDay = Range.FromDay;
         Part.Summary.ToDay = Range.ToDay;
         Part.Summary.Clear();
-        Part.Index.Reset();
-        Part.Tally = TTrendTally{};
-        Part.Window = TDayWindow(Range);
-        Part.HasBefore = Previous.has_value();
-        if (Previous)
-            Part.Before = TDayWindow(*Previous);
+        Part.Trend.Reset(Range, Previous);
     };
     const auto Commit = [&](TPart& Part, detail::TLineBuffer& Straddle) {
         // The trend's groups first: their texts may view the straddle, which the summary may
         // take over.
-        Part.Tally.Settle();
-        GroupOf.resize(Part.Index.size());
-        for (std::uint32_t P = 0; P < Part.Index.size(); ++P) {
-            bool Added = false;
-            GroupOf[P] = Whole.Index.FindOrAdd(Part.Index.Text(P), Added);
-            if (Added) {
-                Whole.Index.SetText(GroupOf[P], Whole.Texts.emplace_back(Part.Index.Text(P)));
-                Whole.Tally.AddGroups(1);
-            }
-        }
-        Whole.Tally.Join(Part.Tally, GroupOf);
+        Whole.Tally.Join(Part.Trend.Tally,
+                         GroupsOfPart(Part.Trend, Whole.Index, Whole.Texts, GroupOf,
+                                      [&] { Whole.Tally.AddGroups(1); }));
         Summary.Join(Part.Summary, Straddle);
         return true;
     };
@@ -97,6 +122,44 @@ bool TallyErrorsFile(const std::string& FileName, const TTrendPeriod& Period, TF
     Whole.Summary = detail::SummaryOfTally(Summary);
     Result = std::move(Whole);
     return true;
+}
+
+std::optional<std::string> TallyLogSet(const TLogSet& Set, const TTrendPeriod& Period,
+                                       bool PerMachine, const TSetReadOptions& Options,
+                                       TSetTrend& Result, std::vector<TSkippedFile>& Skipped) {
+    Result = TSetTrend{};
+    if (PerMachine)
+        Result.Machines.resize(Set.Machines.size());
+    const TDateRange& Range = Period.Range;
+    const std::optional<TDateRange> Previous = PreviousPeriodOf(Period);
+    // The file being read, kept apart until it proves valid.
+    TTrendTally File;
+    std::vector<std::uint32_t> GroupOf;
+    std::vector<std::uint32_t> Same;
+    const auto Added = [&] {
+        Result.Tally.AddGroups(1);
+        File.AddGroups(1);
+        for (TTrendTally& Machine : Result.Machines)
+            Machine.AddGroups(1);
+    };
+    const auto Begin = [&](TTrendPart& Part) { Part.Reset(Range, Previous); };
+    const auto Commit = [&](TTrendPart& Part, std::size_t) {
+        File.Join(Part.Tally, GroupsOfPart(Part, Result.Index, Result.Texts, GroupOf, Added));
+    };
+    const auto FileDone = [&](std::size_t Index, bool Read) {
+        if (Read) {
+            Same.resize(File.GroupCount());
+            for (std::uint32_t G = 0; G < Same.size(); ++G)
+                Same[G] = G;
+            Result.Tally.Join(File, Same);
+            if (PerMachine)
+                Result.Machines[Set.Files[Index].MachineIndex].Join(File, Same);
+        }
+        const std::size_t Groups = File.GroupCount();
+        File = TTrendTally{};
+        File.AddGroups(Groups);
+    };
+    return StreamLogSet<TTrendPart>(Set, Options, Begin, Commit, FileDone, Skipped);
 }
 
 } // namespace vok

@@ -3,6 +3,8 @@
 // The trend of a period straight from an ERRORS file, read once in constant memory: what
 // `vok trend` and `vok summary --context` need, without loading the file.
 
+#include "log_set.h"
+#include "set_reading.h"
 #include "trend.h"
 
 #include "log/code_groups.h"
@@ -13,8 +15,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vok {
 
@@ -40,5 +44,27 @@ struct TFileTrend {
 bool TallyErrorsFile(const std::string& FileName, const TTrendPeriod& Period, TFileTrend& Result,
                      std::string& ErrMsg, const std::atomic<bool>* Stop = nullptr,
                      TLoadMode Mode = TLoadMode::Snapshot, TOpenRefusal* Refusal = nullptr);
+
+// The trend tally of a log set's files, for the whole set and, when asked, for each machine, over
+// one numbering of the groups. A tally does not depend on the order of its records, so the
+// files join as they come, each once it has proved valid.
+struct TSetTrend {
+    TTrendTally Tally;
+    std::vector<TTrendTally> Machines; // by machine of the set, when asked for
+    detail::TCodeGroupIndex Index;     // texts view Texts
+    std::deque<std::string> Texts;
+
+    static constexpr std::uint32_t NotFound = detail::TCodeGroupIndex::NotFound;
+    std::uint32_t FindGroup(std::string_view CodeText) const noexcept {
+        return Index.Find(CodeText);
+    }
+};
+
+// Tallies the files of Set that Options read, as StreamLogSet reads them: the failure that ends
+// the answer (a file's name and the loader's message), or nullopt; Skipped names the files left
+// out with KeepGoing. Throws TLoadCancelled when Stop is set.
+std::optional<std::string> TallyLogSet(const TLogSet& Set, const TTrendPeriod& Period,
+                                       bool PerMachine, const TSetReadOptions& Options,
+                                       TSetTrend& Result, std::vector<TSkippedFile>& Skipped);
 
 } // namespace vok

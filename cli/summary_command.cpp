@@ -34,6 +34,10 @@ std::vector<std::string> ColumnNames(const TRequest& Request) {
     return Names;
 }
 
+void WriteSummaryRows(const TRequest& Request, const TShownSummary& Table, const TTrend* Trend,
+                      const std::vector<std::uint32_t>& Groups, TStandardOutput& Out,
+                      std::string& Status);
+
 } // namespace
 
 std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDateRange& Range,
@@ -56,7 +60,35 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
     } else if (std::optional<TRunResult> Failure = SummariseFile(Request, Range, Table)) {
         return Failure;
     }
+    WriteSummaryRows(Request, Table, Trend ? &*Trend : nullptr, Groups, Out, Status);
+    return std::nullopt;
+}
 
+void WriteSummaryOfTally(const TRequest& Request, const TDateRange& Range, const TListTally& Tally,
+                         TStandardOutput& Out, std::string& Status) {
+    TFileSummary Summary = Tally.Summary();
+    TShownSummary Table;
+    Table.Texts = std::move(Summary.Texts);
+    Table.Summary = std::move(Summary.Summary);
+    Table.Total = Summary.Total;
+    Table.FirstDate = std::move(Summary.FirstDate);
+    Table.LastDate = std::move(Summary.LastDate);
+    Table.Shown = ShownSummaryRows(Table.Summary, Request.Rows);
+    std::optional<TTrend> Trend;
+    std::vector<std::uint32_t> Groups;
+    if (Request.Context) {
+        Trend = BuildTrend(Tally.Tally(), TrendPeriodOf(Request, Range), TBucketSize::Month, {});
+        for (const std::size_t Row : Table.Shown)
+            Groups.push_back(Tally.FindGroup(Table.Summary[Row].CodeText));
+    }
+    WriteSummaryRows(Request, Table, Trend ? &*Trend : nullptr, Groups, Out, Status);
+}
+
+namespace {
+
+void WriteSummaryRows(const TRequest& Request, const TShownSummary& Table, const TTrend* Trend,
+                      const std::vector<std::uint32_t>& Groups, TStandardOutput& Out,
+                      std::string& Status) {
     const TTableWriter Writer(Request.Format, ColumnNames(Request));
     Out.Write(Writer.Header());
     std::string Line;
@@ -82,8 +114,9 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
     }
     Status = SummaryStatusText(Table.Total, Table.Summary.size(), Table.Shown.size(),
                                Table.FirstDate, Table.LastDate);
-    return std::nullopt;
 }
+
+} // namespace
 
 TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
     if (Request.Follow)

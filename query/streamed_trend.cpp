@@ -124,6 +124,35 @@ bool TallyErrorsFile(const std::string& FileName, const TTrendPeriod& Period, TF
     return true;
 }
 
+TListTally::TListTally(const TTrendPeriod& Period) : Period_(Period) {}
+
+void TListTally::Clear() {
+    Summary_ = detail::TSummaryTally{};
+    Trend_ = TFileTrend{};
+}
+
+void TListTally::Add(const TErrorList& Records) {
+    TPart Part;
+    Part.Summary.FromDay = Period_.Range.FromDay;
+    Part.Summary.ToDay = Period_.Range.ToDay;
+    Part.Summary.Clear();
+    Part.Trend.Reset(Period_.Range, PreviousPeriodOf(Period_));
+    for (std::size_t I = 0; I < Records.size(); ++I)
+        Part.Record({}, Records[I]);
+    std::vector<std::uint32_t> GroupOf;
+    Trend_.Tally.Join(Part.Trend.Tally, GroupsOfPart(Part.Trend, Trend_.Index, Trend_.Texts,
+                                                     GroupOf, [&] { Trend_.Tally.AddGroups(1); }));
+    // No line of the list is the tally's to take over: every text is copied.
+    detail::TLineBuffer NoLine;
+    Summary_.Join(Part.Summary, NoLine);
+}
+
+TFileSummary TListTally::Summary() const {
+    // The summary takes over the texts of the tally it is made from: a copy of the tally's.
+    detail::TSummaryTally Copy = Summary_;
+    return detail::SummaryOfTally(Copy);
+}
+
 std::optional<std::string> TallyLogSet(const TLogSet& Set, const TTrendPeriod& Period,
                                        bool PerMachine, const TSetReadOptions& Options,
                                        TSetTrend& Result, std::vector<TSkippedFile>& Skipped) {

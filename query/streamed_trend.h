@@ -11,6 +11,7 @@
 #include "log/loader.h"
 #include "log/open_refusal.h"
 #include "log/streamed_summary.h"
+#include "log/summary_tally.h"
 
 #include <atomic>
 #include <cstdint>
@@ -44,6 +45,30 @@ struct TFileTrend {
 bool TallyErrorsFile(const std::string& FileName, const TTrendPeriod& Period, TFileTrend& Result,
                      std::string& ErrMsg, const std::atomic<bool>* Stop = nullptr,
                      TLoadMode Mode = TLoadMode::Snapshot, TOpenRefusal* Refusal = nullptr);
+
+// The summary and the trend tally of records handed over list by list, as a follower reads them:
+// what following a log adds to at each look instead of reading the file again.
+class TListTally {
+public:
+    explicit TListTally(const TTrendPeriod& Period);
+
+    // Forgets every record (another file stands under the name now).
+    void Clear();
+    // Adds Records, which come after those added before.
+    void Add(const TErrorList& Records);
+
+    // The summary and the tally as a reading of every record added would give them.
+    TFileSummary Summary() const;
+    const TTrendTally& Tally() const noexcept { return Trend_.Tally; }
+    std::uint32_t FindGroup(std::string_view CodeText) const noexcept {
+        return Trend_.FindGroup(CodeText);
+    }
+
+private:
+    TTrendPeriod Period_;
+    detail::TSummaryTally Summary_;
+    TFileTrend Trend_; // its Summary unused
+};
 
 // The trend tally of a log set's files, for the whole set and, when asked, for each machine, over
 // one numbering of the groups. A tally does not depend on the order of its records, so the

@@ -72,15 +72,6 @@ std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Err
     return std::nullopt;
 }
 
-TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Range,
-                                const TSummaryOptions& Options) {
-    TShownSummary Result;
-    BuildSummary(Errors, Range.FromDay, Range.ToDay, Result.Summary, Result.Total, Result.FirstDate,
-                 Result.LastDate);
-    Result.Shown = ShownSummaryRows(Result.Summary, Options);
-    return Result;
-}
-
 std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSummary& Table) {
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
     if (!Range)

@@ -55,8 +55,6 @@ struct TShownSummary {
     std::string LastDate;
     std::vector<std::size_t> Shown;
 };
-TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Range,
-                                const TSummaryOptions& Options);
 
 // The same table straight from the request's file, read once in constant memory: the failure
 // that ends the command (the loader's message, byte for byte), or nullopt with Table filled.

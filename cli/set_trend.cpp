@@ -51,20 +51,12 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
         Skipped = std::move(TallySkipped);
     }
 
-    TTrendColumnsChosen Columns;
-    if (Request.TrendCodes.empty()) {
-        TSummaryOptions Top;
-        Top.Top = Request.TrendTop;
-        for (const std::size_t Row : ShownSummaryRows(Summary.Summary, Top)) {
-            Columns.Groups.push_back(Tally.FindGroup(Summary.Summary[Row].CodeText));
-            Columns.Titles.emplace_back(Summary.Summary[Row].CodeText);
-        }
-    } else {
-        for (const std::string& Code : Request.TrendCodes) {
-            Columns.Groups.push_back(Tally.FindGroup(Code));
-            Columns.Titles.push_back(Code);
-        }
-    }
+    TSummaryOptions Top;
+    Top.Top = Request.TrendTop;
+    const TTrendColumnsChosen Columns =
+        Request.TrendCodes.empty()
+            ? TopColumns(Tally, Summary.Summary, ShownSummaryRows(Summary.Summary, Top))
+            : NamedColumns(Tally, Request.TrendCodes);
     const TTrend Trend =
         BuildTrend(Tally.Tally, Period, Request.By, TTrendColumns{Columns.Groups, std::nullopt});
     if (Trend.TooManyBuckets)

@@ -28,7 +28,7 @@ TRunResult RunTrend(const TRequest& Request, TStandardOutput& Out) {
         return std::move(*Failure);
 
     const TTrendColumnsChosen Columns = Request.TrendCodes.empty()
-                                            ? TopColumns(Tally, Table)
+                                            ? TopColumns(Tally, Table.Summary, Table.Shown)
                                             : NamedColumns(Tally, Request.TrendCodes);
     const TTrend Trend =
         BuildTrend(Tally.Tally, Period, Request.By, TTrendColumns{Columns.Groups, std::nullopt});

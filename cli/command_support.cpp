@@ -72,15 +72,6 @@ std::optional<TRunResult> LoadForPeriod(const TRequest& Request, TErrorList& Err
     return std::nullopt;
 }
 
-TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Range,
-                                const TSummaryOptions& Options) {
-    TShownSummary Result;
-    BuildSummary(Errors, Range.FromDay, Range.ToDay, Result.Summary, Result.Total, Result.FirstDate,
-                 Result.LastDate);
-    Result.Shown = ShownSummaryRows(Result.Summary, Options);
-    return Result;
-}
-
 std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSummary& Table) {
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
     if (!Range)
@@ -108,6 +99,29 @@ std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRang
     Table.FirstDate = std::move(Summary.FirstDate);
     Table.LastDate = std::move(Summary.LastDate);
     Table.Shown = ShownSummaryRows(Table.Summary, Request.Rows);
+    return std::nullopt;
+}
+
+std::optional<TRunResult> TallyFile(const TRequest& Request, const TTrendPeriod& Period,
+                                    const TSummaryOptions& Rows, TShownSummary& Table,
+                                    TFileTrend& Trend) {
+    std::string Message;
+    TOpenRefusal Refusal = TOpenRefusal::None;
+    try {
+        if (!TallyErrorsFile(Request.File, Period, Trend, Message, StopFlagOf(Request),
+                             LoadModeOf(Request), &Refusal))
+            return TRunResult::Failed(OpenFailureText(Request.File, std::move(Message), Refusal));
+    } catch (const TLoadCancelled&) {
+        throw;
+    } catch (const std::exception& Error) {
+        return TRunResult::Failed(LoadFailureText(Request.File, Error));
+    }
+    Table.Texts = Trend.Summary.Texts;
+    Table.Summary = std::move(Trend.Summary.Summary);
+    Table.Total = Trend.Summary.Total;
+    Table.FirstDate = std::move(Trend.Summary.FirstDate);
+    Table.LastDate = std::move(Trend.Summary.LastDate);
+    Table.Shown = ShownSummaryRows(Table.Summary, Rows);
     return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include "query/detail_query.h"
 #include "query/period.h"
 #include "query/streamed_search.h"
+#include "query/streamed_trend.h"
 #include "query/summary_rows.h"
 #include "query/trend.h"
 
@@ -54,8 +55,6 @@ struct TShownSummary {
     std::string LastDate;
     std::vector<std::size_t> Shown;
 };
-TShownSummary BuildShownSummary(const TErrorList& Errors, const TDateRange& Range,
-                                const TSummaryOptions& Options);
 
 // The same table straight from the request's file, read once in constant memory: the failure
 // that ends the command (the loader's message, byte for byte), or nullopt with Table filled.
@@ -63,6 +62,12 @@ std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSumm
 // The same over the period's bounds already resolved, the file taken as LoadModeOf says.
 std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRange& Range,
                                         TShownSummary& Table);
+// The summary table (the rows Rows shows) and the trend tally of Period from one reading of the
+// request's file in constant memory, taken as LoadModeOf says: the failure that ends the command,
+// or nullopt with Table and Trend filled (Table's rows view texts Trend holds).
+std::optional<TRunResult> TallyFile(const TRequest& Request, const TTrendPeriod& Period,
+                                    const TSummaryOptions& Rows, TShownSummary& Table,
+                                    TFileTrend& Trend);
 
 // SearchDetails over the request's file, read in constant memory: Show takes the rows to print
 // (only once the whole file has proved valid), Found the counts. With Followed, the file is read

@@ -20,16 +20,14 @@ namespace {
 // How often the file is looked at; the summary is printed again at most every EverySeconds.
 constexpr std::chrono::seconds LookInterval{1};
 
-// The summary as the file stands, with its status line, or the failure that ends following.
-std::optional<TRunResult> PrintSummary(const TRequest& Request, const TDateRange& Range,
-                                       TStandardOutput& Out) {
+// The summary of the records read so far, with its status line.
+void PrintSummary(const TRequest& Request, const TDateRange& Range, const TListTally& Tally,
+                  TStandardOutput& Out) {
     std::string Status;
-    if (std::optional<TRunResult> Failure = WriteSummaryTable(Request, Range, Out, Status))
-        return Failure;
+    WriteSummaryOfTally(Request, Range, Tally, Out, Status);
     Out.Flush();
     if (Out.State() == TStandardOutput::TState::Open)
         WriteErrorLine(Status);
-    return std::nullopt;
 }
 
 TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
@@ -39,12 +37,17 @@ TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
     // A log not created yet is waited for; something there that cannot be read is a failure.
     if (!NoFileUnder(Request.File) && !FollowFromStart(Request.File))
         return TRunResult::Failed(UnableToOpenMessage(Request.File));
-    // The summary reads the file in constant memory and keeps no record; where following goes on
-    // is found by a read of its own, before the summary's, so that what is written in between
-    // counts as a change.
+    // The follower's records go into a tally and are let go: each look reads only what was
+    // appended, and the summary is printed from the tally. A step that holds the first records
+    // of a file (another one under the name, read from its start) begins the tally again.
     TLogFollower Follower(Request.File);
-    const auto Ignore = [](const TErrorList&) {};
-    TLogFollower::TLook Look = Follower.Look(Ignore);
+    TListTally Tally(TrendPeriodOf(Request, *Range));
+    const auto Take = [&](const TErrorList& NewRecords) {
+        if (Follower.Records() == NewRecords.size())
+            Tally.Clear();
+        Tally.Add(NewRecords);
+    };
+    TLogFollower::TLook Look = Follower.Look(Take);
     if (Interrupted())
         return TRunResult::Done();
 
@@ -68,8 +71,7 @@ TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
             (!Printed || Look.Ends || std::chrono::steady_clock::now() - *Printed >= Every)) {
             if (Printed)
                 Out.Write("\n");
-            if (std::optional<TRunResult> Failure = PrintSummary(Request, *Range, Out))
-                return std::move(*Failure);
+            PrintSummary(Request, *Range, Tally, Out);
             Printed = std::chrono::steady_clock::now();
             Pending = false;
         }
@@ -77,7 +79,7 @@ TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
             return std::move(*Look.Ends);
         if (!PauseFollowing(LookInterval, Out))
             break;
-        Look = Follower.Look(Ignore);
+        Look = Follower.Look(Take);
     }
     return FollowingEnded(Out);
 }

@@ -10,6 +10,7 @@
 #include "query/decimal.h"
 #include "query/detail_query.h"
 #include "query/set_records.h"
+#include "query/streamed_trend.h"
 #include "query/summary_rows.h"
 #include "query/table_format.h"
 #include "query/trend.h"
@@ -117,24 +118,30 @@ std::string SetLabel(const TRequest& Request) {
 TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Range,
                                   const TOpenedSet& Opened, const TSetSummary& Streamed,
                                   TStandardOutput& Out) {
-    TLoadedSet Loaded;
-    // The files that failed were named by the streamed reading; only the others are loaded.
+    // The files that failed were named by the summary's reading; only the others are tallied,
+    // in a second reading in constant memory. The summary gives the rows and their machines.
     std::vector<bool> Read(Opened.Set.Files.size(), true);
     for (const TSkippedFile& Skip : Streamed.Skipped)
         Read[Skip.File] = false;
     TSetReadOptions Options = SetReadOptionsOf(Request);
     Options.Only = &Read;
-    if (std::optional<std::string> Failure = LoadLogSet(Opened.Set, Options, Loaded))
+    const TTrendPeriod Period = TrendPeriodOf(Request, Range);
+    TSetTrend Tally;
+    std::vector<TSkippedFile> Skipped;
+    if (std::optional<std::string> Failure =
+            TallyLogSet(Opened.Set, Period, false, Options, Tally, Skipped))
         return TRunResult::Failed(Opened.Notes + *Failure);
-    const TShownSummary Table = BuildShownSummary(Loaded.Errors, Range, Request.Rows);
-    const TTrend Trend =
-        BuildTrend(Loaded.Errors, TrendPeriodOf(Request, Range), TBucketSize::Month, {});
-    const std::vector<std::uint32_t> Groups =
-        GroupsOfRows(Loaded.Errors, Table.Summary, Table.Shown);
+    TShownSummary Table;
+    Table.Summary = Streamed.Summary;
+    Table.Total = Streamed.Total;
+    Table.FirstDate = Streamed.FirstDate;
+    Table.LastDate = Streamed.LastDate;
+    Table.Shown = ShownSummaryRows(Table.Summary, Request.Rows);
+    const TTrend Trend = BuildTrend(Tally.Tally, Period, TBucketSize::Month, {});
+    std::vector<std::uint32_t> Groups;
+    for (const std::size_t Row : Table.Shown)
+        Groups.push_back(Tally.FindGroup(Table.Summary[Row].CodeText));
     const bool ManyMachines = Opened.Set.Machines.size() > 1;
-    const std::vector<std::set<std::uint32_t>> Machines =
-        ManyMachines ? MachinesOfGroups(Loaded.Errors, Loaded.FileOf, Opened.Set, Range)
-                     : std::vector<std::set<std::uint32_t>>{};
 
     const TTableWriter Writer(Request.Format, ContextColumns(Request, ManyMachines));
     Out.Write(Writer.Header());
@@ -148,8 +155,7 @@ TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Ran
         Count = DecimalText(Row.Count);
         std::vector<TCell> Cells = {TCell::Of(Row.CodeText), TCell::Num(Count)};
         if (ManyMachines) {
-            MachineCount = DecimalText(Groups[K] < Machines.size() ? Machines[Groups[K]].size()
-                                                                   : std::size_t{0});
+            MachineCount = DecimalText(Streamed.Machines[Table.Shown[K]].size());
             Cells.push_back(TCell::Num(MachineCount));
         }
         Cells.push_back(TCell::Of(Row.Source));

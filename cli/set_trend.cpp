@@ -6,35 +6,13 @@
 
 #include "query/calendar.h"
 #include "query/decimal.h"
-#include "query/set_records.h"
+#include "query/set_summary.h"
+#include "query/streamed_trend.h"
+#include "query/summary_rows.h"
 #include "query/table_format.h"
 #include "query/trend.h"
 
-#include "log/loader.h"
-
 namespace vok::cli {
-
-namespace {
-
-TErrorList MachineRecords(const TLoadedSet& Loaded, const TLogSet& Set, std::uint32_t Machine) {
-    std::string Bytes;
-    for (std::size_t I = 0; I < Loaded.Errors.size(); ++I) {
-        if (Set.Files[Loaded.FileOf[I]].MachineIndex != Machine)
-            continue;
-        const char* const Start = Loaded.Errors.LineStartAt(I);
-        const std::string_view Rest(Start,
-                                    static_cast<std::size_t>(Loaded.Errors.Bytes().data() +
-                                                             Loaded.Errors.Bytes().size() - Start));
-        Bytes.append(Rest.substr(0, Rest.find('\n') + 1));
-    }
-    TErrorList Errors;
-    std::string ErrMsg;
-    if (!Bytes.empty() && !LoadErrorsBytes(Bytes, Set.Machines[Machine], Errors, ErrMsg))
-        throw TFileChangedError();
-    return Errors;
-}
-
-} // namespace
 
 TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
@@ -43,19 +21,44 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
     TOpenedSet Opened;
     if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
         return std::move(*Failure);
-    TLoadedSet Loaded;
+    // The columns need the period's summary, ranked in the set's time order, which a reading of
+    // its own gives; the buckets then come from a second reading that tallies only the files the
+    // first one read. Named codes need only the second. Both in constant memory.
+    TSetSummary Summary;
+    std::vector<bool> Read(Opened.Set.Files.size(), true);
+    TSetReadOptions Options = SetReadOptionsOf(Request);
+    std::vector<TSkippedFile> Skipped;
+    if (Request.TrendCodes.empty()) {
+        if (std::optional<std::string> Failure =
+                SummariseLogSet(Opened.Set, Range->FromDay, Range->ToDay, Options, Summary))
+            return TRunResult::Failed(Opened.Notes + *Failure);
+        if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Summary.Skipped))
+            return std::move(*Failure);
+        for (const TSkippedFile& Skip : Summary.Skipped)
+            Read[Skip.File] = false;
+        Options.Only = &Read;
+        Skipped = Summary.Skipped;
+    }
+    const TTrendPeriod Period = TrendPeriodOf(Request, *Range);
+    TSetTrend Tally;
+    std::vector<TSkippedFile> TallySkipped;
     if (std::optional<std::string> Failure =
-            LoadLogSet(Opened.Set, SetReadOptionsOf(Request), Loaded))
+            TallyLogSet(Opened.Set, Period, Request.ByMachine, Options, Tally, TallySkipped))
         return TRunResult::Failed(Opened.Notes + *Failure);
-    if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Loaded.Skipped))
-        return std::move(*Failure);
+    if (!Request.TrendCodes.empty()) {
+        if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, TallySkipped))
+            return std::move(*Failure);
+        Skipped = std::move(TallySkipped);
+    }
 
-    const TErrorList& Errors = Loaded.Errors;
-    const TTrendColumnsChosen Columns = Request.TrendCodes.empty()
-                                            ? TopColumns(Errors, *Range, Request.TrendTop)
-                                            : NamedColumns(Errors, Request.TrendCodes);
-    const TTrend Trend = BuildTrend(Errors, TrendPeriodOf(Request, *Range), Request.By,
-                                    TTrendColumns{Columns.Groups, std::nullopt});
+    TSummaryOptions Top;
+    Top.Top = Request.TrendTop;
+    const TTrendColumnsChosen Columns =
+        Request.TrendCodes.empty()
+            ? TopColumns(Tally, Summary.Summary, ShownSummaryRows(Summary.Summary, Top))
+            : NamedColumns(Tally, Request.TrendCodes);
+    const TTrend Trend =
+        BuildTrend(Tally.Tally, Period, Request.By, TTrendColumns{Columns.Groups, std::nullopt});
     if (Trend.TooManyBuckets)
         return TRunResult::Failed(TooManyBucketsText(Trend));
 
@@ -63,11 +66,9 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
     std::vector<TTrend> PerMachine;
     if (Request.ByMachine) {
         const TTrendPeriod Covered{*Range, Trend.FirstDay, Trend.LastDay};
-        for (std::uint32_t M = 0; M < Opened.Set.Machines.size(); ++M) {
-            const TErrorList Own = MachineRecords(Loaded, Opened.Set, M);
-            const TTrendColumnsChosen Named = NamedColumns(Own, Columns.Titles);
+        for (const TTrendTally& Own : Tally.Machines) {
             PerMachine.push_back(
-                BuildTrend(Own, Covered, Trend.Size, TTrendColumns{Named.Groups, std::nullopt}));
+                BuildTrend(Own, Covered, Trend.Size, TTrendColumns{Columns.Groups, std::nullopt}));
             if (PerMachine.back().BucketCount() != Trend.BucketCount())
                 PerMachine.back() = TTrend{}; // a machine without a record in the period
         }
@@ -121,7 +122,7 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
         Writer.AppendRow(Line, Cells);
         Out.Write(Line);
     }
-    return FinishOutput(Out, SetStatusText(Opened, Loaded.Skipped, TrendStatusText(Trend)));
+    return FinishOutput(Out, SetStatusText(Opened, Skipped, TrendStatusText(Trend)));
 }
 
 } // namespace vok::cli

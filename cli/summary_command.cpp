@@ -34,28 +34,61 @@ std::vector<std::string> ColumnNames(const TRequest& Request) {
     return Names;
 }
 
+void WriteSummaryRows(const TRequest& Request, const TShownSummary& Table, const TTrend* Trend,
+                      const std::vector<std::uint32_t>& Groups, TStandardOutput& Out,
+                      std::string& Status);
+
 } // namespace
 
 std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDateRange& Range,
                                             TStandardOutput& Out, std::string& Status) {
-    // The plain table streams the file in constant memory. The context needs every group's days
-    // and the previous period, which a pass over the loaded list gives: one more pass, by months
-    // (the fewest buckets), with no code in a column of its own.
-    TErrorList Errors;
+    // Both stream the file in constant memory. The context needs every group's days and the
+    // previous period, which the trend tally of the same reading holds: its trend by months (the
+    // fewest buckets), with no code in a column of its own.
     TShownSummary Table;
     std::optional<TTrend> Trend;
     std::vector<std::uint32_t> Groups;
     if (Request.Context) {
-        if (std::optional<std::string> Failure =
-                LoadLog(Request.File, Errors, LoadModeOf(Request), StopFlagOf(Request)))
-            return TRunResult::Failed(std::move(*Failure));
-        Table = BuildShownSummary(Errors, Range, Request.Rows);
-        Trend = BuildTrend(Errors, TrendPeriodOf(Request, Range), TBucketSize::Month, {});
-        Groups = GroupsOfRows(Errors, Table.Summary, Table.Shown);
+        const TTrendPeriod Period = TrendPeriodOf(Request, Range);
+        TFileTrend Tally;
+        if (std::optional<TRunResult> Failure =
+                TallyFile(Request, Period, Request.Rows, Table, Tally))
+            return Failure;
+        Trend = BuildTrend(Tally.Tally, Period, TBucketSize::Month, {});
+        for (const std::size_t Row : Table.Shown)
+            Groups.push_back(Tally.FindGroup(Table.Summary[Row].CodeText));
     } else if (std::optional<TRunResult> Failure = SummariseFile(Request, Range, Table)) {
         return Failure;
     }
+    WriteSummaryRows(Request, Table, Trend ? &*Trend : nullptr, Groups, Out, Status);
+    return std::nullopt;
+}
 
+void WriteSummaryOfTally(const TRequest& Request, const TDateRange& Range, const TListTally& Tally,
+                         TStandardOutput& Out, std::string& Status) {
+    TFileSummary Summary = Tally.Summary();
+    TShownSummary Table;
+    Table.Texts = std::move(Summary.Texts);
+    Table.Summary = std::move(Summary.Summary);
+    Table.Total = Summary.Total;
+    Table.FirstDate = std::move(Summary.FirstDate);
+    Table.LastDate = std::move(Summary.LastDate);
+    Table.Shown = ShownSummaryRows(Table.Summary, Request.Rows);
+    std::optional<TTrend> Trend;
+    std::vector<std::uint32_t> Groups;
+    if (Request.Context) {
+        Trend = BuildTrend(Tally.Tally(), TrendPeriodOf(Request, Range), TBucketSize::Month, {});
+        for (const std::size_t Row : Table.Shown)
+            Groups.push_back(Tally.FindGroup(Table.Summary[Row].CodeText));
+    }
+    WriteSummaryRows(Request, Table, Trend ? &*Trend : nullptr, Groups, Out, Status);
+}
+
+namespace {
+
+void WriteSummaryRows(const TRequest& Request, const TShownSummary& Table, const TTrend* Trend,
+                      const std::vector<std::uint32_t>& Groups, TStandardOutput& Out,
+                      std::string& Status) {
     const TTableWriter Writer(Request.Format, ColumnNames(Request));
     Out.Write(Writer.Header());
     std::string Line;
@@ -81,8 +114,9 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
     }
     Status = SummaryStatusText(Table.Total, Table.Summary.size(), Table.Shown.size(),
                                Table.FirstDate, Table.LastDate);
-    return std::nullopt;
 }
+
+} // namespace
 
 TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
     if (Request.Follow)

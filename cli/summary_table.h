@@ -7,6 +7,7 @@
 #include "standard_output.h"
 
 #include "query/period.h"
+#include "query/streamed_trend.h"
 
 #include <optional>
 #include <string>
@@ -17,5 +18,9 @@ namespace vok::cli {
 // failure that ends the command (nothing written then), or nullopt.
 std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDateRange& Range,
                                             TStandardOutput& Out, std::string& Status);
+
+// The same from the records a follower tallied, without reading the file.
+void WriteSummaryOfTally(const TRequest& Request, const TDateRange& Range, const TListTally& Tally,
+                         TStandardOutput& Out, std::string& Status);
 
 } // namespace vok::cli

@@ -8,27 +8,6 @@
 
 namespace vok::cli {
 
-TTrendColumnsChosen NamedColumns(const TErrorList& Errors, const std::vector<std::string>& Codes) {
-    TTrendColumnsChosen Chosen;
-    for (const std::string& Code : Codes) {
-        Chosen.Groups.push_back(Errors.FindGroup(Code).value_or(NoGroup));
-        Chosen.Titles.push_back(Code);
-    }
-    return Chosen;
-}
-
-TTrendColumnsChosen TopColumns(const TErrorList& Errors, const TDateRange& Range,
-                               std::int32_t Top) {
-    TSummaryOptions Options;
-    Options.Top = Top;
-    const TShownSummary Table = BuildShownSummary(Errors, Range, Options);
-    TTrendColumnsChosen Chosen;
-    Chosen.Groups = GroupsOfRows(Errors, Table.Summary, Table.Shown);
-    for (const std::size_t Row : Table.Shown)
-        Chosen.Titles.emplace_back(Table.Summary[Row].CodeText);
-    return Chosen;
-}
-
 std::string TooManyBucketsText(const TTrend& Trend) {
     std::string Text = "Too many buckets: the period spans ";
     AppendDecimal(Text, std::int64_t{Trend.LastDay} - Trend.FirstDay + 1);

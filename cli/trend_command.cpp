@@ -14,16 +14,24 @@ namespace vok::cli {
 TRunResult RunTrend(const TRequest& Request, TStandardOutput& Out) {
     if (IsSetRequest(Request))
         return RunSetTrend(Request, Out);
-    TErrorList Errors;
-    TDateRange Range;
-    if (std::optional<TRunResult> Failure = LoadForPeriod(Request, Errors, Range))
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    // One reading of the file gives both the columns (the period's summary ranks the codes) and
+    // the buckets (the tally holds every group's days), so the file is never loaded.
+    const TTrendPeriod Period = TrendPeriodOf(Request, *Range);
+    TSummaryOptions Rows;
+    Rows.Top = Request.TrendTop;
+    TShownSummary Table;
+    TFileTrend Tally;
+    if (std::optional<TRunResult> Failure = TallyFile(Request, Period, Rows, Table, Tally))
         return std::move(*Failure);
 
     const TTrendColumnsChosen Columns = Request.TrendCodes.empty()
-                                            ? TopColumns(Errors, Range, Request.TrendTop)
-                                            : NamedColumns(Errors, Request.TrendCodes);
-    const TTrend Trend = BuildTrend(Errors, TrendPeriodOf(Request, Range), Request.By,
-                                    TTrendColumns{Columns.Groups, std::nullopt});
+                                            ? TopColumns(Tally, Table.Summary, Table.Shown)
+                                            : NamedColumns(Tally, Request.TrendCodes);
+    const TTrend Trend =
+        BuildTrend(Tally.Tally, Period, Request.By, TTrendColumns{Columns.Groups, std::nullopt});
     if (Trend.TooManyBuckets)
         return TRunResult::Failed(TooManyBucketsText(Trend));
 

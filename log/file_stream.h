@@ -67,7 +67,9 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
                         TStreamCounts* Counts = nullptr) {
     ErrMsg.clear();
     const std::size_t Threads = WorkThreads();
-    const std::size_t Ahead = 2 * Threads + 2;
+    // A part in work per thread and two waiting: the reader fills every free buffer ahead of the
+    // parsing, so each buffer more is memory taken, not speed gained.
+    const std::size_t Ahead = Threads + 2;
     TPieceReader Reader(Source, PieceBytes, Ahead + 2, Stop);
     std::vector<TLineSplitter> Splitters(Threads);
     // The start of the line that the last piece cut; no line is longer than the file.

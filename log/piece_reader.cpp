@@ -7,11 +7,10 @@ namespace vok::detail {
 
 TPieceReader::TPieceReader(TByteSource& Source, std::size_t PieceSize, std::size_t Buffers,
                            const std::atomic<bool>* Stop)
-    : Source_(Source), PieceSize_(PieceSize), ExternalStop_(Stop) {
-    for (std::size_t B = 0; B < Buffers; ++B) {
-        Buffers_.push_back(std::make_unique_for_overwrite<char[]>(PieceSize));
+    : Source_(Source), PieceSize_(PieceSize), ExternalStop_(Stop),
+      Ring_(std::make_unique<TLargeArray<char>>(PieceSize * Buffers)) {
+    for (std::size_t B = 0; B < Buffers; ++B)
         Free_.push_back(Buffers - 1 - B);
-    }
     Thread_ = std::thread([this] { Run(); });
 }
 
@@ -76,7 +75,7 @@ void TPieceReader::Run() noexcept {
                     Free_.pop_back();
                 }
             }
-            char* const Data = Block_ ? Block_ + Offset : Buffers_[Buffer].get();
+            char* const Data = Block_ ? Block_ + Offset : Ring_->data() + Buffer * PieceSize_;
             const std::size_t Want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize_, Left));
             std::size_t Got = 0;

@@ -8,6 +8,7 @@
 // takes the whole file (the loader).
 
 #include "byte_source.h"
+#include "large_memory.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -68,7 +69,10 @@ private:
     const std::size_t PieceSize_;
     const std::atomic<bool>* const ExternalStop_;
     char* const Block_ = nullptr; // reading into a block rather than the buffers
-    std::vector<std::unique_ptr<char[]>> Buffers_;
+    // The buffers, one after another in memory that the system backs with huge pages where it
+    // can: the copy out of the page cache then runs about twice as fast (as into the loader's
+    // block), and a buffer's memory is only taken once it is first filled.
+    std::unique_ptr<TLargeArray<char>> Ring_;
     std::atomic<std::uint64_t> Handed_{0};
     // A mutex and condition variables rather than an atomic's wait and notify: some standard
     // libraries (MinGW's among them) build those without a futex and can miss a wake-up.

@@ -15,32 +15,6 @@ namespace vok {
 
 namespace {
 
-struct TDaySpan {
-    std::int32_t First = std::numeric_limits<std::int32_t>::max();
-    std::int32_t Last = std::numeric_limits<std::int32_t>::min();
-    std::int32_t LogFirst = std::numeric_limits<std::int32_t>::max(); // of every record
-};
-
-// The earliest and latest day of the period's records, and the earliest of all.
-TDaySpan RecordDays(const TErrorList& Errors, const TDayWindow& Window) {
-    TDaySpan Span;
-    for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
-        std::int32_t First = Span.First;
-        std::int32_t Last = Span.Last;
-        std::int32_t LogFirst = Span.LogFirst;
-        for (const std::int32_t Day : Errors.DayChunk(C)) {
-            const bool In = Window.Contains(Day);
-            First = In && Day < First ? Day : First;
-            Last = In && Day > Last ? Day : Last;
-            LogFirst = Day < LogFirst ? Day : LogFirst;
-        }
-        Span.First = First;
-        Span.Last = Last;
-        Span.LogFirst = LogFirst;
-    }
-    return Span;
-}
-
 // The bucket starts from the one holding First to the one holding Last; empty (and Overflow set)
 // when there would be more than MaxBuckets.
 std::vector<std::int32_t> BucketStarts(std::int32_t First, std::int32_t Last, TBucketSize Size,
@@ -58,52 +32,6 @@ std::vector<std::int32_t> BucketStarts(std::int32_t First, std::int32_t Last, TB
         Starts.push_back(Start);
     }
     return Starts;
-}
-
-template <bool HasPrevious>
-void CountRecords(const TErrorList& Errors, const TDayWindow& Window, const TDayWindow& Before,
-                  std::int32_t FirstDay, const std::uint32_t* RowOf, const std::uint32_t* ColumnOf,
-                  std::int32_t* Cells, TGroupTrend* Groups) {
-    for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
-        const std::span<const std::int32_t> Days = Errors.DayChunk(C);
-        const std::span<const std::uint32_t> GroupOf = Errors.GroupChunk(C);
-        for (std::size_t I = 0; I < Days.size(); ++I) {
-            const std::int32_t Day = Days[I];
-            const std::uint32_t G = GroupOf[I];
-            if (Window.Contains(Day)) {
-                TGroupTrend& T = Groups[G];
-                ++T.Count;
-                T.FirstDay = Day < T.FirstDay ? Day : T.FirstDay;
-                T.LastDay = Day > T.LastDay ? Day : T.LastDay;
-                ++Cells[RowOf[Day - FirstDay] + ColumnOf[G]];
-            } else if (HasPrevious && Before.Contains(Day)) {
-                ++Groups[G].Previous;
-            }
-        }
-    }
-}
-
-// Records per day and group, from Lo on, for every group: one increment a record, and the
-// buckets, the groups' days and the previous period read off the table afterwards. Used when the
-// table is small (days times groups), which it is for any log of a few thousand codes.
-constexpr std::size_t MaxDayTableCells = std::size_t{1} << 22;
-
-std::vector<std::int32_t> CountPerDay(const TErrorList& Errors, std::int32_t Lo, std::int32_t Hi) {
-    const std::size_t GroupCount = Errors.GroupCount();
-    std::vector<std::int32_t> Table(
-        (static_cast<std::size_t>(std::int64_t{Hi} - Lo) + 1) * GroupCount, 0);
-    const TDayWindow Window(TDateRange{Lo, Hi});
-    std::int32_t* const Cells = Table.data();
-    for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
-        const std::span<const std::int32_t> Days = Errors.DayChunk(C);
-        const std::span<const std::uint32_t> GroupOf = Errors.GroupChunk(C);
-        for (std::size_t I = 0; I < Days.size(); ++I) {
-            const std::uint32_t Offset = static_cast<std::uint32_t>(Days[I]) - Window.From;
-            if (Offset <= Window.Width)
-                ++Cells[Offset * GroupCount + GroupOf[I]];
-        }
-    }
-    return Table;
 }
 
 std::int32_t Clamp32(std::int64_t Value) noexcept {
@@ -182,52 +110,161 @@ TDateRange TTrend::BucketDays(std::size_t Bucket) const noexcept {
     return TDateRange{std::max(Start, FirstDay), std::min(Next - 1, LastDay)};
 }
 
+std::optional<TDateRange> PreviousPeriodOf(const TTrendPeriod& Period) noexcept {
+    if (!Period.FirstDay || !Period.LastDay || *Period.FirstDay > *Period.LastDay)
+        return std::nullopt;
+    const std::int64_t Length = std::int64_t{*Period.LastDay} - *Period.FirstDay + 1;
+    const std::int64_t PreviousFrom = std::int64_t{*Period.FirstDay} - Length;
+    if (PreviousFrom < std::numeric_limits<std::int32_t>::min())
+        return std::nullopt;
+    return TDateRange{Clamp32(PreviousFrom), *Period.FirstDay - 1};
+}
+
+void TTrendTally::AddGroups(std::size_t Count) {
+    Days.resize(Days.size() + Count);
+    Previous.resize(Previous.size() + Count, 0);
+}
+
+void TTrendTally::Settle() {
+    for (std::vector<TDayCount>& Own : Days) {
+        const auto Before = [](const TDayCount& A, const TDayCount& B) { return A.Day < B.Day; };
+        if (std::is_sorted(Own.begin(), Own.end(), Before) &&
+            std::adjacent_find(Own.begin(), Own.end(), [](const TDayCount& A, const TDayCount& B) {
+                return A.Day == B.Day;
+            }) == Own.end())
+            continue;
+        std::stable_sort(Own.begin(), Own.end(), Before);
+        std::size_t Kept = 0;
+        for (std::size_t I = 0; I < Own.size(); ++I) {
+            if (Kept > 0 && Own[Kept - 1].Day == Own[I].Day)
+                Own[Kept - 1].Count += Own[I].Count;
+            else
+                Own[Kept++] = Own[I];
+        }
+        Own.resize(Kept);
+    }
+}
+
+void TTrendTally::Join(const TTrendTally& Part, std::span<const std::uint32_t> GroupOf) {
+    LogFirst = std::min(LogFirst, Part.LogFirst);
+    std::vector<TDayCount> Merged;
+    for (std::size_t P = 0; P < Part.Days.size(); ++P) {
+        const std::uint32_t G = GroupOf[P];
+        Previous[G] += Part.Previous[P];
+        const std::vector<TDayCount>& From = Part.Days[P];
+        if (From.empty())
+            continue;
+        std::vector<TDayCount>& Own = Days[G];
+        // A log in time order only ever adds days after the ones already counted.
+        std::size_t Start = 0;
+        if (!Own.empty() && Own.back().Day == From.front().Day) {
+            Own.back().Count += From.front().Count;
+            Start = 1;
+        }
+        if (Own.empty() || Start == From.size() || Own.back().Day < From[Start].Day) {
+            Own.insert(Own.end(), From.begin() + static_cast<std::ptrdiff_t>(Start), From.end());
+            continue;
+        }
+        Merged.clear();
+        Merged.reserve(Own.size() + From.size());
+        std::size_t I = 0;
+        std::size_t J = Start;
+        while (I < Own.size() || J < From.size()) {
+            if (J == From.size() || (I < Own.size() && Own[I].Day < From[J].Day)) {
+                Merged.push_back(Own[I++]);
+            } else if (I == Own.size() || From[J].Day < Own[I].Day) {
+                Merged.push_back(From[J++]);
+            } else {
+                Merged.push_back({Own[I].Day, Own[I].Count + From[J].Count});
+                ++I;
+                ++J;
+            }
+        }
+        Own.swap(Merged);
+    }
+}
+
+TTrendTally TallyOfList(const TErrorList& Errors, const TTrendPeriod& Period) {
+    TTrendTally Tally;
+    Tally.AddGroups(Errors.GroupCount());
+    const TDayWindow Window(Period.Range);
+    const std::optional<TDateRange> Previous = PreviousPeriodOf(Period);
+    const TDayWindow Before(Previous.value_or(TDateRange{1, 0}));
+    std::int32_t LogFirst = Tally.LogFirst;
+    for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
+        const std::span<const std::int32_t> Days = Errors.DayChunk(C);
+        const std::span<const std::uint32_t> GroupOf = Errors.GroupChunk(C);
+        for (std::size_t I = 0; I < Days.size(); ++I) {
+            const std::int32_t Day = Days[I];
+            LogFirst = Day < LogFirst ? Day : LogFirst;
+            if (Window.Contains(Day))
+                Tally.AddDay(GroupOf[I], Day);
+            else if (Previous && Before.Contains(Day))
+                ++Tally.Previous[GroupOf[I]];
+        }
+    }
+    Tally.LogFirst = LogFirst;
+    Tally.Settle();
+    return Tally;
+}
+
 TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketSize Size,
+                  const TTrendColumns& Columns) {
+    if (Period.Range.FromDay > Period.Range.ToDay) {
+        TTrendTally Empty;
+        Empty.AddGroups(Errors.GroupCount());
+        return BuildTrend(Empty, Period, Size, Columns);
+    }
+    return BuildTrend(TallyOfList(Errors, Period), Period, Size, Columns);
+}
+
+TTrend BuildTrend(const TTrendTally& Tally, const TTrendPeriod& Period, TBucketSize Size,
                   const TTrendColumns& Columns) {
     TTrend Trend;
     const TDateRange& Range = Period.Range;
-    const std::size_t GroupCount = Errors.GroupCount();
+    const std::size_t GroupCount = Tally.GroupCount();
     Trend.Groups.assign(GroupCount, TGroupTrend{});
     Trend.OwnColumns = Columns.Own.size();
     if (Range.FromDay > Range.ToDay) {
         Trend.Size = Size == TBucketSize::Auto ? TBucketSize::Day : Size;
         return Trend;
     }
-    const TDayWindow Window(Range);
 
     // The covered days: the period's own sides, widened to any record beyond them (past N days
     // takes records dated after today), and record dates for open sides.
-    const TDaySpan Records = RecordDays(Errors, Window);
-    const bool AnyRecord = Records.First <= Records.Last;
+    std::int32_t RecordsFirst = std::numeric_limits<std::int32_t>::max();
+    std::int32_t RecordsLast = std::numeric_limits<std::int32_t>::min();
+    for (const std::vector<TDayCount>& Own : Tally.Days) {
+        if (Own.empty())
+            continue;
+        RecordsFirst = std::min(RecordsFirst, Own.front().Day);
+        RecordsLast = std::max(RecordsLast, Own.back().Day);
+    }
+    const bool AnyRecord = RecordsFirst <= RecordsLast;
     if (Period.FirstDay) {
         Trend.FirstDay = *Period.FirstDay;
-        if (Period.FromLogStart && Records.LogFirst != std::numeric_limits<std::int32_t>::max() &&
-            Records.LogFirst > Trend.FirstDay) {
-            Trend.FirstDay = Records.LogFirst;
+        if (Period.FromLogStart && Tally.LogFirst != TTrendTally::NoRecordDay &&
+            Tally.LogFirst > Trend.FirstDay) {
+            Trend.FirstDay = Tally.LogFirst;
             Trend.StartsAtLogStart = true;
         }
     } else {
-        Trend.FirstDay = Records.First;
+        Trend.FirstDay = RecordsFirst;
     }
     if (Period.LastDay)
-        Trend.LastDay = AnyRecord ? std::max(*Period.LastDay, Records.Last) : *Period.LastDay;
+        Trend.LastDay = AnyRecord ? std::max(*Period.LastDay, RecordsLast) : *Period.LastDay;
     else
-        Trend.LastDay = Records.Last;
+        Trend.LastDay = RecordsLast;
     if (Trend.FirstDay > Trend.LastDay) {
         Trend.FirstDay = 0;
         Trend.LastDay = -1;
         Trend.StartsAtLogStart = false;
     }
 
-    if (Period.FirstDay && Period.LastDay && *Period.FirstDay <= *Period.LastDay) {
-        const std::int64_t Length = std::int64_t{*Period.LastDay} - *Period.FirstDay + 1;
-        const std::int64_t PreviousFrom = std::int64_t{*Period.FirstDay} - Length;
-        if (PreviousFrom >= std::numeric_limits<std::int32_t>::min())
-            Trend.Previous = TDateRange{Clamp32(PreviousFrom), *Period.FirstDay - 1};
-    }
+    Trend.Previous = PreviousPeriodOf(Period);
     if (Trend.Previous) {
         const std::int64_t From =
-            std::max(std::int64_t{Trend.Previous->FromDay}, std::int64_t{Records.LogFirst});
+            std::max(std::int64_t{Trend.Previous->FromDay}, std::int64_t{Tally.LogFirst});
         Trend.PreviousCoveredDays = std::max<std::int64_t>(Trend.Previous->ToDay - From + 1, 0);
     }
 
@@ -255,62 +292,26 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
         if (Columns.Own[K] < GroupCount)
             ColumnOf[Columns.Own[K]] = static_cast<std::uint32_t>(K);
 
-    // Each covered day's row, already multiplied by the row's length.
-    std::vector<std::uint32_t> RowOf(static_cast<std::size_t>(std::max<std::int64_t>(Days, 0)));
-    for (std::size_t B = 0; B < Trend.Starts.size(); ++B) {
-        const TDateRange Own = Trend.BucketDays(B);
-        for (std::int32_t Day = Own.FromDay; Day <= Own.ToDay; ++Day)
-            RowOf[static_cast<std::size_t>(Day - Trend.FirstDay)] =
-                static_cast<std::uint32_t>(B * Stride);
-    }
-
-    std::vector<std::int32_t> Cells(Trend.Starts.size() * Stride, 0);
-    for (TGroupTrend& G : Trend.Groups) {
-        G.FirstDay = std::numeric_limits<std::int32_t>::max();
-        G.LastDay = std::numeric_limits<std::int32_t>::min();
-    }
-    // Every record of the period lies in [FirstDay, LastDay], and the previous period ends the day
-    // before FirstDay.
-    // No record lies before the log's first day: the table need not start earlier.
-    const std::int32_t Lo = Trend.Previous ? std::max(Trend.Previous->FromDay,
-                                                      std::min(Records.LogFirst, Trend.FirstDay))
-                                           : Trend.FirstDay;
-    const std::uint64_t TableCells =
-        (static_cast<std::uint64_t>(std::int64_t{Trend.LastDay} - Lo) + 1) * GroupCount;
-    if (!Trend.Starts.empty() && TableCells <= MaxDayTableCells) {
-        const std::vector<std::int32_t> PerDay = CountPerDay(Errors, Lo, Trend.LastDay);
-        for (std::int32_t Day = Lo; Day <= Trend.LastDay; ++Day) {
-            const std::int32_t* Row =
-                PerDay.data() + static_cast<std::size_t>(Day - Lo) * GroupCount;
-            const bool Before = Day < Trend.FirstDay;
-            const std::uint32_t Bucket =
-                Before ? 0 : RowOf[static_cast<std::size_t>(Day - Trend.FirstDay)];
-            for (std::size_t G = 0; G < GroupCount; ++G) {
-                const std::int32_t N = Row[G];
-                if (N == 0)
-                    continue;
-                TGroupTrend& T = Trend.Groups[G];
-                if (Before) {
-                    T.Previous += N;
-                    continue;
-                }
-                T.Count += N;
-                T.FirstDay = std::min(T.FirstDay, Day);
-                T.LastDay = std::max(T.LastDay, Day);
-                Cells[Bucket + ColumnOf[G]] += N;
-            }
-        }
-    } else if (Trend.Previous) {
-        CountRecords<true>(Errors, Window, TDayWindow(*Trend.Previous), Trend.FirstDay,
-                           RowOf.data(), ColumnOf.data(), Cells.data(), Trend.Groups.data());
-    } else {
-        CountRecords<false>(Errors, Window, Window, Trend.FirstDay, RowOf.data(), ColumnOf.data(),
-                            Cells.data(), Trend.Groups.data());
-    }
-    for (TGroupTrend& G : Trend.Groups) {
-        if (G.Count == 0) {
-            G.FirstDay = 0;
-            G.LastDay = 0;
+    // Every day of the period's records lies in [FirstDay, LastDay], and so in a bucket; a
+    // group's days are in order, so its bucket only moves on.
+    std::vector<std::int64_t> Cells(Trend.Starts.size() * Stride, 0);
+    for (std::size_t G = 0; G < GroupCount; ++G) {
+        TGroupTrend& T = Trend.Groups[G];
+        if (Trend.Previous)
+            T.Previous = Tally.Previous[G];
+        const std::vector<TDayCount>& Own = Tally.Days[G];
+        if (Own.empty() || Trend.Starts.empty())
+            continue;
+        T.FirstDay = Own.front().Day;
+        T.LastDay = Own.back().Day;
+        std::size_t Bucket = static_cast<std::size_t>(
+            std::upper_bound(Trend.Starts.begin(), Trend.Starts.end(), Own.front().Day) -
+            Trend.Starts.begin() - 1);
+        for (const TDayCount& Day : Own) {
+            while (Bucket + 1 < Trend.Starts.size() && Trend.Starts[Bucket + 1] <= Day.Day)
+                ++Bucket;
+            T.Count += Day.Count;
+            Cells[Bucket * Stride + ColumnOf[G]] += Day.Count;
         }
     }
 
@@ -319,14 +320,14 @@ TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketS
     for (std::size_t B = 0; B < Trend.Starts.size(); ++B) {
         std::int64_t Sum = 0;
         for (std::size_t K = 0; K < Stride; ++K) {
-            const std::int32_t Count = Cells[B * Stride + K];
+            const std::int64_t Count = Cells[B * Stride + K];
             Sum += Count;
             if (K < Kept) {
                 Trend.Counts[B * Kept + K] = Count;
                 Trend.ColumnTotal += Count;
             }
         }
-        Trend.Totals[B] = Clamp32(Sum);
+        Trend.Totals[B] = Sum;
         Trend.Total += Sum;
     }
     return Trend;
@@ -368,8 +369,9 @@ std::string OneDecimal(double Value) {
 TCodeContext CodeContextOf(const TTrend& Trend, std::uint32_t Group) {
     TCodeContext Context;
     const TGroupTrend G = Group < Trend.Groups.size() ? Trend.Groups[Group] : TGroupTrend{};
-    Context.Share =
-        OneDecimal(Trend.Total > 0 ? 100.0 * G.Count / static_cast<double>(Trend.Total) : 0.0);
+    Context.Share = OneDecimal(Trend.Total > 0 ? 100.0 * static_cast<double>(G.Count) /
+                                                     static_cast<double>(Trend.Total)
+                                               : 0.0);
     if (G.Count > 0) {
         Context.FirstSeen = DayText(G.FirstDay);
         Context.LastSeen = DayText(G.LastDay);
@@ -384,7 +386,8 @@ TCodeContext CodeContextOf(const TTrend& Trend, std::uint32_t Group) {
     if (G.Previous == 0) {
         Context.ChangePercent = std::string(NewCodeText);
     } else {
-        const std::string Percent = OneDecimal(100.0 * static_cast<double>(Change) / G.Previous);
+        const std::string Percent =
+            OneDecimal(100.0 * static_cast<double>(Change) / static_cast<double>(G.Previous));
         if (Change > 0)
             Context.ChangePercent.push_back('+');
         Context.ChangePercent += Percent;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,10 +62,10 @@ struct TTrendColumns {
 
 // What one group did in the period, and in the period before it.
 struct TGroupTrend {
-    std::int32_t Count = 0;    // records in the period
+    std::int64_t Count = 0;    // records in the period
     std::int32_t FirstDay = 0; // earliest and latest day of them; meaningless when Count is 0
     std::int32_t LastDay = 0;
-    std::int32_t Previous = 0; // records in the previous period (0 without one)
+    std::int64_t Previous = 0; // records in the previous period (0 without one)
 };
 
 struct TTrend {
@@ -81,8 +82,8 @@ struct TTrend {
     std::vector<std::int32_t> Starts;
     std::size_t OwnColumns = 0;
     // Starts.size() rows of OwnColumns + 1 counts: the own columns, then "Other".
-    std::vector<std::int32_t> Counts;
-    std::vector<std::int32_t> Totals; // every record of the period in each bucket
+    std::vector<std::int64_t> Counts;
+    std::vector<std::int64_t> Totals; // every record of the period in each bucket
     std::int64_t Total = 0;
     std::int64_t ColumnTotal = 0;       // the records of the own columns and "Other" together
     std::optional<TDateRange> Previous; // the previous period, when the period has both sides
@@ -93,7 +94,7 @@ struct TTrend {
     bool TooManyBuckets = false; // a chosen size would need more than MaxBuckets: nothing counted
 
     std::size_t BucketCount() const noexcept { return Starts.size(); }
-    std::int32_t CountAt(std::size_t Bucket, std::size_t Column) const noexcept {
+    std::int64_t CountAt(std::size_t Bucket, std::size_t Column) const noexcept {
         return Counts[Bucket * (OwnColumns + 1) + Column];
     }
     // The days of a bucket that lie in the covered days.
@@ -115,8 +116,48 @@ struct TCountAxis {
 };
 TCountAxis CountAxisFor(std::int64_t Highest, std::int64_t MaxSteps = 8) noexcept;
 
-// One pass over the records (and, when a side is open or records may lie after the period's last
-// day, one over their days first). Size Auto picks by the number of covered days.
+// The period before Period, of its length, when Period has both sides.
+std::optional<TDateRange> PreviousPeriodOf(const TTrendPeriod& Period) noexcept;
+
+// What a trend is drawn from: per group, the records of the period by day and the count of the
+// previous period. The loaded list fills one in a pass over its records; a streamed file fills
+// one per part of the file and joins them, so both answer through the same figures.
+struct TDayCount {
+    std::int32_t Day = 0;
+    std::int64_t Count = 0;
+};
+struct TTrendTally {
+    // Per group: the days of the period with a record, in ascending order, each once.
+    std::vector<std::vector<TDayCount>> Days;
+    std::vector<std::int64_t> Previous;  // per group
+    std::int32_t LogFirst = NoRecordDay; // the earliest day of every record, in the period or not
+    static constexpr std::int32_t NoRecordDay = std::numeric_limits<std::int32_t>::max();
+
+    std::size_t GroupCount() const noexcept { return Days.size(); }
+    void AddGroups(std::size_t Count);
+    // A record of the period, in any order of days (records of a log are mostly in order, and
+    // then the day is the last one of its group's list, or comes after it).
+    void AddDay(std::uint32_t Group, std::int32_t Day, std::int64_t Count = 1) {
+        std::vector<TDayCount>& Own = Days[Group];
+        if (!Own.empty() && Own.back().Day == Day)
+            Own.back().Count += Count;
+        else
+            Own.push_back({Day, Count});
+    }
+    // Puts every group's days in ascending order, each once, after AddDay took them out of order.
+    void Settle();
+    // Adds a settled Part, whose group P is this tally's group GroupOf[P].
+    void Join(const TTrendTally& Part, std::span<const std::uint32_t> GroupOf);
+};
+
+// The tally of the list's records for Period, by the list's group numbers.
+TTrendTally TallyOfList(const TErrorList& Errors, const TTrendPeriod& Period);
+
+// The trend of the records a settled tally counted for Period (by the tally's group numbers).
+// Size Auto picks by the number of covered days.
+TTrend BuildTrend(const TTrendTally& Tally, const TTrendPeriod& Period, TBucketSize Size,
+                  const TTrendColumns& Columns);
+// The same from the loaded list: its tally, then the trend of it.
 TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketSize Size,
                   const TTrendColumns& Columns);
 

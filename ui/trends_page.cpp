@@ -466,7 +466,7 @@ void TTrendsPage::BuildChart() {
         QList<qreal> Values;
         Values.reserve(static_cast<qsizetype>(Buckets));
         for (std::size_t B = 0; B < Buckets; ++B)
-            Values.append(Trend_.CountAt(B, Other ? Trend_.OwnColumns : S));
+            Values.append(static_cast<qreal>(Trend_.CountAt(B, Other ? Trend_.OwnColumns : S)));
         Set->append(Values);
         Set->setColor(Other ? OtherColor : QColor(SeriesColors[S]));
         Set->setBorderColor(Set->color());

@@ -280,6 +280,34 @@ TEST_F(VokFollowTest, SummaryIsPrintedAgainAfterTheLogGrew) {
     EXPECT_EQ(Vok.Stdout(), Before.Stdout + "\n" + After.Stdout + "\n" + Replaced.Stdout);
 }
 
+// The context (share, days seen, the previous period) of a followed summary is the plain
+// command's at every print, from the records tallied as they came.
+TEST_F(VokFollowTest, SummaryContextFollowsTheLogAsThePlainOneReadsIt) {
+    const std::vector<std::string> Period = {"--context", "--days", "3", "--today", "2024-03-03"};
+    std::vector<std::string> Plain = {"summary", Log()};
+    Plain.insert(Plain.end(), Period.begin(), Period.end());
+    std::vector<std::string> Followed = Plain;
+    Followed.insert(Followed.end(), {"--follow", "--every", "1"});
+    const TVokResult Before = RunVok(Plain);
+    ASSERT_EQ(Before.ExitCode, 0);
+    TVokChild Vok(Followed);
+    ASSERT_TRUE(Vok.WaitForStderr(Before.Stderr)) << Vok.Stderr();
+    EXPECT_EQ(Vok.Stdout(), Before.Stdout);
+
+    // Records of the previous period and of the period, a new code among them.
+    TLogWriter(Log()).Write(Line("2024-02-27", "205", "Before the period") +
+                            Line("2024-03-03", "205", "Position limit again") +
+                            Line("2024-03-03", "42", "New code"));
+    const TVokResult After = RunVok(Plain);
+    ASSERT_EQ(After.ExitCode, 0);
+    ASSERT_NE(After.Stdout, Before.Stdout);
+    ASSERT_TRUE(Vok.WaitForStdout("New code\n")) << Vok.Stdout();
+    ASSERT_TRUE(Vok.WaitForStderr(After.Stderr, Before.Stderr.size())) << Vok.Stderr();
+    Vok.Signal(SIGINT);
+    EXPECT_EQ(Vok.WaitForExit(), 0);
+    EXPECT_EQ(Vok.Stdout(), Before.Stdout + "\n" + After.Stdout);
+}
+
 // A Ctrl-Z ends the file: what stands before it is shown, nothing after it, and following stops
 // with status 0 and the message; summary prints the file as it ended first.
 TEST_F(VokFollowTest, ACtrlZEndsFollowingWithItsMessage) {

@@ -14,12 +14,16 @@
 #include "query/pattern_matcher.h"
 #include "query/pattern_texts.h"
 #include "query/streamed_search.h"
+#include "query/streamed_trend.h"
+#include "query/trend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -277,6 +281,114 @@ TEST_P(StreamedAnswers, SummaryEqualsTheLoadedOne) {
     for (const TDateRange& Range : Periods) {
         const TSummaryAnswer Loaded = LoadedSummary(Path_, Range);
         EXPECT_EQ(StreamedSummary(Path_, Range), Loaded) << Range.FromDay << ".." << Range.ToDay;
+    }
+}
+
+// The trend drawn from one streamed reading, and the one drawn from the loaded list: the same
+// summary, the same buckets for the summary's first codes, the same context of every code.
+struct TTrendAnswer {
+    bool Loaded = false;
+    std::string ErrMsg;
+    std::vector<std::string> Rows;     // the summary's
+    std::vector<std::string> Lines;    // bucket, the column counts, total
+    std::vector<std::string> Contexts; // per summary row
+    std::string Covered;
+    bool operator==(const TTrendAnswer&) const = default;
+};
+
+void PrintTo(const TTrendAnswer& A, std::ostream* Out) {
+    *Out << (A.Loaded ? "loaded" : "failed: " + A.ErrMsg.substr(0, 200)) << ", " << A.Rows.size()
+         << " rows, " << A.Lines.size() << " buckets, " << A.Covered;
+}
+
+void DrawTrend(TTrendAnswer& A, const TTrend& Trend, const std::vector<std::uint32_t>& Groups) {
+    // Built by appending: GCC 12 warns wrongly (restrict) about "text" + a temporary here.
+    A.Covered = std::to_string(Trend.Total);
+    A.Covered += ' ';
+    A.Covered += std::to_string(Trend.FirstDay);
+    A.Covered += "..";
+    A.Covered += std::to_string(Trend.LastDay);
+    A.Covered += ' ';
+    A.Covered += PreviousPeriodText(Trend);
+    for (std::size_t B = 0; B < Trend.BucketCount(); ++B) {
+        std::string Line = std::to_string(Trend.Starts[B]);
+        for (std::size_t K = 0; K <= Trend.OwnColumns; ++K) {
+            Line += ' ';
+            Line += std::to_string(Trend.CountAt(B, K));
+        }
+        Line += ' ';
+        Line += std::to_string(Trend.Totals[B]);
+        A.Lines.push_back(Line);
+    }
+    for (const std::uint32_t G : Groups) {
+        const TCodeContext C = CodeContextOf(Trend, G);
+        std::string Text = C.Share;
+        for (const std::string* Part : {&C.FirstSeen, &C.LastSeen, &C.Previous}) {
+            Text += '|';
+            Text += *Part;
+        }
+        Text += '|';
+        Text += ChangeText(C);
+        A.Contexts.push_back(Text);
+    }
+}
+
+constexpr std::size_t TrendColumns = 3;
+
+TTrendAnswer LoadedTrend(const std::string& Path, const TTrendPeriod& Period, TBucketSize Size) {
+    TTrendAnswer A;
+    TErrorList Errors;
+    A.Loaded = LoadErrorsFile(Path, Errors, A.ErrMsg);
+    if (!A.Loaded)
+        return A;
+    TSummaryList Summary;
+    std::int64_t Total = 0;
+    std::string FirstDate;
+    std::string LastDate;
+    BuildSummary(Errors, Period.Range.FromDay, Period.Range.ToDay, Summary, Total, FirstDate,
+                 LastDate);
+    A.Rows = RowsOf(Summary);
+    std::vector<std::size_t> All(Summary.size());
+    std::iota(All.begin(), All.end(), std::size_t{0});
+    const std::vector<std::uint32_t> Groups = GroupsOfRows(Errors, Summary, All);
+    const std::vector<std::uint32_t> Own(Groups.begin(),
+                                         Groups.begin() + std::min(TrendColumns, Groups.size()));
+    DrawTrend(A, BuildTrend(Errors, Period, Size, TTrendColumns{Own, std::nullopt}), Groups);
+    return A;
+}
+
+TTrendAnswer StreamedTrend(const std::string& Path, const TTrendPeriod& Period, TBucketSize Size) {
+    TTrendAnswer A;
+    TFileTrend Tally;
+    A.Loaded = TallyErrorsFile(Path, Period, Tally, A.ErrMsg);
+    if (!A.Loaded)
+        return A;
+    A.Rows = RowsOf(Tally.Summary.Summary);
+    std::vector<std::uint32_t> Groups;
+    for (const TSummaryRec& Row : Tally.Summary.Summary)
+        Groups.push_back(Tally.FindGroup(Row.CodeText));
+    const std::vector<std::uint32_t> Own(Groups.begin(),
+                                         Groups.begin() + std::min(TrendColumns, Groups.size()));
+    DrawTrend(A, BuildTrend(Tally.Tally, Period, Size, TTrendColumns{Own, std::nullopt}), Groups);
+    return A;
+}
+
+TEST_P(StreamedAnswers, TrendEqualsTheLoadedOne) {
+    const std::int32_t March2 = DateTextToDayNumber("2024-03-02");
+    const std::int32_t April15 = DateTextToDayNumber("2024-04-15");
+    // Open sides, both sides (a previous period the log partly covers), past days.
+    const TTrendPeriod TrendPeriods[] = {
+        RangeTrendPeriod(Periods[0]),     RangeTrendPeriod(Periods[1]),
+        RangeTrendPeriod(Periods[2]),     RangeTrendPeriod(TDateRange{March2, NoUpperBound}),
+        PastDaysTrendPeriod(April15, 30),
+    };
+    for (const TTrendPeriod& Period : TrendPeriods) {
+        for (const TBucketSize Size : {TBucketSize::Auto, TBucketSize::Week, TBucketSize::Month}) {
+            const TTrendAnswer Loaded = LoadedTrend(Path_, Period, Size);
+            EXPECT_EQ(StreamedTrend(Path_, Period, Size), Loaded)
+                << Period.Range.FromDay << ".." << Period.Range.ToDay << " by "
+                << BucketSizeName(Size);
+        }
     }
 }
 

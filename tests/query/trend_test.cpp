@@ -3,6 +3,7 @@
 // calendar, over generated records; and a small case worked out by hand.
 
 #include "query/calendar.h"
+#include "query/decimal.h"
 #include "query/trend.h"
 #include "test_log.h"
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -384,14 +386,14 @@ TEST(BuildTrend, SmallCaseWorkedByHand) {
     ASSERT_EQ(Weeks.BucketCount(), 2u);
     EXPECT_EQ(DayText(Weeks.Starts[0]), "2024-02-26");
     EXPECT_EQ(DayText(Weeks.Starts[1]), "2024-03-04");
-    EXPECT_EQ(Weeks.Counts, (std::vector<std::int32_t>{2, 1, 0, 2, 0, 1}));
-    EXPECT_EQ(Weeks.Totals, (std::vector<std::int32_t>{3, 3}));
+    EXPECT_EQ(Weeks.Counts, (std::vector<std::int64_t>{2, 1, 0, 2, 0, 1}));
+    EXPECT_EQ(Weeks.Totals, (std::vector<std::int64_t>{3, 3}));
     EXPECT_EQ(Weeks.Total, 6);
 
     const TTrend Months = BuildTrend(Errors, Period, TBucketSize::Month, {{C}, std::nullopt});
     ASSERT_EQ(Months.BucketCount(), 2u);
     EXPECT_EQ(DayText(Months.Starts[0]), "2024-02-01");
-    EXPECT_EQ(Months.Counts, (std::vector<std::int32_t>{0, 2, 1, 3}));
+    EXPECT_EQ(Months.Counts, (std::vector<std::int64_t>{0, 2, 1, 3}));
     // The first month bucket's own days are those the period holds.
     EXPECT_EQ(DayText(Months.BucketDays(0).FromDay), "2024-02-26");
     EXPECT_EQ(DayText(Months.BucketDays(0).ToDay), "2024-02-29");
@@ -529,6 +531,129 @@ TEST(OneDecimal, WritesOneDecimalWhateverTheValue) {
     EXPECT_EQ(OneDecimal(2.0 / 3.0 * 100.0), "66.7");
     EXPECT_EQ(OneDecimal(-0.01), "0.0");
     EXPECT_EQ(OneDecimal(-12.345), "-12.3");
+}
+
+// Parts of a file, each with its own group numbers, joined into one tally in file order: the
+// counts grow past what 32 bits hold (no file that large is needed to show it), and the figures
+// printed from the trend are the exact sums.
+TEST(TrendTally, JoinsPartsPastThirtyTwoBits) {
+    const std::int32_t First = DayOf(2024, 3, 1);
+    const std::int32_t Last = DayOf(2024, 3, 31);
+    const TTrendPeriod Period = RangeTrendPeriod(TDateRange{First, Last});
+    const std::int64_t Big = std::int64_t{3} << 31; // 6442450944: above 2^32
+    struct TPartRow {
+        std::uint32_t Group; // the whole tally's group
+        std::int32_t Day;    // 0: a record of the previous period
+        std::int64_t Count;
+    };
+    // Part 2 numbers the groups the other way round, and starts on the day part 1 ended with.
+    const std::vector<std::vector<TPartRow>> Parts = {
+        {{0, First, Big}, {1, 0, Big + 7}},
+        {{0, First, Big + 1}, {0, First + 20, 5}, {1, First + 20, Big}},
+        {{1, Last, 3}, {0, Last, Big}, {0, 0, 11}},
+    };
+    TTrendTally Whole;
+    Whole.AddGroups(2);
+    std::int64_t Expected[2] = {};
+    std::int64_t ExpectedPrevious[2] = {};
+    std::map<std::int32_t, std::int64_t> ExpectedDays[2];
+    for (std::size_t K = 0; K < Parts.size(); ++K) {
+        TTrendTally Part;
+        Part.AddGroups(2);
+        Part.LogFirst = First - 10;
+        std::vector<std::uint32_t> GroupOf = {0, 1};
+        if (K == 1)
+            GroupOf = {1, 0};
+        for (const TPartRow& Row : Parts[K]) {
+            const std::uint32_t Own = GroupOf[Row.Group]; // GroupOf is its own inverse
+            if (Row.Day == 0) {
+                Part.Previous[Own] += Row.Count;
+                ExpectedPrevious[Row.Group] += Row.Count;
+            } else {
+                Part.AddDay(Own, Row.Day, Row.Count);
+                Expected[Row.Group] += Row.Count;
+                ExpectedDays[Row.Group][Row.Day] += Row.Count;
+            }
+        }
+        Part.Settle();
+        Whole.Join(Part, GroupOf);
+    }
+
+    const TTrend Trend = BuildTrend(Whole, Period, TBucketSize::Day, TTrendColumns{{0}, {}});
+    ASSERT_EQ(Trend.BucketCount(), static_cast<std::size_t>(Last - First + 1));
+    EXPECT_EQ(DecimalText(Trend.Total), std::to_string(Expected[0] + Expected[1]));
+    for (std::size_t B = 0; B < Trend.BucketCount(); ++B) {
+        const std::int32_t Day = Trend.Starts[B];
+        const std::int64_t Own = ExpectedDays[0].count(Day) ? ExpectedDays[0].at(Day) : 0;
+        const std::int64_t Other = ExpectedDays[1].count(Day) ? ExpectedDays[1].at(Day) : 0;
+        EXPECT_EQ(DecimalText(Trend.CountAt(B, 0)), std::to_string(Own)) << DayText(Day);
+        EXPECT_EQ(DecimalText(Trend.CountAt(B, 1)), std::to_string(Other)) << DayText(Day);
+        EXPECT_EQ(DecimalText(Trend.Totals[B]), std::to_string(Own + Other)) << DayText(Day);
+    }
+    for (std::uint32_t G = 0; G < 2; ++G) {
+        const TCodeContext Context = CodeContextOf(Trend, G);
+        EXPECT_EQ(Context.Previous, std::to_string(ExpectedPrevious[G])) << G;
+        const std::int64_t Change = Expected[G] - ExpectedPrevious[G];
+        std::string ChangeWanted = Change > 0 ? "+" : "";
+        ChangeWanted += std::to_string(Change);
+        EXPECT_EQ(Context.Change, ChangeWanted) << G;
+        EXPECT_EQ(Context.FirstSeen, DayText(ExpectedDays[G].begin()->first)) << G;
+        EXPECT_EQ(Context.LastSeen, DayText(ExpectedDays[G].rbegin()->first)) << G;
+    }
+    EXPECT_EQ(Trend.ColumnTotal, Trend.Total);
+}
+
+// However the records fall into parts, and in whatever order of days, the joined tally holds
+// each group's days once, in order, with the counts of a plain reference.
+TEST(TrendTally, JoinedPartsAgreeWithOneCount) {
+    std::mt19937 Random(77);
+    for (int Round = 0; Round < 30; ++Round) {
+        const auto Groups = static_cast<std::uint32_t>(1 + Random() % 6);
+        const std::size_t PartCount = 1 + Random() % 8;
+        std::vector<std::map<std::int32_t, std::int64_t>> Reference(Groups);
+        std::vector<std::int64_t> ReferencePrevious(Groups, 0);
+        std::int32_t ReferenceFirst = TTrendTally::NoRecordDay;
+        TTrendTally Whole;
+        Whole.AddGroups(Groups);
+        // Days mostly rise from part to part, as in a log, but some go back.
+        std::int32_t Base = 1000;
+        for (std::size_t K = 0; K < PartCount; ++K) {
+            // Each part numbers the groups as it meets them: a permutation of the whole's.
+            std::vector<std::uint32_t> GroupOf(Groups);
+            std::iota(GroupOf.begin(), GroupOf.end(), 0u);
+            std::shuffle(GroupOf.begin(), GroupOf.end(), Random);
+            TTrendTally Part;
+            Part.AddGroups(Groups);
+            const int Records = static_cast<int>(Random() % 200);
+            for (int R = 0; R < Records; ++R) {
+                const auto P = static_cast<std::uint32_t>(Random() % Groups);
+                const std::int32_t Day =
+                    Base + static_cast<std::int32_t>(Random() % 12) - (Random() % 10 == 0 ? 30 : 0);
+                Part.LogFirst = std::min(Part.LogFirst, Day);
+                ReferenceFirst = std::min(ReferenceFirst, Day);
+                if (Random() % 7 == 0) {
+                    ++Part.Previous[P];
+                    ++ReferencePrevious[GroupOf[P]];
+                } else {
+                    Part.AddDay(P, Day);
+                    ++Reference[GroupOf[P]][Day];
+                }
+            }
+            Base += static_cast<std::int32_t>(Random() % 10);
+            Part.Settle();
+            Whole.Join(Part, GroupOf);
+        }
+        EXPECT_EQ(Whole.LogFirst, ReferenceFirst);
+        for (std::uint32_t G = 0; G < Groups; ++G) {
+            std::vector<std::pair<std::int32_t, std::int64_t>> Got;
+            for (const TDayCount& Day : Whole.Days[G])
+                Got.emplace_back(Day.Day, Day.Count);
+            const std::vector<std::pair<std::int32_t, std::int64_t>> Want(Reference[G].begin(),
+                                                                          Reference[G].end());
+            EXPECT_EQ(Got, Want) << "round " << Round << ", group " << G;
+            EXPECT_EQ(Whole.Previous[G], ReferencePrevious[G]) << "round " << Round;
+        }
+    }
 }
 
 } // namespace

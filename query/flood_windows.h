@@ -37,15 +37,36 @@ struct TPartWindow {
     std::int64_t Count = 0;
     std::int64_t Kept = 0;
     TCodeCounts Codes;
+    bool Inside = false; // closed within the part, after its first window (see TPartFloods)
+};
+
+// Flood windows of a part next to one another, their codes summed.
+struct TPartRun {
+    std::int64_t First = 0;
+    std::int64_t Last = 0;
+    TCodeCounts Codes;
 };
 
 // The windows of one part's records, counted on the part's thread. A record is late within the
 // part as it would be were the part the whole period; the join makes it late for the records
 // before the part too.
+//
+// Most windows of a log in time order lie wholly inside one part: after the window of the part's
+// first record, and more than a day before its newest window, so that no record of a later part
+// can count in them but as late. When the parts before end no later than that first window,
+// those windows close as the part alone has them, and their floods are summed on the part's
+// thread: the join takes a run of them at once. Their windows are kept one by one too, for parts
+// that come in another order.
 class TPartFloods {
 public:
-    void Reset(std::int64_t WindowSeconds);
+    void Reset(std::int64_t WindowSeconds, std::int64_t FloodRecords);
     void Add(std::uint32_t Code, std::int64_t Time);
+    // After the part's last record.
+    void Close();
+
+    bool HasFirst() const noexcept { return HasFirst_; }
+    std::int64_t FirstKey() const noexcept { return FirstKey_; }
+    const std::vector<TPartRun>& Runs() const noexcept { return Runs_; }
 
     std::span<const TPartWindow> Windows() const noexcept {
         return std::span<const TPartWindow>(Windows_).first(UsedWindows_);
@@ -60,7 +81,14 @@ private:
     };
 
     std::int64_t WindowSeconds_ = 600;
+    std::int64_t FloodRecords_ = 10;
     std::int64_t OpenWindows_ = 144;
+    bool HasFirst_ = false;
+    std::int64_t FirstKey_ = 0; // the window of the part's first timed record
+    std::vector<TPartRun> Runs_;
+    std::vector<std::uint32_t> Order_;    // windows by key, for Close
+    std::vector<std::int64_t> RunCounts_; // by code, for the run being summed
+    std::vector<std::uint32_t> RunTouched_;
     std::vector<TPartWindow> Windows_; // the first UsedWindows_; the others keep their memory
     std::size_t UsedWindows_ = 0;
     std::unordered_map<std::int64_t, std::uint32_t> WindowOf_;
@@ -98,6 +126,7 @@ private:
         TCodeCounts Codes;
     };
 
+    void Open(const TPartWindow& Window, std::span<const std::uint32_t> CodeOf);
     void CloseBelow(std::int64_t Key);
     void Close(std::int64_t Key, const TOpen& Window);
     void EndRun();

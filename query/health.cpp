@@ -136,6 +136,8 @@ struct TGaps {
     std::int64_t Shortest = std::numeric_limits<std::int64_t>::max();
     std::vector<std::int64_t> Exact;
     std::vector<std::uint32_t> Histogram; // GapClasses counts, once the exact gaps are too many
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> Classes; // of Exact, when classified
+    std::vector<std::uint16_t> Sorted;                            // for Classify
 
     void Add(std::int64_t Gap) {
         ++Count;
@@ -170,12 +172,29 @@ struct TGaps {
             for (std::size_t K = 0; K < GapClasses; ++K)
                 Histogram[K] += Other.Histogram[K];
         }
-        if (Histogram.empty()) {
+        if (Histogram.empty() || Other.Classes.empty()) {
             for (const std::int64_t Gap : Other.Exact)
                 Keep(Gap);
         } else {
-            for (const std::int64_t Gap : Other.Exact)
-                ++Histogram[GapClass(Gap)];
+            for (const auto& [Class, InClass] : Other.Classes)
+                Histogram[Class] += InClass;
+        }
+    }
+
+    // The classes of the exact gaps with their counts, for a merge into a histogram: a part
+    // figures them on its own thread.
+    void Classify() {
+        Classes.clear();
+        if (Exact.empty())
+            return;
+        Sorted.clear();
+        for (const std::int64_t Gap : Exact)
+            Sorted.push_back(static_cast<std::uint16_t>(GapClass(Gap)));
+        std::sort(Sorted.begin(), Sorted.end());
+        for (const std::uint16_t Class : Sorted) {
+            if (Classes.empty() || Classes.back().first != Class)
+                Classes.emplace_back(Class, 0);
+            ++Classes.back().second;
         }
     }
 };
@@ -218,6 +237,7 @@ struct TPartCode {
             Gaps.Shortest = std::numeric_limits<std::int64_t>::max();
             Gaps.Exact.clear();
             Gaps.Histogram.clear();
+            Gaps.Classes.clear();
             TChatter& Chatter = Figures->Chatter;
             Chatter.InBurst = false;
             Chatter.Pending.clear();
@@ -353,7 +373,7 @@ void THealthPart::Reset(const THealthOptions& Options) {
     S.Used = 0;
     S.Days.Clear();
     S.TenMinutes.Clear();
-    S.Floods.Reset(std::int64_t{Options.FloodMinutes} * 60);
+    S.Floods.Reset(std::int64_t{Options.FloodMinutes} * 60, Options.FloodRecords);
     S.Total = 0;
     S.Untimed = 0;
     S.OutOfOrder = 0;
@@ -406,6 +426,14 @@ void THealthPart::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second)
     C.Times.push_back(Time);
     if (C.Sync != TPartCode::NoSync)
         C.Figures->Chatter.Add(Time, S.Options);
+}
+
+void THealthPart::Close() {
+    TState& S = *State_;
+    S.Floods.Close();
+    for (std::size_t K = 0; K < S.Used; ++K)
+        if (S.Codes[K].Figures)
+            S.Codes[K].Figures->Gaps.Classify();
 }
 
 THealthTally::THealthTally(const THealthOptions& Options) : State_(std::make_unique<TState>()) {
@@ -653,6 +681,7 @@ THealth BuildHealth(const TErrorList& Errors, const TTrendPeriod& Period,
                 Part.Part.Add(Code - 1, Day, SecondOfDay(TimeTextAt(Errors, Index)));
             }
         }
+        Part.Part.Close();
         for (const std::uint32_t Group : Part.Groups)
             Local[Group] = 0;
     };

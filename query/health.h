@@ -178,6 +178,8 @@ public:
     std::size_t CodeCount() const noexcept;
     // One record: its code, day and second of the day (-1 when untimed), in file order.
     void Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second);
+    // After the part's last record, on the part's thread: what can be summed before the join.
+    void Close();
 
 private:
     friend class THealthTally;
@@ -211,7 +213,7 @@ private:
 };
 
 // Records a part of a loaded list holds when the tally is shared between threads.
-inline constexpr std::size_t HealthPartRecords = std::size_t{1} << 16;
+inline constexpr std::size_t HealthPartRecords = std::size_t{1} << 18;
 
 // The tally of the period's records of a loaded list, counted in parts of PartRecords records
 // on every core.

@@ -41,6 +41,8 @@ struct TStreamedPart {
         Tally.Add(G, Rec.DayNumber, SecondOfDay(Rec.TimeText));
         return true;
     }
+
+    void Parsed() { Tally.Close(); }
 };
 
 // The codes of the period so far, numbered as the tally numbers them.

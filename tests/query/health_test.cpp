@@ -435,7 +435,7 @@ std::vector<TTimedRec> Straddling(int Rounds) {
 }
 
 TEST(HealthParts, FiguresStraddlingPartEdgesEqualThePlainReference) {
-    const std::vector<TTimedRec> Records = Straddling(1500);
+    const std::vector<TTimedRec> Records = Straddling(12000); // 2.8 days
     const TErrorList Errors = test::LoadLines(LinesOf(Records));
     for (const THealthOptions& Options :
          {With(10, 10, 3, 60), With(30, 5, 4, 120), With(10, 10, 2, 20), With(5, 60, 3, 61)}) {
@@ -443,7 +443,7 @@ TEST(HealthParts, FiguresStraddlingPartEdgesEqualThePlainReference) {
         ASSERT_GT(Ref.OutOfOrder, 0);
         ASSERT_GT(Ref.Late, 0);
         ASSERT_FALSE(Ref.Floods.empty());
-        for (const std::size_t PartRecords : {1, 2, 3, 5, 8, 13, 64, 1000, 1 << 20}) {
+        for (const std::size_t PartRecords : {1, 2, 3, 5, 8, 13, 64, 1000, 7000, 1 << 20}) {
             SCOPED_TRACE("parts of " + std::to_string(PartRecords) + ", flood " +
                          std::to_string(Options.FloodRecords) + "/" +
                          std::to_string(Options.FloodMinutes) + ", chatter " +
@@ -455,12 +455,38 @@ TEST(HealthParts, FiguresStraddlingPartEdgesEqualThePlainReference) {
     }
 }
 
+// A part that goes back days before the parts ahead of it and then past them: the windows it
+// shares with them are one flood of both parts' records, though the part alone has too few.
+TEST(HealthParts, PartBeginningBeforeThePartsAheadEqualsThePlainReference) {
+    std::vector<TTimedRec> Records;
+    for (int K = 0; K < 194; ++K)
+        Put(Records, "701", At(9, 0, 0, 0) + 400 * K);
+    for (int K = 0; K < 6; ++K)
+        Put(Records, "702", At(10, 12, 0, K));
+    for (int K = 0; K < 192; ++K) {
+        const std::int64_t T = At(8, 0, 0, 0) + 1800 * K;
+        Put(Records, "703", T);
+        if (T == At(10, 12, 0, 0))
+            for (int N = 0; N < 6; ++N)
+                Put(Records, N < 4 ? "704" : "702", T + 30 + N);
+    }
+    const TErrorList Errors = test::LoadLines(LinesOf(Records));
+    const THealthOptions Options = With(10, 10, 3, 60);
+    const TReference Ref = Reference(Records, Options);
+    ASSERT_EQ(Ref.Floods.size(), 1u);
+    for (const std::size_t PartRecords : {1, 200, 1 << 20}) {
+        SCOPED_TRACE("parts of " + std::to_string(PartRecords));
+        ExpectMatches(BuildHealth(Errors, RangeTrendPeriod(AllDatesRange()), Options, PartRecords),
+                      Ref);
+    }
+}
+
 TEST(HealthParts, PlantedFeaturesInSmallPartsEqualThePlainReference) {
     const std::vector<TTimedRec> Records = Fixture();
     const TErrorList Errors = test::LoadLines(LinesOf(Records));
     const THealthOptions Options = With(10, 10, 3, 60);
     const TReference Ref = Reference(Records, Options);
-    for (const std::size_t PartRecords : {7, 997}) {
+    for (const std::size_t PartRecords : {7, 997, 30011}) {
         SCOPED_TRACE("parts of " + std::to_string(PartRecords));
         ExpectMatches(BuildHealth(Errors, RangeTrendPeriod(AllDatesRange()), Options, PartRecords),
                       Ref);

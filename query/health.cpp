@@ -182,19 +182,17 @@ struct TGaps {
     }
 
     // The classes of the exact gaps with their counts, for a merge into a histogram: a part
-    // figures them on its own thread.
-    void Classify() {
+    // figures them on its own thread, counting in Counts (GapClasses of them, left zero).
+    void Classify(std::vector<std::uint32_t>& Counts) {
         Classes.clear();
-        if (Exact.empty())
-            return;
-        Sorted.clear();
-        for (const std::int64_t Gap : Exact)
-            Sorted.push_back(static_cast<std::uint16_t>(GapClass(Gap)));
-        std::sort(Sorted.begin(), Sorted.end());
-        for (const std::uint16_t Class : Sorted) {
-            if (Classes.empty() || Classes.back().first != Class)
+        for (const std::int64_t Gap : Exact) {
+            const auto Class = static_cast<std::uint16_t>(GapClass(Gap));
+            if (Counts[Class]++ == 0)
                 Classes.emplace_back(Class, 0);
-            ++Classes.back().second;
+        }
+        for (auto& [Class, InClass] : Classes) {
+            InClass = Counts[Class];
+            Counts[Class] = 0;
         }
     }
 };
@@ -257,7 +255,8 @@ constexpr std::size_t KeptPartCodes = 4096;
 
 struct THealthPart::TState {
     THealthOptions Options;
-    std::vector<TPartCode> Codes; // the first Used of them
+    std::vector<std::uint32_t> ClassCounts; // for Classify
+    std::vector<TPartCode> Codes;           // the first Used of them
     std::size_t Used = 0;
     TCountMap<std::int64_t> Days;
     TCountMap<std::int64_t> TenMinutes;
@@ -409,31 +408,44 @@ void THealthPart::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second)
     const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
     ++S.TenMinutes.At(FloorDiv(Time, 600));
     S.Floods.Add(Code, Time);
-    if (C.Times.empty()) {
-        C.Times.push_back(Time);
-        return;
-    }
-    const std::int64_t Latest = C.Times.back();
-    if (Time < Latest) {
-        ++S.OutOfOrder;
-        return;
-    }
-    if (!C.Figures)
-        C.Figures = std::make_unique<TPartCode::TFigures>();
-    C.Figures->Gaps.Add(Time - Latest);
-    if (C.Sync == TPartCode::NoSync && Time - Latest >= S.Options.ChatterSeconds)
-        C.Sync = C.Times.size();
     C.Times.push_back(Time);
-    if (C.Sync != TPartCode::NoSync)
-        C.Figures->Chatter.Add(Time, S.Options);
 }
 
 void THealthPart::Close() {
     TState& S = *State_;
     S.Floods.Close();
-    for (std::size_t K = 0; K < S.Used; ++K)
-        if (S.Codes[K].Figures)
-            S.Codes[K].Figures->Gaps.Classify();
+    if (S.ClassCounts.size() != GapClasses)
+        S.ClassCounts.assign(GapClasses, 0);
+    const std::int64_t Within = S.Options.ChatterSeconds;
+    // Code by code, its records together: the times in order stay, in place, the rest are out of
+    // order.
+    for (std::size_t K = 0; K < S.Used; ++K) {
+        TPartCode& C = S.Codes[K];
+        std::vector<std::int64_t>& Times = C.Times;
+        if (Times.size() < 2)
+            continue;
+        if (!C.Figures)
+            C.Figures = std::make_unique<TPartCode::TFigures>();
+        TGaps& Gaps = C.Figures->Gaps;
+        TChatter& Chatter = C.Figures->Chatter;
+        std::size_t Kept = 1;
+        for (std::size_t Next = 1; Next < Times.size(); ++Next) {
+            const std::int64_t Time = Times[Next];
+            const std::int64_t Latest = Times[Kept - 1];
+            if (Time < Latest) {
+                ++S.OutOfOrder;
+                continue;
+            }
+            Gaps.Add(Time - Latest);
+            if (C.Sync == TPartCode::NoSync && Time - Latest >= Within)
+                C.Sync = Kept;
+            Times[Kept++] = Time;
+            if (C.Sync != TPartCode::NoSync)
+                Chatter.Add(Time, S.Options);
+        }
+        Times.resize(Kept);
+        Gaps.Classify(S.ClassCounts);
+    }
 }
 
 THealthTally::THealthTally(const THealthOptions& Options) : State_(std::make_unique<TState>()) {

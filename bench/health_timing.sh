@@ -4,7 +4,8 @@
 # (user + system) and peak resident memory, medians of alternating rounds.
 #
 # Usage: bench/health_timing.sh FILE [ROUNDS]
-# Environment: VOK_BUILD, the build tree with cli/vok (default: build next to this folder).
+# Environment: VOK_BUILD, the build tree with cli/vok (default: build next to this folder);
+# VOK_BASE, another vok binary (an earlier build, say) measured in the same rounds, alternating.
 # A 1 GiB file: build/bench/vok-gen /tmp/errors_1g.txt --size 1G (and delete it afterwards).
 set -euo pipefail
 
@@ -22,10 +23,17 @@ trap 'rm -rf "$scratch"' EXIT
 # The page cache holds the file, so that the figures do not depend on the disk.
 cat "$file" >/dev/null
 
+builds=("this:$vok")
+if [[ -n ${VOK_BASE:-} ]]; then
+    builds=("base:$(realpath "$VOK_BASE")" "${builds[@]}")
+fi
+
 for ((round = 0; round < rounds; ++round)); do
-    for command in summary health; do
-        /usr/bin/time -f "$command %e %U %S %M" -a -o "$scratch/times" \
-            "$vok" "$command" "$file" --all-dates >/dev/null 2>"$scratch/stderr"
+    for build in "${builds[@]}"; do
+        for command in summary health; do
+            /usr/bin/time -f "${build%%:*} $command %e %U %S %M" -a -o "$scratch/times" \
+                "${build#*:}" "$command" "$file" --all-dates >/dev/null 2>"$scratch/stderr"
+        done
     done
 done
 
@@ -34,15 +42,16 @@ import statistics
 import sys
 
 rows = [line.split() for line in open(sys.argv[1])]
-medians = {}
-for command in ("summary", "health"):
-    runs = [r for r in rows if r[0] == command]
-    elapsed = statistics.median(float(r[1]) for r in runs)
-    cpu = statistics.median(float(r[2]) + float(r[3]) for r in runs)
-    memory = max(int(r[4]) for r in runs) / 1024
-    medians[command] = (elapsed, cpu)
-    print(f"{command:8} {len(runs)} runs: median {elapsed:.2f} s elapsed, {cpu:.2f} s CPU, "
-          f"peak {memory:.1f} MiB")
-print(f"health / summary: {medians['health'][0] / medians['summary'][0]:.2f}x elapsed, "
-      f"{medians['health'][1] / medians['summary'][1]:.2f}x CPU")
+for build in dict.fromkeys(r[0] for r in rows):
+    medians = {}
+    for command in ("summary", "health"):
+        runs = [r for r in rows if r[0] == build and r[1] == command]
+        elapsed = statistics.median(float(r[2]) for r in runs)
+        cpu = statistics.median(float(r[3]) + float(r[4]) for r in runs)
+        memory = max(int(r[5]) for r in runs) / 1024
+        medians[command] = (elapsed, cpu)
+        print(f"{build:5} {command:8} {len(runs)} runs: median {elapsed:.2f} s elapsed, "
+              f"{cpu:.2f} s CPU, peak {memory:.1f} MiB")
+    print(f"{build:5} health / summary: {medians['health'][0] / medians['summary'][0]:.2f}x "
+          f"elapsed, {medians['health'][1] / medians['summary'][1]:.2f}x CPU")
 PY

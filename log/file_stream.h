@@ -56,6 +56,7 @@ enum class TStreamEnd {
 //   Begin(Part)        readies a part object (reused from part to part) for new lines;
 //   Part.Record(Line, Rec)  takes one record, in parallel with other parts; its views live until
 //                      the part is committed;
+//   Part.Parsed()      when the part has it: after the part's last record, still in parallel;
 //   Commit(Part)       takes the parts in file order, one at a time; false when no more is wanted.
 //   Commit(Part, Straddle)  the same, given also the line that straddled the pieces before the
 //                      part (or an empty one), which it may take over to keep views into it.
@@ -135,6 +136,8 @@ TStreamEnd StreamErrors(TByteSource& Source, const std::string& FileName, std::s
             Splitter.Split(Item.Straddle.data(), Item.Straddle.size(), Result.Part, Result.Outcome);
         if (Item.BodySize > 0)
             Splitter.Split(Item.Body, Item.BodySize, Result.Part, Result.Outcome);
+        if constexpr (requires { Result.Part.Parsed(); })
+            Result.Part.Parsed();
     };
     const auto Commit_ = [&](TStreamPart& Item, TResult& Result) {
         const TSplitOutcome& Outcome = Result.Outcome;

@@ -14,36 +14,60 @@ std::int64_t FloorDiv(std::int64_t Value, std::int64_t By) noexcept {
 
 } // namespace
 
-TFloodWindows::TFloodWindows(std::int64_t WindowSeconds, std::int64_t FloodRecords)
-    : WindowSeconds_(WindowSeconds), FloodRecords_(FloodRecords),
-      OpenWindows_(std::max<std::int64_t>(1, SecondsPerDay / WindowSeconds)) {}
+void TPartFloods::Reset(std::int64_t WindowSeconds, std::int64_t FloodRecords) {
+    WindowSeconds_ = WindowSeconds;
+    FloodRecords_ = FloodRecords;
+    HasFirst_ = false;
+    Runs_.clear();
+    OpenWindows_ = std::max<std::int64_t>(1, SecondsPerDay / WindowSeconds);
+    // A part of a usual log has a few hundred windows; more are not worth keeping.
+    if (Windows_.size() > 4096)
+        Windows_.resize(4096);
+    UsedWindows_ = 0;
+    WindowOf_.clear();
+    LastValid_ = false;
+    Places_.clear();
+    Newest_ = INT64_MIN;
+    ClosedBelow_ = INT64_MIN;
+    Late_ = 0;
+}
 
-void TFloodWindows::Add(std::uint32_t Code, std::int64_t Time) {
+void TPartFloods::Add(std::uint32_t Code, std::int64_t Time) {
     // Most records fall in the window of the record before: no division for them.
-    if (!LastCount_ || Time < LastStart_ || Time - LastStart_ >= WindowSeconds_) {
+    if (!LastValid_ || Time < LastStart_ || Time - LastStart_ >= WindowSeconds_) {
         LastKey_ = FloorDiv(Time, WindowSeconds_);
         LastStart_ = LastKey_ * WindowSeconds_;
-        LastCount_ = &Counts_[LastKey_]; // elements of an unordered_map stay in place
+        const auto [It, Added] =
+            WindowOf_.try_emplace(LastKey_, static_cast<std::uint32_t>(UsedWindows_));
+        if (Added) {
+            if (UsedWindows_ == Windows_.size())
+                Windows_.emplace_back();
+            TPartWindow& Window = Windows_[UsedWindows_++];
+            Window.Key = LastKey_;
+            Window.Count = 0;
+            Window.Kept = 0;
+            Window.Codes.clear();
+            Window.Inside = false;
+        }
+        Last_ = It->second;
+        LastValid_ = true;
     }
     const std::int64_t Key = LastKey_;
-    ++*LastCount_;
+    if (!HasFirst_) {
+        HasFirst_ = true;
+        FirstKey_ = Key;
+    }
+    TPartWindow& Window = Windows_[Last_];
+    ++Window.Count;
     if (Key < ClosedBelow_) {
         ++Late_;
         return;
     }
-    if (!LastOpen_ || Key != LastOpenKey_) {
-        auto [It, Added] = Open_.try_emplace(Key);
-        if (Added && !Spare_.empty()) {
-            It->second = std::move(Spare_.back());
-            Spare_.pop_back();
-        }
-        LastOpen_ = &It->second;
-        LastOpenKey_ = Key;
-    }
+    ++Window.Kept;
     if (Code >= Places_.size())
         Places_.resize(Code + 1);
     TCodePlace& Place = Places_[Code];
-    TCodeCounts& List = *LastOpen_;
+    TCodeCounts& List = Window.Codes;
     if (Key == Place.Window) {
         ++List[Place.Slot].second;
     } else if (Key > Place.Window) {
@@ -60,9 +84,131 @@ void TFloodWindows::Add(std::uint32_t Code, std::int64_t Time) {
     }
     if (Key > Newest_) {
         Newest_ = Key;
-        if (Key - OpenWindows_ > ClosedBelow_)
-            CloseBelow(Key - OpenWindows_);
+        ClosedBelow_ = std::max(ClosedBelow_, Key - OpenWindows_);
     }
+}
+
+void TPartFloods::Close() {
+    if (!HasFirst_)
+        return;
+    const std::int64_t InsideEnd = Newest_ - OpenWindows_; // closed within the part below it
+    Order_.clear();
+    for (std::uint32_t K = 0; K < UsedWindows_; ++K) {
+        TPartWindow& Window = Windows_[K];
+        Window.Inside = Window.Key > FirstKey_ && Window.Key < InsideEnd;
+        if (Window.Inside)
+            Order_.push_back(K);
+    }
+    std::sort(Order_.begin(), Order_.end(),
+              [&](std::uint32_t A, std::uint32_t B) { return Windows_[A].Key < Windows_[B].Key; });
+    const auto EndRun = [&] {
+        TPartRun& Run = Runs_.back();
+        for (const std::uint32_t Code : RunTouched_) {
+            Run.Codes.emplace_back(Code, RunCounts_[Code]);
+            RunCounts_[Code] = 0;
+        }
+        RunTouched_.clear();
+    };
+    bool InRun = false;
+    for (const std::uint32_t K : Order_) {
+        const TPartWindow& Window = Windows_[K];
+        if (Window.Kept <= FloodRecords_ || (InRun && Window.Key != Runs_.back().Last + 1)) {
+            if (InRun)
+                EndRun();
+            InRun = false;
+        }
+        if (Window.Kept <= FloodRecords_)
+            continue;
+        if (!InRun) {
+            InRun = true;
+            Runs_.push_back(TPartRun{Window.Key, Window.Key, {}});
+        }
+        Runs_.back().Last = Window.Key;
+        for (const auto& [Code, Count] : Window.Codes) {
+            if (Code >= RunCounts_.size())
+                RunCounts_.resize(Code + 1, 0);
+            if (RunCounts_[Code] == 0)
+                RunTouched_.push_back(Code);
+            RunCounts_[Code] += Count;
+        }
+    }
+    if (InRun)
+        EndRun();
+}
+
+TFloodWindows::TFloodWindows(std::int64_t WindowSeconds, std::int64_t FloodRecords)
+    : WindowSeconds_(WindowSeconds), FloodRecords_(FloodRecords),
+      OpenWindows_(std::max<std::int64_t>(1, SecondsPerDay / WindowSeconds)) {}
+
+void TFloodWindows::Join(const TPartFloods& Part, std::span<const std::uint32_t> CodeOf) {
+    Late_ += Part.Late();
+    // The windows inside the part close as the part has them when no record before the part
+    // came after its first window.
+    const bool Summed = Part.HasFirst() && Newest_ <= Part.FirstKey();
+    for (const TPartWindow& Window : Part.Windows()) {
+        Counts_[Window.Key] += Window.Count;
+        if (Window.Kept == 0 || (Summed && Window.Inside))
+            continue;
+        if (Window.Key < ClosedBelow_) {
+            // Closed by the parts before: what the part kept comes too late for its codes.
+            Late_ += Window.Kept;
+            continue;
+        }
+        Open(Window, CodeOf);
+    }
+    if (Summed && !Part.Runs().empty()) {
+        // The open windows lie at or before the part's first window, the runs after it.
+        CloseBelow(Part.FirstKey() + 1);
+        EndRun();
+        for (const TPartRun& Run : Part.Runs()) {
+            TRun& Joined = Runs_.emplace_back();
+            Joined.First = Run.First;
+            Joined.Last = Run.Last;
+            Joined.Codes.reserve(Run.Codes.size());
+            for (const auto& [Code, Count] : Run.Codes)
+                Joined.Codes.emplace_back(CodeOf[Code], Count);
+        }
+    }
+    if (Part.Newest() > Newest_) {
+        Newest_ = Part.Newest();
+        if (Newest_ - OpenWindows_ > ClosedBelow_)
+            CloseBelow(Newest_ - OpenWindows_);
+    }
+}
+
+void TFloodWindows::Open(const TPartWindow& Window, std::span<const std::uint32_t> CodeOf) {
+    auto [It, Added] = Open_.try_emplace(Window.Key);
+    TOpen& Open = It->second;
+    if (Added && !Spare_.empty()) {
+        Open.Codes = std::move(Spare_.back());
+        Spare_.pop_back();
+    }
+    Open.Kept += Window.Kept;
+    if (Open.Codes.empty()) {
+        for (const auto& [Code, Count] : Window.Codes)
+            Open.Codes.emplace_back(CodeOf[Code], Count);
+        return;
+    }
+    // A window that straddles two parts: its codes are added to those it has.
+    for (std::size_t K = 0; K < Open.Codes.size(); ++K) {
+        const std::uint32_t Code = Open.Codes[K].first;
+        if (Code >= SlotOf_.size())
+            SlotOf_.resize(Code + 1, 0);
+        SlotOf_[Code] = static_cast<std::uint32_t>(K + 1);
+    }
+    for (const auto& [PartCode, Count] : Window.Codes) {
+        const std::uint32_t Code = CodeOf[PartCode];
+        if (Code < SlotOf_.size() && SlotOf_[Code] != 0) {
+            Open.Codes[SlotOf_[Code] - 1].second += Count;
+        } else {
+            Open.Codes.emplace_back(Code, Count);
+            if (Code >= SlotOf_.size())
+                SlotOf_.resize(Code + 1, 0);
+            SlotOf_[Code] = static_cast<std::uint32_t>(Open.Codes.size());
+        }
+    }
+    for (const auto& Entry : Open.Codes)
+        SlotOf_[Entry.first] = 0;
 }
 
 void TFloodWindows::CloseBelow(std::int64_t Key) {
@@ -70,16 +216,15 @@ void TFloodWindows::CloseBelow(std::int64_t Key) {
     while (!Open_.empty() && Open_.begin()->first < Key) {
         const auto First = Open_.begin();
         Close(First->first, First->second);
-        First->second.clear();
-        Spare_.push_back(std::move(First->second));
-        if (LastOpen_ == &First->second)
-            LastOpen_ = nullptr;
+        First->second.Codes.clear();
+        Spare_.push_back(std::move(First->second.Codes));
         Open_.erase(First);
     }
 }
 
-void TFloodWindows::Close(std::int64_t Key, const TCodeCounts& Codes) {
-    if (Counts_.at(Key) <= FloodRecords_) {
+void TFloodWindows::Close(std::int64_t Key, const TOpen& Window) {
+    // Its records while it was open: those that came later are late and count only in Counts_.
+    if (Window.Kept <= FloodRecords_) {
         EndRun();
         return;
     }
@@ -90,7 +235,7 @@ void TFloodWindows::Close(std::int64_t Key, const TCodeCounts& Codes) {
         Run_.First = Key;
     }
     Run_.Last = Key;
-    for (const auto& [Code, Count] : Codes) {
+    for (const auto& [Code, Count] : Window.Codes) {
         if (Code >= RunCounts_.size())
             RunCounts_.resize(Code + 1, 0);
         if (RunCounts_[Code] == 0)

@@ -5,7 +5,9 @@
 #include "day_window.h"
 #include "decimal.h"
 #include "flood_windows.h"
+#include "log/ordered_work.h"
 #include "log/ranking.h"
+#include "search_threads.h"
 
 #include <algorithm>
 #include <bit>
@@ -57,6 +59,10 @@ public:
         return *Last_;
     }
     const std::unordered_map<std::int64_t, TValue>& Map() const noexcept { return Map_; }
+    void Clear() {
+        Map_.clear();
+        Last_ = nullptr;
+    }
 
 private:
     std::unordered_map<std::int64_t, TValue> Map_;
@@ -64,35 +70,209 @@ private:
     std::int64_t LastKey_ = 0;
 };
 
-// What each record touches first, so that a record of a code reads one or two cache lines.
-struct TCodeState {
-    std::int64_t Count = 0;
-    std::int64_t Latest = 0; // the time of its latest timed record in order
-    bool Timed = false;      // there is one
+// The bursts of one code, its records taken in order.
+struct TChatter {
     bool InBurst = false;
     THealthBurst Open;
-    std::int64_t GapCount = 0;
-    std::int64_t ShortestGap = std::numeric_limits<std::int64_t>::max();
     std::vector<std::int64_t> Pending; // records that may still start a burst, fewer than K
-
-    std::vector<std::int64_t> ExactGaps;
-    std::vector<std::uint32_t> Histogram; // GapClasses counts, once the exact gaps are too many
     std::int64_t Bursts = 0;
     std::int64_t LargestBurst = 0;
     std::int64_t LastBurst = 0;
     std::vector<THealthBurst> Kept;
+
+    void CloseBurst(bool Keep) {
+        ++Bursts;
+        LargestBurst = std::max(LargestBurst, Open.Records);
+        LastBurst = Open.Start;
+        if (Keep)
+            Kept.push_back(Open);
+        InBurst = false;
+    }
+
+    void Add(std::int64_t Time, const THealthOptions& Options) {
+        const std::int64_t Within = Options.ChatterSeconds;
+        if (InBurst) {
+            if (Time - Open.Start < Within) {
+                ++Open.Records;
+                Open.Last = Time;
+                return;
+            }
+            CloseBurst(Options.KeepBursts);
+        }
+        Pending.push_back(Time);
+        // A pending record whose window has ended without enough records starts no burst.
+        std::size_t Drop = 0;
+        while (Time - Pending[Drop] >= Within)
+            ++Drop;
+        Pending.erase(Pending.begin(), Pending.begin() + static_cast<std::ptrdiff_t>(Drop));
+        if (Pending.size() >= static_cast<std::size_t>(Options.ChatterRecords)) {
+            InBurst = true;
+            Open = THealthBurst{Pending.front(), Time, static_cast<std::int64_t>(Pending.size())};
+            Pending.clear();
+        }
+    }
+
+    // What the records after a gap of at least ChatterSeconds came to, counted from there on
+    // their own: that gap ends whatever came before it.
+    void Continue(const TChatter& After, bool Keep) {
+        if (InBurst)
+            CloseBurst(Keep);
+        Bursts += After.Bursts;
+        LargestBurst = std::max(LargestBurst, After.LargestBurst);
+        if (After.Bursts > 0)
+            LastBurst = After.LastBurst;
+        Kept.insert(Kept.end(), After.Kept.begin(), After.Kept.end());
+        InBurst = After.InBurst;
+        Open = After.Open;
+        Pending = After.Pending;
+    }
+};
+
+// The times between a code's records. They wait in Exact, which is the whole list while it holds
+// at most MaxExactGaps; beyond, they go to the histogram a list at a time, so that the histogram
+// is touched in bursts and not by every record.
+struct TGaps {
+    std::int64_t Count = 0;
+    std::int64_t Shortest = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::int64_t> Exact;
+    std::vector<std::uint32_t> Histogram; // GapClasses counts, once the exact gaps are too many
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> Classes; // of Exact, when classified
+    std::vector<std::uint16_t> Sorted;                            // for Classify
+
+    void Add(std::int64_t Gap) {
+        ++Count;
+        Shortest = std::min(Shortest, Gap);
+        Keep(Gap);
+    }
+
+    void Keep(std::int64_t Gap) {
+        Exact.push_back(Gap);
+        if (Exact.size() > MaxExactGaps)
+            Flush();
+    }
+
+    void Flush() {
+        if (Histogram.empty())
+            Histogram.assign(GapClasses, 0);
+        for (const std::int64_t Kept : Exact)
+            ++Histogram[GapClass(Kept)];
+        Exact.clear();
+    }
+
+    // The same gaps as had they been added one by one: a histogram only once there are more than
+    // MaxExactGaps of them.
+    void Merge(const TGaps& Other) {
+        if (Other.Count == 0)
+            return;
+        Count += Other.Count;
+        Shortest = std::min(Shortest, Other.Shortest);
+        if (!Other.Histogram.empty()) {
+            if (Histogram.empty())
+                Histogram.assign(GapClasses, 0);
+            for (std::size_t K = 0; K < GapClasses; ++K)
+                Histogram[K] += Other.Histogram[K];
+        }
+        if (Histogram.empty() || Other.Classes.empty()) {
+            for (const std::int64_t Gap : Other.Exact)
+                Keep(Gap);
+        } else {
+            for (const auto& [Class, InClass] : Other.Classes)
+                Histogram[Class] += InClass;
+        }
+    }
+
+    // The classes of the exact gaps with their counts, for a merge into a histogram: a part
+    // figures them on its own thread, counting in Counts (GapClasses of them, left zero).
+    void Classify(std::vector<std::uint32_t>& Counts) {
+        Classes.clear();
+        for (const std::int64_t Gap : Exact) {
+            const auto Class = static_cast<std::uint16_t>(GapClass(Gap));
+            if (Counts[Class]++ == 0)
+                Classes.emplace_back(Class, 0);
+        }
+        for (auto& [Class, InClass] : Classes) {
+            InClass = Counts[Class];
+            Counts[Class] = 0;
+        }
+    }
+};
+
+// What each record of a code touches in the joined tally.
+struct TCodeState {
+    std::int64_t Count = 0;
+    std::int64_t Latest = 0; // the time of its latest timed record in order
+    bool Timed = false;      // there is one
+    TChatter Chatter;
+    TGaps Gaps;
     std::string Text;
     std::int32_t Code = 0;
 };
 
+// A code within one part. Its timed records in order (those earlier than one before them left
+// out) are kept, and figured from the part's records alone: the gaps between them, and the
+// bursts from the first gap of ChatterSeconds or more on. The join takes the records before that
+// gap one by one, after the code's records in the parts before.
+struct TPartCode {
+    std::int64_t Count = 0;
+    std::vector<std::int64_t> Times;
+    static constexpr std::size_t NoSync = std::numeric_limits<std::size_t>::max();
+    std::size_t Sync = NoSync; // the first of Times after such a gap
+    // From the second record in order on.
+    struct TFigures {
+        TGaps Gaps;
+        TChatter Chatter; // from Sync on
+    };
+    std::unique_ptr<TFigures> Figures;
+
+    // Empty, keeping its memory for the next part.
+    void Clear() {
+        Count = 0;
+        Times.clear();
+        Sync = NoSync;
+        if (Figures) {
+            TGaps& Gaps = Figures->Gaps;
+            Gaps.Count = 0;
+            Gaps.Shortest = std::numeric_limits<std::int64_t>::max();
+            Gaps.Exact.clear();
+            Gaps.Histogram.clear();
+            Gaps.Classes.clear();
+            TChatter& Chatter = Figures->Chatter;
+            Chatter.InBurst = false;
+            Chatter.Pending.clear();
+            Chatter.Bursts = 0;
+            Chatter.LargestBurst = 0;
+            Chatter.LastBurst = 0;
+            Chatter.Kept.clear();
+        }
+    }
+};
+
+// Codes whose memory a part keeps from part to part: the few of a usual log, not the many of a
+// log with a code a record.
+constexpr std::size_t KeptPartCodes = 4096;
+
 } // namespace
+
+struct THealthPart::TState {
+    THealthOptions Options;
+    std::vector<std::uint32_t> ClassCounts; // for Classify
+    std::vector<TPartCode> Codes;           // the first Used of them
+    std::size_t Used = 0;
+    TCountMap<std::int64_t> Days;
+    TCountMap<std::int64_t> TenMinutes;
+    detail::TPartFloods Floods;
+    std::int64_t Total = 0;
+    std::int64_t Untimed = 0;
+    std::int64_t OutOfOrder = 0;
+    std::int32_t FirstDay = std::numeric_limits<std::int32_t>::max();
+    std::int32_t LastDay = std::numeric_limits<std::int32_t>::min();
+};
 
 struct THealthTally::TState {
     THealthOptions Options;
-    std::int64_t WindowSeconds = 600;
     std::vector<TCodeState> Codes;
-    TCountMap<std::int64_t> Days;
-    TCountMap<std::int64_t> TenMinutes;
+    std::unordered_map<std::int64_t, std::int64_t> Days;
+    std::unordered_map<std::int64_t, std::int64_t> TenMinutes;
     std::optional<detail::TFloodWindows> Floods;
     std::int64_t Total = 0;
     std::int64_t Untimed = 0;
@@ -100,57 +280,7 @@ struct THealthTally::TState {
     std::int32_t FirstDay = std::numeric_limits<std::int32_t>::max();
     std::int32_t LastDay = std::numeric_limits<std::int32_t>::min();
 
-    void CloseBurst(TCodeState& C) const {
-        ++C.Bursts;
-        C.LargestBurst = std::max(C.LargestBurst, C.Open.Records);
-        C.LastBurst = C.Open.Start;
-        if (Options.KeepBursts)
-            C.Kept.push_back(C.Open);
-        C.InBurst = false;
-    }
-
-    void Chatter(TCodeState& C, std::int64_t Time) const {
-        const std::int64_t Within = Options.ChatterSeconds;
-        if (C.InBurst) {
-            if (Time - C.Open.Start < Within) {
-                ++C.Open.Records;
-                C.Open.Last = Time;
-                return;
-            }
-            CloseBurst(C);
-        }
-        C.Pending.push_back(Time);
-        // A pending record whose window has ended without enough records starts no burst.
-        std::size_t Drop = 0;
-        while (Time - C.Pending[Drop] >= Within)
-            ++Drop;
-        C.Pending.erase(C.Pending.begin(), C.Pending.begin() + static_cast<std::ptrdiff_t>(Drop));
-        if (C.Pending.size() >= static_cast<std::size_t>(Options.ChatterRecords)) {
-            C.InBurst = true;
-            C.Open =
-                THealthBurst{C.Pending.front(), Time, static_cast<std::int64_t>(C.Pending.size())};
-            C.Pending.clear();
-        }
-    }
-
-    // The gaps wait in ExactGaps, which is the whole list while it holds at most MaxExactGaps;
-    // beyond, they go to the histogram a list at a time, so that the histogram is touched in
-    // bursts and not by every record.
-    static void AddGap(TCodeState& C, std::int64_t Gap) {
-        ++C.GapCount;
-        C.ShortestGap = std::min(C.ShortestGap, Gap);
-        C.ExactGaps.push_back(Gap);
-        if (C.ExactGaps.size() > MaxExactGaps)
-            FlushGaps(C);
-    }
-
-    static void FlushGaps(TCodeState& C) {
-        if (C.Histogram.empty())
-            C.Histogram.assign(GapClasses, 0);
-        for (const std::int64_t Kept : C.ExactGaps)
-            ++C.Histogram[GapClass(Kept)];
-        C.ExactGaps.clear();
-    }
+    void JoinCode(TCodeState& C, const TPartCode& P);
 };
 
 std::optional<std::string> HealthOptionsFault(const THealthOptions& Options) {
@@ -229,10 +359,98 @@ double THealth::TopTenPercent() const noexcept {
     return Codes[std::min<std::size_t>(Codes.size(), 10) - 1].CumulativePercent;
 }
 
+THealthPart::THealthPart() : State_(std::make_unique<TState>()) {}
+THealthPart::THealthPart(THealthPart&&) noexcept = default;
+THealthPart& THealthPart::operator=(THealthPart&&) noexcept = default;
+THealthPart::~THealthPart() = default;
+
+void THealthPart::Reset(const THealthOptions& Options) {
+    TState& S = *State_;
+    S.Options = Options;
+    if (S.Codes.size() > KeptPartCodes)
+        S.Codes.resize(KeptPartCodes);
+    S.Used = 0;
+    S.Days.Clear();
+    S.TenMinutes.Clear();
+    S.Floods.Reset(std::int64_t{Options.FloodMinutes} * 60, Options.FloodRecords);
+    S.Total = 0;
+    S.Untimed = 0;
+    S.OutOfOrder = 0;
+    S.FirstDay = std::numeric_limits<std::int32_t>::max();
+    S.LastDay = std::numeric_limits<std::int32_t>::min();
+}
+
+std::uint32_t THealthPart::AddCode() {
+    TState& S = *State_;
+    if (S.Used < S.Codes.size())
+        S.Codes[S.Used].Clear();
+    else
+        S.Codes.emplace_back();
+    return static_cast<std::uint32_t>(S.Used++);
+}
+
+std::size_t THealthPart::CodeCount() const noexcept {
+    return State_->Used;
+}
+
+void THealthPart::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second) {
+    TState& S = *State_;
+    ++S.Total;
+    TPartCode& C = S.Codes[Code];
+    ++C.Count;
+    ++S.Days.At(Day);
+    S.FirstDay = std::min(S.FirstDay, Day);
+    S.LastDay = std::max(S.LastDay, Day);
+    if (Second < 0) {
+        ++S.Untimed;
+        return;
+    }
+    const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
+    ++S.TenMinutes.At(FloorDiv(Time, 600));
+    S.Floods.Add(Code, Time);
+    C.Times.push_back(Time);
+}
+
+void THealthPart::Close() {
+    TState& S = *State_;
+    S.Floods.Close();
+    if (S.ClassCounts.size() != GapClasses)
+        S.ClassCounts.assign(GapClasses, 0);
+    const std::int64_t Within = S.Options.ChatterSeconds;
+    // Code by code, its records together: the times in order stay, in place, the rest are out of
+    // order.
+    for (std::size_t K = 0; K < S.Used; ++K) {
+        TPartCode& C = S.Codes[K];
+        std::vector<std::int64_t>& Times = C.Times;
+        if (Times.size() < 2)
+            continue;
+        if (!C.Figures)
+            C.Figures = std::make_unique<TPartCode::TFigures>();
+        TGaps& Gaps = C.Figures->Gaps;
+        TChatter& Chatter = C.Figures->Chatter;
+        std::size_t Kept = 1;
+        for (std::size_t Next = 1; Next < Times.size(); ++Next) {
+            const std::int64_t Time = Times[Next];
+            const std::int64_t Latest = Times[Kept - 1];
+            if (Time < Latest) {
+                ++S.OutOfOrder;
+                continue;
+            }
+            Gaps.Add(Time - Latest);
+            if (C.Sync == TPartCode::NoSync && Time - Latest >= Within)
+                C.Sync = Kept;
+            Times[Kept++] = Time;
+            if (C.Sync != TPartCode::NoSync)
+                Chatter.Add(Time, S.Options);
+        }
+        Times.resize(Kept);
+        Gaps.Classify(S.ClassCounts);
+    }
+}
+
 THealthTally::THealthTally(const THealthOptions& Options) : State_(std::make_unique<TState>()) {
     State_->Options = Options;
-    State_->WindowSeconds = std::int64_t{Options.FloodMinutes} * 60;
-    State_->Floods.emplace(State_->WindowSeconds, Options.FloodRecords);
+    State_->Floods.emplace(std::int64_t{Options.FloodMinutes} * 60, Options.FloodRecords);
 }
 
 THealthTally::THealthTally(THealthTally&&) noexcept = default;
@@ -250,53 +468,66 @@ std::size_t THealthTally::CodeCount() const noexcept {
     return State_->Codes.size();
 }
 
-void THealthTally::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second) {
-    Count(Code, Day, Second);
-    if (Second >= 0) {
-        const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
-        Follow(Code, std::span<const std::int64_t>(&Time, 1));
-    }
-}
-
-void THealthTally::Count(std::uint32_t Code, std::int32_t Day, std::int32_t Second) {
-    TState& S = *State_;
-    ++S.Total;
-    ++S.Codes[Code].Count;
-    ++S.Days.At(Day);
-    S.FirstDay = std::min(S.FirstDay, Day);
-    S.LastDay = std::max(S.LastDay, Day);
-    if (Second < 0) {
-        ++S.Untimed;
+void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P) {
+    C.Count += P.Count;
+    const std::span<const std::int64_t> Times = P.Times;
+    if (Times.empty())
         return;
+    // The part's records in order are those of the code in order once the ones earlier than its
+    // latest before the part are left out: a first few of them, the times being sorted.
+    std::size_t First = 0;
+    if (C.Timed)
+        First = static_cast<std::size_t>(std::lower_bound(Times.begin(), Times.end(), C.Latest) -
+                                         Times.begin());
+    OutOfOrder += static_cast<std::int64_t>(First);
+    if (First == Times.size())
+        return;
+    if (C.Timed)
+        C.Gaps.Add(Times[First] - C.Latest);
+    if (First == 0) {
+        if (P.Figures)
+            C.Gaps.Merge(P.Figures->Gaps);
+        const std::size_t Head = std::min(P.Sync, Times.size());
+        for (std::size_t K = 0; K < Head; ++K)
+            C.Chatter.Add(Times[K], Options);
+        if (P.Sync != TPartCode::NoSync)
+            C.Chatter.Continue(P.Figures->Chatter, Options.KeepBursts);
+    } else {
+        // Some of the part's records come before the code's latest: what the part figured from
+        // them does not hold, and the rest are taken one by one.
+        for (std::size_t K = First + 1; K < Times.size(); ++K)
+            C.Gaps.Add(Times[K] - Times[K - 1]);
+        for (std::size_t K = First; K < Times.size(); ++K)
+            C.Chatter.Add(Times[K], Options);
     }
-    const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
-    ++S.TenMinutes.At(FloorDiv(Time, 600));
-    S.Floods->Add(Code, Time);
+    C.Timed = true;
+    C.Latest = Times.back();
 }
 
-void THealthTally::Follow(std::uint32_t Code, std::span<const std::int64_t> Times) {
+void THealthTally::Join(const THealthPart& Part, std::span<const std::uint32_t> CodeOf) {
     TState& S = *State_;
-    TCodeState& C = S.Codes[Code];
-    for (const std::int64_t Time : Times) {
-        if (C.Timed && Time < C.Latest) {
-            ++S.OutOfOrder;
-            continue;
-        }
-        if (C.Timed)
-            TState::AddGap(C, Time - C.Latest);
-        C.Timed = true;
-        C.Latest = Time;
-        S.Chatter(C, Time);
-    }
+    const THealthPart::TState& P = *Part.State_;
+    S.Total += P.Total;
+    S.Untimed += P.Untimed;
+    S.OutOfOrder += P.OutOfOrder;
+    S.FirstDay = std::min(S.FirstDay, P.FirstDay);
+    S.LastDay = std::max(S.LastDay, P.LastDay);
+    for (const auto& [Day, Count] : P.Days.Map())
+        S.Days[Day] += Count;
+    for (const auto& [Key, Count] : P.TenMinutes.Map())
+        S.TenMinutes[Key] += Count;
+    S.Floods->Join(P.Floods, CodeOf);
+    for (std::size_t K = 0; K < P.Used; ++K)
+        S.JoinCode(S.Codes[CodeOf[K]], P.Codes[K]);
 }
 
 namespace {
 
-std::int64_t MedianGap(const TCodeState& C, bool& Exact) {
+std::int64_t MedianGap(const TGaps& C, bool& Exact) {
     Exact = C.Histogram.empty();
-    const auto Rank = static_cast<std::size_t>((C.GapCount - 1) / 2);
+    const auto Rank = static_cast<std::size_t>((C.Count - 1) / 2);
     if (Exact) {
-        std::vector<std::int64_t> Gaps = C.ExactGaps;
+        std::vector<std::int64_t> Gaps = C.Exact;
         std::nth_element(Gaps.begin(), Gaps.begin() + static_cast<std::ptrdiff_t>(Rank),
                          Gaps.end());
         return Gaps[Rank];
@@ -361,7 +592,7 @@ THealth THealthTally::Finish(const TTrendPeriod& Period) {
     Health.Untimed = S.Untimed;
     Health.OutOfOrder = S.OutOfOrder;
     CoverDays(Period, S.FirstDay, S.LastDay, Health);
-    CountRates(S.Days.Map(), S.TenMinutes.Map(), Health);
+    CountRates(S.Days, S.TenMinutes, Health);
     std::vector<std::string_view> Texts;
     for (const TCodeState& C : S.Codes)
         Texts.emplace_back(C.Text);
@@ -382,24 +613,19 @@ THealth THealthTally::Finish(const TTrendPeriod& Period) {
         Cumulative += C.Count;
         Code.SharePercent = THealth::Percent(C.Count, S.Total);
         Code.CumulativePercent = THealth::Percent(Cumulative, S.Total);
-        Code.Gaps = C.GapCount;
-        if (!C.Histogram.empty())
-            TState::FlushGaps(C);
-        if (C.GapCount > 0) {
-            Code.ShortestGap = C.ShortestGap;
-            Code.MedianGap = MedianGap(C, Code.MedianExact);
+        Code.Gaps = C.Gaps.Count;
+        if (!C.Gaps.Histogram.empty())
+            C.Gaps.Flush();
+        if (C.Gaps.Count > 0) {
+            Code.ShortestGap = C.Gaps.Shortest;
+            Code.MedianGap = MedianGap(C.Gaps, Code.MedianExact);
         }
-        Code.Bursts = C.Bursts;
-        Code.LargestBurst = C.LargestBurst;
-        Code.LastBurst = C.LastBurst;
-        Code.KeptBursts = C.Kept;
-        if (C.InBurst) {
-            ++Code.Bursts;
-            Code.LargestBurst = std::max(Code.LargestBurst, C.Open.Records);
-            Code.LastBurst = C.Open.Start;
-            if (S.Options.KeepBursts)
-                Code.KeptBursts.push_back(C.Open);
-        }
+        if (C.Chatter.InBurst)
+            C.Chatter.CloseBurst(S.Options.KeepBursts);
+        Code.Bursts = C.Chatter.Bursts;
+        Code.LargestBurst = C.Chatter.LargestBurst;
+        Code.LastBurst = C.Chatter.LastBurst;
+        Code.KeptBursts = std::move(C.Chatter.Kept);
         Health.ChatteringCodes += Code.Bursts > 0 ? 1 : 0;
     }
     return Health;
@@ -420,25 +646,73 @@ std::string_view TimeTextAt(const TErrorList& Errors, std::size_t Index) {
 }
 
 THealth BuildHealth(const TErrorList& Errors, const TTrendPeriod& Period,
-                    const THealthOptions& Options) {
+                    const THealthOptions& Options, std::size_t PartRecords) {
     THealthTally Tally(Options);
+    PartRecords = std::max<std::size_t>(PartRecords, 1);
+    const std::size_t Parts = (Errors.size() + PartRecords - 1) / PartRecords;
+    const std::size_t Threads = std::min(detail::WorkThreads(), std::max<std::size_t>(Parts, 1));
+    // A part's codes are numbered through a table by group, one for each thread.
+    std::vector<std::vector<std::uint32_t>> LocalOf(Threads);
+    const TDayWindow Window(Period.Range);
+    struct TListPart {
+        THealthPart Part;
+        std::vector<std::uint32_t> Groups;     // by the part's code
+        std::vector<std::size_t> FirstRecords; // by the part's code
+    };
+    std::size_t NextPart = 0;
+    const auto Next = [&]() -> std::optional<TRecordRange> {
+        if (NextPart == Parts)
+            return std::nullopt;
+        const std::size_t Begin = NextPart++ * PartRecords;
+        return TRecordRange{Begin, std::min(Begin + PartRecords, Errors.size())};
+    };
+    const auto Count = [&](TRecordRange& Range, TListPart& Part, std::size_t Thread) {
+        Part.Part.Reset(Options);
+        Part.Groups.clear();
+        Part.FirstRecords.clear();
+        std::vector<std::uint32_t>& Local = LocalOf[Thread];
+        if (Local.size() < Errors.GroupCount())
+            Local.assign(Errors.GroupCount(), 0);
+        for (std::size_t Index = Range.Begin; Index < Range.End;) {
+            const std::size_t Chunk = Index >> TErrorList::ChunkBits;
+            const std::span<const std::int32_t> Days = Errors.DayChunk(Chunk);
+            const std::span<const std::uint32_t> Groups = Errors.GroupChunk(Chunk);
+            const std::size_t Base = Chunk << TErrorList::ChunkBits;
+            const std::size_t End = std::min(Range.End, Base + Days.size());
+            for (; Index < End; ++Index) {
+                const std::int32_t Day = Days[Index - Base];
+                if (!Window.Contains(Day))
+                    continue;
+                const std::uint32_t Group = Groups[Index - Base];
+                std::uint32_t& Code = Local[Group];
+                if (Code == 0) {
+                    Code = Part.Part.AddCode() + 1;
+                    Part.Groups.push_back(Group);
+                    Part.FirstRecords.push_back(Index);
+                }
+                Part.Part.Add(Code - 1, Day, SecondOfDay(TimeTextAt(Errors, Index)));
+            }
+        }
+        Part.Part.Close();
+        for (const std::uint32_t Group : Part.Groups)
+            Local[Group] = 0;
+    };
     constexpr std::uint32_t Unseen = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> CodeOf(Errors.GroupCount(), Unseen);
-    const TDayWindow Window(Period.Range);
-    for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
-        const std::span<const std::int32_t> Days = Errors.DayChunk(C);
-        const std::span<const std::uint32_t> Groups = Errors.GroupChunk(C);
-        const std::size_t Base = C << TErrorList::ChunkBits;
-        for (std::size_t I = 0; I < Days.size(); ++I) {
-            if (!Window.Contains(Days[I]))
-                continue;
-            const std::size_t Index = Base + I;
-            std::uint32_t& Code = CodeOf[Groups[I]];
+    std::vector<std::uint32_t> OfPart;
+    const auto Join = [&](TRecordRange&, TListPart& Part) {
+        OfPart.clear();
+        for (std::size_t K = 0; K < Part.Groups.size(); ++K) {
+            std::uint32_t& Code = CodeOf[Part.Groups[K]];
             if (Code == Unseen)
-                Code = Tally.AddCode(Errors.CodeTextAt(Index), Errors.Group(Groups[I]).Code);
-            Tally.Add(Code, Days[I], SecondOfDay(TimeTextAt(Errors, Index)));
+                Code = Tally.AddCode(Errors.CodeTextAt(Part.FirstRecords[K]),
+                                     Errors.Group(Part.Groups[K]).Code);
+            OfPart.push_back(Code);
         }
-    }
+        Tally.Join(Part.Part, OfPart);
+        return true;
+    };
+    detail::RunInOrder<TRecordRange, TListPart>(Threads, 2 * Threads, Next, Count, Join, [] {});
     return Tally.Finish(Period);
 }
 

@@ -160,8 +160,35 @@ struct THealth {
     static double Percent(std::int64_t Part, std::int64_t Whole) noexcept;
 };
 
-// Counts the records of a period one at a time, in file order. The codes are numbered by the
-// caller, in the order they first occur in the period.
+// One part of a period's records, counted on its own thread: the sums of its records, and what
+// each of its codes and flood windows comes to from the part's own records alone, for a tally to
+// join in file order. The codes are numbered by the caller, in the order they first occur in the
+// part.
+class THealthPart {
+public:
+    THealthPart();
+    THealthPart(THealthPart&&) noexcept;
+    THealthPart& operator=(THealthPart&&) noexcept;
+    ~THealthPart();
+
+    // Empties the part for new records counted with Options.
+    void Reset(const THealthOptions& Options);
+    // The next code's number.
+    std::uint32_t AddCode();
+    std::size_t CodeCount() const noexcept;
+    // One record: its code, day and second of the day (-1 when untimed), in file order.
+    void Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second);
+    // After the part's last record, on the part's thread: what can be summed before the join.
+    void Close();
+
+private:
+    friend class THealthTally;
+    struct TState;
+    std::unique_ptr<TState> State_;
+};
+
+// Counts the records of a period part by part, the parts in file order. The codes are numbered
+// by the caller, in the order they first occur in the period.
 class THealthTally {
 public:
     explicit THealthTally(const THealthOptions& Options);
@@ -172,16 +199,12 @@ public:
     // The next code's number, its text that of its first record in the period.
     std::uint32_t AddCode(std::string_view CodeText, std::int32_t Code);
     std::size_t CodeCount() const noexcept;
-    // One record of the period: its code, day and second of the day (-1 when untimed).
-    void Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second);
-    // Add in two halves, for a reader that groups a run of records by code: Count takes every
-    // record, Follow the timed records of one code (Day * SecondsPerDay + second) in file order.
-    // Each code's Follow calls must keep file order; between codes, and against Count, any
-    // interleaving gives the same figures.
-    void Count(std::uint32_t Code, std::int32_t Day, std::int32_t Second);
-    void Follow(std::uint32_t Code, std::span<const std::int64_t> Times);
+    // The next part, counted with the tally's options; CodeOf gives the tally's number of each of
+    // the part's codes. The figures are those of the part's records taken one at a time after
+    // the parts before: what straddles a part's edge (a burst, a flood, a gap) comes out whole.
+    void Join(const THealthPart& Part, std::span<const std::uint32_t> CodeOf);
 
-    // The figures over the covered days of Period; once, after the last record.
+    // The figures over the covered days of Period; once, after the last part.
     THealth Finish(const TTrendPeriod& Period);
 
 private:
@@ -189,8 +212,12 @@ private:
     std::unique_ptr<TState> State_;
 };
 
-// The tally of the period's records of a loaded list.
+// Records a part of a loaded list holds when the tally is shared between threads.
+inline constexpr std::size_t HealthPartRecords = std::size_t{1} << 18;
+
+// The tally of the period's records of a loaded list, counted in parts of PartRecords records
+// on every core.
 THealth BuildHealth(const TErrorList& Errors, const TTrendPeriod& Period,
-                    const THealthOptions& Options);
+                    const THealthOptions& Options, std::size_t PartRecords = HealthPartRecords);
 
 } // namespace vok

@@ -14,27 +14,19 @@ namespace vok {
 
 namespace {
 
-// One part's records of the period, parsed in parallel: the code and time of each in file order,
-// and each code's times on their own, for the tally to take when the part's turn comes.
-struct THealthPart {
+// One part's records of the period, counted in parallel: its codes by first occurrence, and
+// what its records come to, for the tally to join when the part's turn comes.
+struct TStreamedPart {
     std::int32_t FromDay = 0;
     std::int32_t ToDay = 0;
     detail::TCodeGroupIndex Index; // the part's codes, by first occurrence; views its bytes
     std::vector<std::int32_t> Code;
-    struct TTimed {
-        std::uint32_t Group;
-        std::int32_t Day;
-        std::int32_t Second;
-    };
-    std::vector<TTimed> Records;
-    std::vector<std::vector<std::int64_t>> TimesOf; // by the part's code; kept from part to part
+    THealthPart Tally;
 
-    void Clear() {
-        for (std::size_t G = 0; G < Index.size() && G < TimesOf.size(); ++G)
-            TimesOf[G].clear();
+    void Clear(const THealthOptions& Options) {
         Index.Reset();
         Code.clear();
-        Records.clear();
+        Tally.Reset(Options);
     }
 
     bool Record(std::string_view, const TErrorRec& Rec) {
@@ -44,15 +36,13 @@ struct THealthPart {
         const std::uint32_t G = Index.FindOrAddRecordCode(Rec.CodeText, Added);
         if (Added) {
             Code.push_back(Rec.Code);
-            if (TimesOf.size() < Code.size())
-                TimesOf.emplace_back();
+            Tally.AddCode();
         }
-        const std::int32_t Second = SecondOfDay(Rec.TimeText);
-        Records.push_back({G, Rec.DayNumber, Second});
-        if (Second >= 0)
-            TimesOf[G].push_back(std::int64_t{Rec.DayNumber} * SecondsPerDay + Second);
+        Tally.Add(G, Rec.DayNumber, SecondOfDay(Rec.TimeText));
         return true;
     }
+
+    void Parsed() { Tally.Close(); }
 };
 
 // The codes of the period so far, numbered as the tally numbers them.
@@ -61,7 +51,7 @@ struct THealthCodes {
     std::deque<std::string> Texts;
     std::vector<std::uint32_t> OfPart; // the tally's code of each of a part's codes
 
-    void Join(const THealthPart& Part, THealthTally& Tally) {
+    void Join(const TStreamedPart& Part, THealthTally& Tally) {
         OfPart.resize(Part.Index.size());
         for (std::uint32_t P = 0; P < Part.Index.size(); ++P) {
             bool Added = false;
@@ -72,10 +62,7 @@ struct THealthCodes {
             }
             OfPart[P] = G;
         }
-        for (const THealthPart::TTimed& R : Part.Records)
-            Tally.Count(OfPart[R.Group], R.Day, R.Second);
-        for (std::uint32_t P = 0; P < Part.Index.size(); ++P)
-            Tally.Follow(OfPart[P], Part.TimesOf[P]);
+        Tally.Join(Part.Tally, OfPart);
     }
 };
 
@@ -92,16 +79,16 @@ bool HealthOfErrorsFile(const std::string& FileName, const TTrendPeriod& Period,
     detail::TFileText& Text = *Opened.Text;
     THealthTally Tally(Options);
     THealthCodes Codes;
-    const auto Begin = [&](THealthPart& Part) {
+    const auto Begin = [&](TStreamedPart& Part) {
         Part.FromDay = Period.Range.FromDay;
         Part.ToDay = Period.Range.ToDay;
-        Part.Clear();
+        Part.Clear(Options);
     };
-    const auto Commit = [&](THealthPart& Part) {
+    const auto Commit = [&](TStreamedPart& Part) {
         Codes.Join(Part, Tally);
         return true;
     };
-    if (detail::StreamErrors<THealthPart>(Text, FileName, ErrMsg, Begin, Commit, Stop) !=
+    if (detail::StreamErrors<TStreamedPart>(Text, FileName, ErrMsg, Begin, Commit, Stop) !=
         detail::TStreamEnd::Read)
         return false;
     Result = Tally.Finish(Period);

@@ -9,9 +9,12 @@
 #include "ui_health_page.h"
 #include "window_seams.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSplitter>
 
 #ifdef VOK_HAVE_CHARTS
 #include <QBarCategoryAxis>
@@ -31,6 +34,10 @@ namespace vok {
 namespace {
 
 constexpr int MinChartHeight = 180;
+constexpr int MinChartWidth = 320; // the figures' table gives way below it
+// Room a code's text needs under its bar, lying; the axes and their titles take the rest.
+constexpr int CodeLabelWidth = 44;
+constexpr int ChartAxesWidth = 170;
 
 QString RulesText(const THealthOptions& Options) {
     return QStringLiteral("Flood: %1. Chattering: %2.")
@@ -69,7 +76,13 @@ THealthPage::THealthPage(QWidget* Parent)
     chvPareto->setMinimumHeight(MinChartHeight);
     chvPareto->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     Ui_->layPareto->addWidget(chvPareto);
+    // A wider window widens the chart; the figures keep the width their columns need.
+    Ui_->splHealthTop->setStretchFactor(0, 0);
     Ui_->splHealthTop->setStretchFactor(1, 1);
+    connect(Ui_->splHealthTop, &QSplitter::splitterMoved, this,
+            [this] { FiguresSplitMoved_ = true; });
+    Ui_->splHealthTop->installEventFilter(this);
+    chvPareto->installEventFilter(this);
 
     connect(
         Ui_->grdFloods, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& Index) {
@@ -88,6 +101,43 @@ THealthPage::THealthPage(QWidget* Parent)
 }
 
 THealthPage::~THealthPage() = default;
+
+bool THealthPage::eventFilter(QObject* Watched, QEvent* Event) {
+    // Once the splitter has shared out its new size.
+    if (Watched == Ui_->splHealthTop && Event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &THealthPage::FitFigures, Qt::QueuedConnection);
+    if (Watched == chvPareto && Event->type() == QEvent::Resize)
+        FitCodeLabels();
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void THealthPage::FitCodeLabels() {
+#ifdef VOK_HAVE_CHARTS
+    const QList<QAbstractAxis*> Axes = Chart()->axes(Qt::Horizontal);
+    if (Axes.isEmpty())
+        return;
+    const auto* Codes = static_cast<QBarCategoryAxis*>(Axes.front());
+    const int Room = chvPareto->width() - ChartAxesWidth;
+    const bool Crowded = Codes->count() * CodeLabelWidth > Room;
+    Axes.front()->setLabelsAngle(Crowded ? -90 : 0);
+#endif
+}
+
+void THealthPage::FitFigures() {
+    QSplitter& Split = *Ui_->splHealthTop;
+    const QList<int> Sizes = Split.sizes();
+    if (FiguresSplitMoved_ || Sizes.size() != 2)
+        return;
+    const QTableView& Grid = *Ui_->grdFigures;
+    int Wanted = Grid.horizontalHeader()->length() + 2 * Grid.frameWidth() +
+                 Grid.verticalScrollBar()->sizeHint().width();
+    if (Grid.verticalHeader()->isVisible())
+        Wanted += Grid.verticalHeader()->width();
+    const int Total = Sizes[0] + Sizes[1];
+    const int Figures = std::max(std::min(Wanted, Total - MinChartWidth), Sizes[0]);
+    if (Figures != Sizes[0] && Total > 0)
+        Split.setSizes({Figures, Total - Figures});
+}
 
 bool THealthPage::HasChart() {
 #ifdef VOK_HAVE_CHARTS
@@ -196,6 +246,7 @@ void THealthPage::BuildChart() {
     ShareAxis->setTitleText(QStringLiteral("Cumulative share"));
     Chart->addAxis(ShareAxis, Qt::AlignRight);
     Cumulative->attachAxis(ShareAxis);
+    FitCodeLabels();
 #endif
 }
 

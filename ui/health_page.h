@@ -56,9 +56,17 @@ signals:
     // A chattering code's row was double-clicked: its place in Health().Codes.
     void burstsRequested(int Code);
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void BuildChart();
     void btnSaveHealthChartClick();
+    // The figures' table as wide as its columns, while the chart keeps room and the splitter
+    // between them has not been moved by hand.
+    void FitFigures();
+    // The codes under the bars stand upright when the chart is too narrow for them side by side.
+    void FitCodeLabels();
     TChartPicture ChartPicture() const;
 
     std::unique_ptr<Ui::THealthPage> Ui_;
@@ -70,6 +78,7 @@ private:
 
     THealth Health_;
     bool Analysed_ = false;
+    bool FiguresSplitMoved_ = false;
     std::vector<std::size_t> ChatterCodes_;
     std::string LoadedFile_;
     QString Title_;

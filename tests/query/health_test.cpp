@@ -400,6 +400,115 @@ INSTANTIATE_TEST_SUITE_P(
                     TOptionsCase{"FourIn2Minutes", With(10, 10, 4, 120)}),
     [](const testing::TestParamInfo<TOptionsCase>& Info) { return std::string(Info.param.Name); });
 
+// Records whose bursts, floods and gaps run on through any edge a cut into parts can make: a code
+// every 20 seconds (a burst of three each minute, end to end), one at 59 and 61 seconds, one in
+// bursts of three and four apart by more than a minute, a flood that never ends, now and then a
+// record dated back by minutes (out of order for its code) or by days (late for its flood), an
+// untimed one, and a stretch written backwards.
+std::vector<TTimedRec> Straddling(int Rounds) {
+    std::vector<TTimedRec> Records;
+    std::mt19937 Random(11);
+    for (int K = 0; K < Rounds; ++K) {
+        const std::int64_t T = At(2, 0, 0, 0) + 20 * std::int64_t{K};
+        Put(Records, "500", T);
+        if (K % 3 == 0)
+            Put(Records, "501", T + (K % 2 == 0 ? 0 : 1));
+        if (K % 5 == 0)
+            Put(Records, K % 10 == 0 ? "502" : "503", T + 5);
+        if (K % 5 == 1)
+            for (int N = 0; N < 3 + K % 2; ++N)
+                Put(Records, "508", T + 10 * N);
+        if (K % 37 == 0)
+            Put(Records, "500", T - 90);
+        if (K % 53 == 0)
+            Put(Records, "504", T - 2 * 86400 - static_cast<std::int64_t>(Random() % 600));
+        if (K % 61 == 0)
+            Records.push_back({"505", static_cast<std::int32_t>(T / 86400), -1});
+    }
+    // Backwards: each record of it but the first out of order for its code.
+    const std::int64_t End = At(2, 0, 0, 0) + 20 * std::int64_t{Rounds};
+    for (int K = 0; K < 40; ++K)
+        Put(Records, K % 2 == 0 ? "506" : "507", End + 600 - 7 * K);
+    for (int K = 0; K < 40; ++K)
+        Put(Records, "506", End + 700 + 15 * K);
+    return Records;
+}
+
+TEST(HealthParts, FiguresStraddlingPartEdgesEqualThePlainReference) {
+    const std::vector<TTimedRec> Records = Straddling(12000); // 2.8 days
+    const TErrorList Errors = test::LoadLines(LinesOf(Records));
+    for (const THealthOptions& Options :
+         {With(10, 10, 3, 60), With(30, 5, 4, 120), With(10, 10, 2, 20), With(5, 60, 3, 61)}) {
+        const TReference Ref = Reference(Records, Options);
+        ASSERT_GT(Ref.OutOfOrder, 0);
+        ASSERT_GT(Ref.Late, 0);
+        ASSERT_FALSE(Ref.Floods.empty());
+        for (const std::size_t PartRecords : {1, 2, 3, 5, 8, 13, 64, 1000, 7000, 1 << 20}) {
+            SCOPED_TRACE("parts of " + std::to_string(PartRecords) + ", flood " +
+                         std::to_string(Options.FloodRecords) + "/" +
+                         std::to_string(Options.FloodMinutes) + ", chatter " +
+                         std::to_string(Options.ChatterRecords) + "/" +
+                         std::to_string(Options.ChatterSeconds));
+            ExpectMatches(
+                BuildHealth(Errors, RangeTrendPeriod(AllDatesRange()), Options, PartRecords), Ref);
+        }
+    }
+}
+
+// A part that goes back days before the parts ahead of it and then past them: the windows it
+// shares with them are one flood of both parts' records, though the part alone has too few.
+TEST(HealthParts, PartBeginningBeforeThePartsAheadEqualsThePlainReference) {
+    std::vector<TTimedRec> Records;
+    for (int K = 0; K < 194; ++K)
+        Put(Records, "701", At(9, 0, 0, 0) + 400 * K);
+    for (int K = 0; K < 6; ++K)
+        Put(Records, "702", At(10, 12, 0, K));
+    for (int K = 0; K < 192; ++K) {
+        const std::int64_t T = At(8, 0, 0, 0) + 1800 * K;
+        Put(Records, "703", T);
+        if (T == At(10, 12, 0, 0))
+            for (int N = 0; N < 6; ++N)
+                Put(Records, N < 4 ? "704" : "702", T + 30 + N);
+    }
+    const TErrorList Errors = test::LoadLines(LinesOf(Records));
+    const THealthOptions Options = With(10, 10, 3, 60);
+    const TReference Ref = Reference(Records, Options);
+    ASSERT_EQ(Ref.Floods.size(), 1u);
+    for (const std::size_t PartRecords : {1, 200, 1 << 20}) {
+        SCOPED_TRACE("parts of " + std::to_string(PartRecords));
+        ExpectMatches(BuildHealth(Errors, RangeTrendPeriod(AllDatesRange()), Options, PartRecords),
+                      Ref);
+    }
+}
+
+TEST(HealthParts, PlantedFeaturesInSmallPartsEqualThePlainReference) {
+    const std::vector<TTimedRec> Records = Fixture();
+    const TErrorList Errors = test::LoadLines(LinesOf(Records));
+    const THealthOptions Options = With(10, 10, 3, 60);
+    const TReference Ref = Reference(Records, Options);
+    for (const std::size_t PartRecords : {7, 997, 30011}) {
+        SCOPED_TRACE("parts of " + std::to_string(PartRecords));
+        ExpectMatches(BuildHealth(Errors, RangeTrendPeriod(AllDatesRange()), Options, PartRecords),
+                      Ref);
+    }
+}
+
+// The streamed reading cuts where its buffers end, not where a test asks: a burst chain and a
+// flood that run through the whole file are cut wherever it is.
+TEST(HealthParts, StreamedFiguresStraddlingItsPartsEqualThePlainReference) {
+    const std::vector<TTimedRec> Records = Straddling(100000);
+    const THealthOptions Options = With(10, 10, 3, 60);
+    const TReference Ref = Reference(Records, Options);
+    const TTempFile File(test::ErrorsText(LinesOf(Records)));
+    ASSERT_GT(std::filesystem::file_size(File.Path()), 2u * (2u << 20)); // several parts
+    THealth Streamed;
+    std::string Message;
+    ASSERT_TRUE(HealthOfErrorsFile(File.Path(), RangeTrendPeriod(AllDatesRange()), Options,
+                                   Streamed, Message))
+        << Message;
+    ExpectMatches(Streamed, Ref);
+}
+
 // The planted features, said outright: were the reference wrong the same way as the tally, these
 // would still catch it.
 TEST(Health, PlantedFeaturesWithDefaults) {

@@ -17,11 +17,13 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -110,6 +112,8 @@ private slots:
     void chartIsSavedAsPngOrSvg_data();
     void chartIsSavedAsPngOrSvg();
     void chartIsNeverSavedOverTheLog();
+    void figuresAreWholeBesideTheChart_data();
+    void figuresAreWholeBesideTheChart();
 
 private:
     QTemporaryDir Dir_;
@@ -373,6 +377,38 @@ void HealthTest::chartIsNeverSavedOverTheLog() {
     QCOMPARE(ReadFile(Log), HealthLog());
     QCOMPARE(W.Seams->Messages.size(), std::size_t{1});
     QCOMPARE(W.Seams->Messages.front().Kind, vok::TMessageKind::Error);
+}
+
+void HealthTest::figuresAreWholeBesideTheChart_data() {
+    QTest::addColumn<QSize>("WindowSize");
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// Each figure's value, benchmarks and standing are in view without scrolling sideways, and the
+// chart keeps the rest of the width.
+void HealthTest::figuresAreWholeBesideTheChart() {
+    QFETCH(QSize, WindowSize);
+    const TWindowUnderTest W = MakeWindow();
+    W.Window->resize(WindowSize);
+    W.Get<QSpinBox>("sePastDays")->setValue(30);
+    W.Load(Log_);
+    W.Click("btnAnalyze");
+    W.Get<QTabWidget>("pcMain")->setCurrentWidget(W.Get<QWidget>("tsHealth"));
+    const auto* Figures = W.Get<QTableView>("grdFigures");
+    const auto* Chart = W.Get<QWidget>("chvPareto");
+    QTRY_VERIFY(Figures->isVisible() && Figures->model()->rowCount() > 0);
+    const int Last = Figures->model()->columnCount() - 1;
+    QTRY_VERIFY2(Figures->columnViewportPosition(Last) + Figures->columnWidth(Last) <=
+                     Figures->viewport()->width(),
+                 qPrintable(QStringLiteral("the figures' columns need %1 pixels, %2 are shown")
+                                .arg(Figures->horizontalHeader()->length())
+                                .arg(Figures->viewport()->width())));
+    QCOMPARE(Figures->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(Chart->width() >= Figures->width() / 2);
+    const QWidget* Window = W.Window.get();
+    QVERIFY(Chart->mapTo(Window, QPoint(0, 0)).x() >=
+            Figures->mapTo(Window, QPoint(Figures->width(), 0)).x());
 }
 
 QTEST_MAIN(HealthTest)

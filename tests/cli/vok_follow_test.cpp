@@ -303,7 +303,7 @@ TEST_F(VokFollowTest, SummaryContextFollowsTheLogAsThePlainOneReadsIt) {
     ASSERT_NE(After.Stdout, Before.Stdout);
     ASSERT_TRUE(Vok.WaitForStdout("New code\n")) << Vok.Stdout();
     ASSERT_TRUE(Vok.WaitForStderr(After.Stderr, Before.Stderr.size())) << Vok.Stderr();
-    Vok.Signal(SIGINT);
+    Interrupt(Vok, SIGINT);
     EXPECT_EQ(Vok.WaitForExit(), 0);
     EXPECT_EQ(Vok.Stdout(), Before.Stdout + "\n" + After.Stdout);
 }

@@ -93,13 +93,19 @@ std::optional<TRunResult> SummariseFile(const TRequest& Request, const TDateRang
     } catch (const std::exception& Error) {
         return TRunResult::Failed(LoadFailureText(Request.File, Error));
     }
+    Table = ShownSummaryOf(std::move(Summary), Request.Rows);
+    return std::nullopt;
+}
+
+TShownSummary ShownSummaryOf(TFileSummary&& Summary, const TSummaryOptions& Rows) {
+    TShownSummary Table;
     Table.Texts = std::move(Summary.Texts);
     Table.Summary = std::move(Summary.Summary);
     Table.Total = Summary.Total;
     Table.FirstDate = std::move(Summary.FirstDate);
     Table.LastDate = std::move(Summary.LastDate);
-    Table.Shown = ShownSummaryRows(Table.Summary, Request.Rows);
-    return std::nullopt;
+    Table.Shown = ShownSummaryRows(Table.Summary, Rows);
+    return Table;
 }
 
 std::optional<TRunResult> TallyFile(const TRequest& Request, const TTrendPeriod& Period,

@@ -56,6 +56,9 @@ struct TShownSummary {
     std::vector<std::size_t> Shown;
 };
 
+// The table of a streamed summary, its rows chosen as Rows says.
+TShownSummary ShownSummaryOf(TFileSummary&& Summary, const TSummaryOptions& Rows);
+
 // The same table straight from the request's file, read once in constant memory: the failure
 // that ends the command (the loader's message, byte for byte), or nullopt with Table filled.
 std::optional<TRunResult> SummariseForPeriod(const TRequest& Request, TShownSummary& Table);

@@ -66,14 +66,7 @@ std::optional<TRunResult> WriteSummaryTable(const TRequest& Request, const TDate
 
 void WriteSummaryOfTally(const TRequest& Request, const TDateRange& Range, const TListTally& Tally,
                          TStandardOutput& Out, std::string& Status) {
-    TFileSummary Summary = Tally.Summary();
-    TShownSummary Table;
-    Table.Texts = std::move(Summary.Texts);
-    Table.Summary = std::move(Summary.Summary);
-    Table.Total = Summary.Total;
-    Table.FirstDate = std::move(Summary.FirstDate);
-    Table.LastDate = std::move(Summary.LastDate);
-    Table.Shown = ShownSummaryRows(Table.Summary, Request.Rows);
+    const TShownSummary Table = ShownSummaryOf(Tally.Summary(), Request.Rows);
     std::optional<TTrend> Trend;
     std::vector<std::uint32_t> Groups;
     if (Request.Context) {

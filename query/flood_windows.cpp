@@ -14,6 +14,24 @@ std::int64_t FloorDiv(std::int64_t Value, std::int64_t By) noexcept {
 
 } // namespace
 
+void TRunCodeCounts::Add(const TCodeCounts& Codes) {
+    for (const auto& [Code, Count] : Codes) {
+        if (Code >= Counts_.size())
+            Counts_.resize(Code + 1, 0);
+        if (Counts_[Code] == 0)
+            Touched_.push_back(Code);
+        Counts_[Code] += Count;
+    }
+}
+
+void TRunCodeCounts::MoveInto(TCodeCounts& Codes) {
+    for (const std::uint32_t Code : Touched_) {
+        Codes.emplace_back(Code, Counts_[Code]);
+        Counts_[Code] = 0;
+    }
+    Touched_.clear();
+}
+
 void TPartFloods::Reset(std::int64_t WindowSeconds, std::int64_t FloodRecords) {
     WindowSeconds_ = WindowSeconds;
     FloodRecords_ = FloodRecords;
@@ -101,14 +119,7 @@ void TPartFloods::Close() {
     }
     std::sort(Order_.begin(), Order_.end(),
               [&](std::uint32_t A, std::uint32_t B) { return Windows_[A].Key < Windows_[B].Key; });
-    const auto EndRun = [&] {
-        TPartRun& Run = Runs_.back();
-        for (const std::uint32_t Code : RunTouched_) {
-            Run.Codes.emplace_back(Code, RunCounts_[Code]);
-            RunCounts_[Code] = 0;
-        }
-        RunTouched_.clear();
-    };
+    const auto EndRun = [&] { RunCodes_.MoveInto(Runs_.back().Codes); };
     bool InRun = false;
     for (const std::uint32_t K : Order_) {
         const TPartWindow& Window = Windows_[K];
@@ -124,13 +135,7 @@ void TPartFloods::Close() {
             Runs_.push_back(TPartRun{Window.Key, Window.Key, {}});
         }
         Runs_.back().Last = Window.Key;
-        for (const auto& [Code, Count] : Window.Codes) {
-            if (Code >= RunCounts_.size())
-                RunCounts_.resize(Code + 1, 0);
-            if (RunCounts_[Code] == 0)
-                RunTouched_.push_back(Code);
-            RunCounts_[Code] += Count;
-        }
+        RunCodes_.Add(Window.Codes);
     }
     if (InRun)
         EndRun();
@@ -235,24 +240,14 @@ void TFloodWindows::Close(std::int64_t Key, const TOpen& Window) {
         Run_.First = Key;
     }
     Run_.Last = Key;
-    for (const auto& [Code, Count] : Window.Codes) {
-        if (Code >= RunCounts_.size())
-            RunCounts_.resize(Code + 1, 0);
-        if (RunCounts_[Code] == 0)
-            RunTouched_.push_back(Code);
-        RunCounts_[Code] += Count;
-    }
+    RunCodes_.Add(Window.Codes);
 }
 
 void TFloodWindows::EndRun() {
     if (!InRun_)
         return;
     InRun_ = false;
-    for (const std::uint32_t Code : RunTouched_) {
-        Run_.Codes.emplace_back(Code, RunCounts_[Code]);
-        RunCounts_[Code] = 0;
-    }
-    RunTouched_.clear();
+    RunCodes_.MoveInto(Run_.Codes);
     Runs_.push_back(std::move(Run_));
     Run_ = TRun{};
 }

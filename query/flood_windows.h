@@ -30,6 +30,19 @@ namespace vok::detail {
 
 using TCodeCounts = std::vector<std::pair<std::uint32_t, std::int64_t>>;
 
+// The records of a flood's windows summed by code, for the run being closed: a count per code
+// and the codes touched, so that a run costs the codes it saw, not every code.
+class TRunCodeCounts {
+public:
+    void Add(const TCodeCounts& Codes);
+    // Appends the run's counts to Codes and starts the next run.
+    void MoveInto(TCodeCounts& Codes);
+
+private:
+    std::vector<std::int64_t> Counts_; // by code
+    std::vector<std::uint32_t> Touched_;
+};
+
 // One window as a part of the records saw it: all its records, those not late within the part,
 // and the codes of those.
 struct TPartWindow {
@@ -86,9 +99,8 @@ private:
     bool HasFirst_ = false;
     std::int64_t FirstKey_ = 0; // the window of the part's first timed record
     std::vector<TPartRun> Runs_;
-    std::vector<std::uint32_t> Order_;    // windows by key, for Close
-    std::vector<std::int64_t> RunCounts_; // by code, for the run being summed
-    std::vector<std::uint32_t> RunTouched_;
+    std::vector<std::uint32_t> Order_; // windows by key, for Close
+    TRunCodeCounts RunCodes_;          // the run being summed
     std::vector<TPartWindow> Windows_; // the first UsedWindows_; the others keep their memory
     std::size_t UsedWindows_ = 0;
     std::unordered_map<std::int64_t, std::uint32_t> WindowOf_;
@@ -143,8 +155,7 @@ private:
 
     bool InRun_ = false;
     TRun Run_;
-    std::vector<std::int64_t> RunCounts_; // by code, for the run being closed
-    std::vector<std::uint32_t> RunTouched_;
+    TRunCodeCounts RunCodes_; // the run being closed
     std::vector<TRun> Runs_;
 
     std::int64_t FloodWindows_ = 0;

@@ -132,9 +132,9 @@ TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Ran
     const std::vector<std::uint32_t> Groups =
         GroupsOfRows(Loaded.Errors, Table.Summary, Table.Shown);
     const bool ManyMachines = Opened.Set.Machines.size() > 1;
-    const std::vector<std::set<std::uint32_t>> Machines =
-        ManyMachines ? MachinesOfGroups(Loaded.Errors, Loaded.FileOf, Opened.Set, Range)
-                     : std::vector<std::set<std::uint32_t>>{};
+    const std::vector<std::vector<TMachineCount>> Machines =
+        ManyMachines ? MachineCountsOfGroups(Loaded.Errors, Loaded.FileOf, Opened.Set, Range)
+                     : std::vector<std::vector<TMachineCount>>{};
 
     const TTableWriter Writer(Request.Format, ContextColumns(Request, ManyMachines));
     Out.Write(Writer.Header());

@@ -5,6 +5,7 @@
 #include "log/loader.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace vok {
 
@@ -101,16 +102,58 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
     return std::nullopt;
 }
 
-std::vector<std::set<std::uint32_t>> MachinesOfGroups(const TErrorList& Errors,
-                                                      std::span<const std::uint32_t> FileOf,
-                                                      const TLogSet& Set, const TDateRange& Range) {
-    std::vector<std::set<std::uint32_t>> Machines(Errors.GroupCount());
-    for (std::size_t I = 0; I < Errors.size() && I < FileOf.size(); ++I) {
-        const std::int32_t Day = Errors.DayNumberAt(I);
-        if (Day < Range.FromDay || Day > Range.ToDay)
-            continue;
-        Machines[Errors.GroupAt(I)].insert(Set.Files[FileOf[I]].MachineIndex);
+std::vector<std::vector<TMachineCount>> MachineCountsOfGroups(const TErrorList& Errors,
+                                                              std::span<const std::uint32_t> FileOf,
+                                                              const TLogSet& Set,
+                                                              const TDateRange& Range) {
+    // One entry per code and machine met, found again by both numbers: the machines of a big
+    // fleet times its codes would not fit a table of every pair.
+    struct TEntry {
+        std::uint32_t Group = 0;
+        TMachineCount Counted;
+        std::size_t LastRecord = 0;
+    };
+    std::vector<TEntry> Entries;
+    std::unordered_map<std::uint64_t, std::uint32_t> EntryOf;
+    std::uint64_t LastKey = ~std::uint64_t{0};
+    std::uint32_t LastEntry = 0;
+    const std::size_t Count = std::min(Errors.size(), FileOf.size());
+    for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
+        const std::span<const std::int32_t> Days = Errors.DayChunk(C);
+        const std::span<const std::uint32_t> Groups = Errors.GroupChunk(C);
+        const std::size_t Base = C << TErrorList::ChunkBits;
+        for (std::size_t J = 0; J < Days.size() && Base + J < Count; ++J) {
+            const std::int32_t Day = Days[J];
+            if (Day < Range.FromDay || Day > Range.ToDay)
+                continue;
+            const std::size_t Record = Base + J;
+            const std::uint32_t Machine = Set.Files[FileOf[Record]].MachineIndex;
+            const std::uint64_t Key = std::uint64_t{Groups[J]} << 32 | Machine;
+            if (Key != LastKey) {
+                const auto [At, Added] =
+                    EntryOf.try_emplace(Key, static_cast<std::uint32_t>(Entries.size()));
+                if (Added)
+                    Entries.push_back({Groups[J], {Machine, 0, Day, Day, {}, {}}, Record});
+                LastKey = Key;
+                LastEntry = At->second;
+            }
+            TEntry& Entry = Entries[LastEntry];
+            ++Entry.Counted.Count;
+            Entry.Counted.FirstDay = std::min(Entry.Counted.FirstDay, Day);
+            Entry.Counted.LastDay = std::max(Entry.Counted.LastDay, Day);
+            // The set's records stand in time order: the last one met is the machine's last.
+            Entry.LastRecord = Record;
+        }
     }
+    std::vector<std::vector<TMachineCount>> Machines(Errors.GroupCount());
+    for (TEntry& Entry : Entries) {
+        const TErrorRec Last = Errors[Entry.LastRecord];
+        Entry.Counted.Source = Last.Source;
+        Entry.Counted.Description = Last.Description;
+        Machines[Entry.Group].push_back(Entry.Counted);
+    }
+    for (std::vector<TMachineCount>& Group : Machines)
+        RankMachineCounts(Group);
     return Machines;
 }
 

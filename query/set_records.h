@@ -7,6 +7,7 @@
 #include "log_set.h"
 #include "period.h"
 #include "set_reading.h"
+#include "set_summary.h"
 
 #include "log/error_list.h"
 
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,10 +36,13 @@ using TSetFileLoaded = std::function<void(std::size_t File, std::size_t Records)
 std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions& Options,
                                       TLoadedSet& Loaded, const TSetFileLoaded& FileLoaded = {});
 
-// Per group of Errors (loaded from Set, FileOf telling each record's file), the machines whose
-// records dated within Range it holds.
-std::vector<std::set<std::uint32_t>> MachinesOfGroups(const TErrorList& Errors,
-                                                      std::span<const std::uint32_t> FileOf,
-                                                      const TLogSet& Set, const TDateRange& Range);
+// Per group of Errors (loaded from Set, FileOf telling each record's file), the machines that
+// wrote its records dated within Range, ranked as RankMachineCounts ranks them: how many records
+// each, its first and last day, and the source and description of its last record (viewing
+// Errors). The rows the streamed summary of the set gives per code and machine.
+std::vector<std::vector<TMachineCount>> MachineCountsOfGroups(const TErrorList& Errors,
+                                                              std::span<const std::uint32_t> FileOf,
+                                                              const TLogSet& Set,
+                                                              const TDateRange& Range);
 
 } // namespace vok

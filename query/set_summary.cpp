@@ -128,6 +128,7 @@ struct TSetGroup {
     struct TMachine {
         std::uint32_t Machine = 0;
         std::int64_t Count = 0;
+        std::int32_t FirstDay = 0;
         TSetPlace Last;
         std::string Source;
         std::string Description;
@@ -235,13 +236,17 @@ void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine) {
         Group.Count += From.Count;
         // Files come machine by machine: a machine's entry, when it has one, is the last.
         if (Group.Machines.empty() || Group.Machines.back().Machine != Machine) {
-            Group.Machines.push_back(
-                {Machine, 0, From.Last, std::move(From.Source), std::move(From.Description)});
-        } else if (TSetGroup::TMachine& Own = Group.Machines.back();
-                   PlaceBefore(Own.Last, From.Last)) {
-            Own.Last = From.Last;
-            Own.Source = std::move(From.Source);
-            Own.Description = std::move(From.Description);
+            Group.Machines.push_back({Machine, 0, From.First.Day, From.Last, std::move(From.Source),
+                                      std::move(From.Description)});
+        } else {
+            TSetGroup::TMachine& Own = Group.Machines.back();
+            // A machine's rotated files need not hold its records in time order.
+            Own.FirstDay = std::min(Own.FirstDay, From.First.Day);
+            if (PlaceBefore(Own.Last, From.Last)) {
+                Own.Last = From.Last;
+                Own.Source = std::move(From.Source);
+                Own.Description = std::move(From.Description);
+            }
         }
         Group.Machines.back().Count += From.Count;
     }
@@ -252,6 +257,12 @@ struct TRowTexts {
 };
 
 } // namespace
+
+void RankMachineCounts(std::vector<TMachineCount>& Machines) {
+    std::sort(Machines.begin(), Machines.end(), [](const TMachineCount& A, const TMachineCount& B) {
+        return A.Count != B.Count ? A.Count > B.Count : A.Machine < B.Machine;
+    });
+}
 
 bool PlaceBefore(const TSetPlace& A, const TSetPlace& B) noexcept {
     if (A.Day != B.Day)
@@ -308,11 +319,9 @@ std::optional<std::string> SummariseLogSet(const TLogSet& Set, std::int32_t From
             {Group.CodeText, Group.Code, Group.Source, Group.Description, Counts[G]});
         std::vector<TMachineCount>& Machines = Result.Machines.emplace_back();
         for (const TSetGroup::TMachine& M : Group.Machines)
-            Machines.push_back({M.Machine, M.Count, M.Source, M.Description});
-        std::sort(Machines.begin(), Machines.end(),
-                  [](const TMachineCount& A, const TMachineCount& B) {
-                      return A.Count != B.Count ? A.Count > B.Count : A.Machine < B.Machine;
-                  });
+            Machines.push_back(
+                {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
+        RankMachineCounts(Machines);
     }
     Result.Total = Whole.Total;
     Result.FirstDate = std::move(Whole.FirstDate);

@@ -33,9 +33,13 @@ bool PlaceBefore(const TSetPlace& A, const TSetPlace& B) noexcept;
 struct TMachineCount {
     std::uint32_t Machine = 0; // in TLogSet::Machines
     std::int64_t Count = 0;
+    std::int32_t FirstDay = 0; // the day numbers of the machine's earliest and latest record
+    std::int32_t LastDay = 0;
     std::string_view Source; // of the machine's last record of the code
     std::string_view Description;
 };
+// Most records first; of equal counts, the machine first by name (TLogSet::Machines is sorted).
+void RankMachineCounts(std::vector<TMachineCount>& Machines);
 
 // A summary whose rows view texts it holds itself. Moving it keeps the views valid.
 struct TSetSummary {

@@ -27,14 +27,22 @@ void TSummaryTableModel::SetRows(const TSummaryList& Summary, const std::vector<
     }
     beginResetModel();
     Rows_ = std::move(Rows);
+    Entries_ = Shown;
     Counts_ = std::move(Counts);
     Machines_ = std::move(MachinesShown);
     endResetModel();
 }
 
+std::optional<std::size_t> TSummaryTableModel::EntryAt(int Row) const {
+    if (Row < 0 || static_cast<std::size_t>(Row) >= Entries_.size())
+        return std::nullopt;
+    return Entries_[static_cast<std::size_t>(Row)];
+}
+
 void TSummaryTableModel::Clear() {
     beginResetModel();
     Rows_.clear();
+    Entries_.clear();
     Counts_.clear();
     Machines_.clear();
     endResetModel();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace vok {
@@ -43,6 +44,8 @@ public:
     void Clear();
     // The cells of the rows shown, as the report copies them.
     const std::vector<TReportRow>& Rows() const { return Rows_; }
+    // The entry of the summary shown at Row, if Row is one.
+    std::optional<std::size_t> EntryAt(int Row) const;
 
     int rowCount(const QModelIndex& Parent = {}) const override;
     int columnCount(const QModelIndex& Parent = {}) const override;
@@ -55,6 +58,7 @@ private:
     int Logical(int Column) const;
 
     std::vector<TReportRow> Rows_;
+    std::vector<std::size_t> Entries_;  // per row shown, its entry of the summary
     std::vector<std::size_t> Machines_; // per row shown; empty: no such column
     std::vector<std::int64_t> Counts_;
 };

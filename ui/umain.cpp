@@ -15,6 +15,7 @@
 #include "load_worker.h"
 #include "log/load_messages.h"
 #include "log_watcher.h"
+#include "machine_model.h"
 #include "qt_text.h"
 #include "query/calendar.h"
 #include "query/detail_query.h"
@@ -200,6 +201,8 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     SummaryModel_ = new TSummaryTableModel(this);
     DetailModel_ = new TDetailTableModel(this);
     Ui_->grdSummary->UseModel(SummaryModel_, TSummaryTableModel::Columns);
+    MachineModel_ = new TMachineTableModel(this);
+    Ui_->grdMachines->UseModel(MachineModel_, TMachineTableModel::Columns);
     Ui_->grdDetail->UseModel(DetailModel_, TDetailTableModel::Columns);
     Ui_->tsTrends->SetSeams(Seams_.get());
     Ui_->tsHealth->SetSeams(Seams_.get());
@@ -292,7 +295,9 @@ void TfrmMain::ConnectEvents() {
     connect(Ui_->grdDetail, &TGridView::resized, this, &TfrmMain::grdDetailResize);
 
     connect(Ui_->grdSummary->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { Handle([this] { ShowTrends(); }); });
+            &TfrmMain::grdSummarySelectionChange);
+    connect(Ui_->grdMachines, &TGridView::resized, this,
+            [this] { FitLastColumn(Ui_->grdMachines); });
     connect(Ui_->tsTrends, &TTrendsPage::bucketSizeChanged, this,
             [this] { Handle([this] { ShowTrends(); }); });
     connect(Ui_->tsTrends, &TTrendsPage::detailsRequested, this, &TfrmMain::TrendBarDblClick);
@@ -641,6 +646,7 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
         std::string LastDate;
         THealth Health;
         std::vector<std::size_t> Machines;
+        std::vector<std::vector<TMachineCount>> MachineRows;
     };
     const auto Result = std::make_shared<TAnalysis>();
     const auto TakeSummary = [this, Result, Period, TrendPeriod, WithTrends,
@@ -650,6 +656,7 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
         FFirstDate = std::move(Result->FirstDate);
         FLastDate = std::move(Result->LastDate);
         FMachineCounts = std::move(Result->Machines);
+        FMachineRows = std::move(Result->MachineRows);
         FAnalysed = true;
         FAnalysedPeriod = Period;
         FTrendPeriod = TrendPeriod;
@@ -657,7 +664,7 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
         if (AfterSummary)
             AfterSummary();
     };
-    // The codes of a set of several machines tell how many of them saw each.
+    // The codes of a set of several machines tell how many of them saw each, and which.
     const TShownSet* const Set = FSet && FSet->Set.Machines.size() > 1 ? &*FSet : nullptr;
     Loader_->Run(
         TJobKind::Records,
@@ -673,14 +680,17 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
             BuildSummary(Errors, Range.FromDay, Range.ToDay, Result->Summary, Result->Total,
                          Result->FirstDate, Result->LastDate);
             if (Set) {
-                const std::vector<std::set<std::uint32_t>> Machines =
-                    MachinesOfGroups(Errors, Set->Origins.FileOf, Set->Set, Range);
+                std::vector<std::vector<TMachineCount>> Machines =
+                    MachineCountsOfGroups(Errors, Set->Origins.FileOf, Set->Set, Range);
                 std::vector<std::size_t> All(Result->Summary.size());
                 for (std::size_t Row = 0; Row < All.size(); ++Row)
                     All[Row] = Row;
-                for (const std::uint32_t Group : GroupsOfRows(Errors, Result->Summary, All))
-                    Result->Machines.push_back(Group < Machines.size() ? Machines[Group].size()
-                                                                       : std::size_t{0});
+                for (const std::uint32_t Group : GroupsOfRows(Errors, Result->Summary, All)) {
+                    std::vector<TMachineCount>& Rows = Result->MachineRows.emplace_back();
+                    if (Group < Machines.size())
+                        Rows = std::move(Machines[Group]);
+                    Result->Machines.push_back(Rows.size());
+                }
             }
             // The job lives until its end reaches the window, after this: Stop is still there.
             QMetaObject::invokeMethod(
@@ -704,6 +714,7 @@ void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
 void TfrmMain::ShowSummary(bool WithTrends) {
     if (FTotal == 0) {
         SummaryModel_->Clear();
+        ShowMachineBreakdown();
         SetStatusText(ToQString(NoErrorsInRangeText));
         if (WithTrends)
             ShowTrends();
@@ -718,10 +729,32 @@ void TfrmMain::ShowSummary(bool WithTrends) {
     SummaryModel_->SetRows(FSummary, Shown, FMachineCounts);
     if (SummaryModel_->columnCount() != Columns)
         FitColumns(Ui_->grdSummary, *SummaryModel_);
+    // The rows are new, and none of them is chosen.
+    ShowMachineBreakdown();
     SetStatusText(
         ToQString(SummaryStatusText(FTotal, FSummary.size(), Shown.size(), FFirstDate, FLastDate)));
     if (WithTrends)
         ShowTrends();
+}
+
+void TfrmMain::ShowMachineBreakdown() {
+    const QModelIndexList Chosen = Ui_->grdSummary->selectionModel()->selectedRows();
+    const std::optional<std::size_t> Entry =
+        Chosen.size() == 1 ? SummaryModel_->EntryAt(Chosen.front().row()) : std::nullopt;
+    if (!FSet || !Entry || *Entry >= FMachineRows.size()) {
+        Ui_->grdMachines->hide();
+        MachineModel_->Clear();
+        return;
+    }
+    MachineModel_->SetRows(FMachineRows[*Entry], FSet->Set.Machines);
+    Ui_->grdMachines->show();
+}
+
+void TfrmMain::grdSummarySelectionChange() {
+    Handle([this] {
+        ShowMachineBreakdown();
+        ShowTrends();
+    });
 }
 
 void TfrmMain::ShowTrends() {
@@ -1214,6 +1247,7 @@ void TfrmMain::RestoreSummaryPlace(const TGridPlace& Place) {
     }
     // The view learns of the rows chosen again through the signals held back above.
     Ui_->grdSummary->viewport()->update();
+    ShowMachineBreakdown();
     ShowTrends();
 }
 
@@ -1238,10 +1272,12 @@ void TfrmMain::ClearAnalysis() {
     FAnalysedPeriod.reset();
     FSummary.clear();
     FMachineCounts.clear();
+    FMachineRows.clear();
     FTotal = 0;
     FFirstDate.clear();
     FLastDate.clear();
     SummaryModel_->Clear();
+    ShowMachineBreakdown();
     Ui_->tsTrends->Clear();
     Ui_->tsHealth->Clear();
 }

@@ -12,6 +12,7 @@
 #include "query/health_records.h"
 #include "query/log_follower.h"
 #include "query/period.h"
+#include "query/set_summary.h"
 #include "query/trend.h"
 #include "ui/controls_lock.h"
 #include "ui/detail_model.h"
@@ -40,6 +41,7 @@ namespace vok {
 
 class TLoadProgressPanel;
 class TLogWatcher;
+class TMachineTableModel;
 class TSummaryTableModel;
 
 class TfrmMain : public QMainWindow {
@@ -66,6 +68,7 @@ private slots:
     void btnSaveReportClick();
     void grdSummaryDblClick();
     void grdSummaryResize();
+    void grdSummarySelectionChange();
     void DetailEditKeyPress();
     void btnShowDetailClick();
     void grdDetailResize();
@@ -120,6 +123,9 @@ private:
     // Searches on the worker and lists what it found; Then says whether it could.
     void ShowDetails(const TShownSearch& Search, std::function<void(bool Found)> Then = {});
     void ShowSummary(bool WithTrends = true);
+    // Lists below the Summary grid the machines that saw the one code chosen in it, when the
+    // analysis was of a set of several machines; hides the list otherwise.
+    void ShowMachineBreakdown();
     // Draws the Trends page again, worked out on the worker.
     void ShowTrends();
     // Lists on the Details page the records a health figure stands for; Then gets how many.
@@ -163,6 +169,7 @@ private:
     std::optional<TShownSet> FSet;
     // Per entry of FSummary, the machines that saw its code; empty for one machine.
     std::vector<std::size_t> FMachineCounts;
+    std::vector<std::vector<TMachineCount>> FMachineRows; // how often each, first and last day
     std::int64_t FTotal = 0;
     std::string FFirstDate;
     std::string FLastDate;
@@ -191,6 +198,7 @@ private:
     std::vector<std::string> Arguments_;
     std::unique_ptr<TWindowSeams> Seams_;
     TSummaryTableModel* SummaryModel_ = nullptr;
+    TMachineTableModel* MachineModel_ = nullptr;
     TDetailTableModel* DetailModel_ = nullptr;
     TLoadWorker* Loader_ = nullptr;
     TLoadProgressPanel* LoadPanel_ = nullptr;

@@ -84,6 +84,43 @@ TEST_F(SetAnswersTest, TheJoinedSummaryIsTheOneFilesSummary) {
     }
 }
 
+// The window's machines of each code come from the loaded set; the command line's from the
+// streamed summary: the same rows.
+TEST_F(SetAnswersTest, TheLoadedSetsMachinesOfACodeAreTheStreamedSummarys) {
+    for (const auto& [From, To] :
+         {std::pair{NoLowerBound, NoUpperBound},
+          std::pair{DateTextToDayNumber("2026-09-03"), DateTextToDayNumber("2026-09-05")}}) {
+        TSetReadOptions Options;
+        Options.KeepGoing = true;
+        TSetSummary Streamed;
+        ASSERT_FALSE(SummariseLogSet(Set_, From, To, Options, Streamed));
+        TLoadedSet Loaded;
+        ASSERT_FALSE(LoadLogSet(Set_, Options, Loaded));
+        const std::vector<std::vector<TMachineCount>> Machines =
+            MachineCountsOfGroups(Loaded.Errors, Loaded.FileOf, Set_, TDateRange{From, To});
+        ASSERT_FALSE(Streamed.Summary.empty());
+        std::size_t Several = 0;
+        for (std::size_t R = 0; R < Streamed.Summary.size(); ++R) {
+            const std::optional<std::uint32_t> Group =
+                Loaded.Errors.FindGroup(Streamed.Summary[R].CodeText);
+            ASSERT_TRUE(Group);
+            const std::vector<TMachineCount>& Got = Machines[*Group];
+            const std::vector<TMachineCount>& Expected = Streamed.Machines[R];
+            ASSERT_EQ(Got.size(), Expected.size()) << "row " << R;
+            Several += Got.size() > 1 ? 1 : 0;
+            for (std::size_t M = 0; M < Got.size(); ++M) {
+                const TMachineCount& G = Got[M];
+                const TMachineCount& E = Expected[M];
+                EXPECT_EQ(
+                    std::tie(G.Machine, G.Count, G.FirstDay, G.LastDay, G.Source, G.Description),
+                    std::tie(E.Machine, E.Count, E.FirstDay, E.LastDay, E.Source, E.Description))
+                    << "row " << R << ", machine " << M;
+            }
+        }
+        EXPECT_GT(Several, 0u);
+    }
+}
+
 TEST_F(SetAnswersTest, ABadLineEndsTheAnswerWithTheFilesName) {
     TSetSummary Got;
     const std::optional<std::string> Failure =

@@ -2,8 +2,12 @@
 // Several logs loaded as one: a folder of machines, files chosen together, files dropped; the
 // answers over them against one file holding every record in time order.
 
+#include "query/calendar.h"
 #include "query/log_set.h"
+#include "query/set_records.h"
 #include "window_test_support.h"
+
+#include "log/day_number.h"
 
 #include "ui/date_edit.h"
 
@@ -13,9 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -140,6 +146,34 @@ QByteArray BigLog(int Megabytes, const QByteArray& Code) {
     return Log;
 }
 
+// Chooses the rows of the Summary grid at Rows, and only them.
+void ChooseSummaryRows(const TWindowUnderTest& W, const QList<int>& Rows) {
+    auto* Grid = W.Get<QTableView>("grdSummary");
+    Grid->clearSelection();
+    for (const int Row : Rows)
+        Grid->selectionModel()->select(Grid->model()->index(Row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    W.Settle();
+}
+
+// What `vok summary --by machine` says of Code over Folder in From..To: "machine count" rows.
+QStringList CommandLineMachines(const QString& Folder, const QString& From, const QString& To,
+                                const QString& Code) {
+    QProcess Vok;
+    Vok.start(QStringLiteral(VOK_CLI_PATH),
+              {"summary", Folder, "--from", From, "--to", To, "--all", "--by", "machine"});
+    if (!Vok.waitForFinished(30000) || Vok.exitCode() != 0)
+        qFatal("vok summary --by machine failed: %s", Vok.readAllStandardError().constData());
+    QStringList Rows;
+    for (const QByteArray& Line : Vok.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> Cells = Line.trimmed().split('\t');
+        if (Cells.size() >= 3 && Cells[0] == Code.toUtf8())
+            Rows << QString::fromUtf8(Cells[1] + ' ' + Cells[2]);
+    }
+    return Rows;
+}
+
+const QStringList MachineTitles = {"Machine", "Count", "First seen", "Last seen"};
 const QStringList SummaryTitles = {"Err#", "Freq.", "Source", "Error Description"};
 const QStringList RecordTitles = {"Date", "Time", "Err#", "Source", "Error Description"};
 
@@ -151,6 +185,9 @@ private slots:
     void folderRanksAsOneFileInTimeOrder();
     void machinesColumnCountsTheMachinesOfEachCode();
     void oneMachineGetsNoMachinesColumn();
+    void chosenCodeListsItsMachines_data();
+    void chosenCodeListsItsMachines();
+    void noMachinesListedForOneFileOrOneMachine();
     void detailRowsCarryFileAndMachine();
     void reportOfASetIsTheReportOfOneFile();
     void severalFilesChosenOrDroppedLoadAsASet();
@@ -239,6 +276,113 @@ void LogSetTest::oneMachineGetsNoMachinesColumn() {
     const auto* Grid = W.Get<QTableView>("grdSummary");
     QCOMPARE(ColumnTitled(Grid, "Machines"), -1);
     QCOMPARE(RowTexts(Grid, 0), QStringList({"17", "2", "SRC", "text"}));
+}
+
+void LogSetTest::chosenCodeListsItsMachines_data() {
+    QTest::addColumn<QString>("From");
+    QTest::addColumn<QString>("To");
+    QTest::addColumn<QStringList>("Of17"); // the rows of code 17, as the fleet was written
+    QTest::newRow("every record") << "2024-02-01"
+                                  << "2024-02-16"
+                                  << QStringList{"M1 3 2024-02-01 2024-02-14",
+                                                 "M2 2 2024-02-03 2024-02-13"};
+    // Without M2's records of 17 (the 3rd and the 13th), nor M1's first one.
+    QTest::newRow("a period within") << "2024-02-04"
+                                     << "2024-02-12" << QStringList{"M1 1 2024-02-10 2024-02-10"};
+}
+
+void LogSetTest::chosenCodeListsItsMachines() {
+    QFETCH(QString, From);
+    QFETCH(QString, To);
+    QFETCH(QStringList, Of17);
+    const QTemporaryDir Dir, Single;
+    WriteFleet(Dir, Single);
+    const TWindowUnderTest W = MakeWindow();
+    OpenFolder(W, QDir::toNativeSeparators(Dir.path()));
+    // The whole fleet's days are those the load put in the date edits already.
+    W.Get<QRadioButton>("rbRange")->setChecked(true);
+    W.Get<vok::TDateEdit>("deFrom")->Editor()->setText(From);
+    W.Get<vok::TDateEdit>("deTo")->Editor()->setText(To);
+    W.Click("btnAnalyze");
+    QVERIFY(W.Seams->Messages.empty());
+    const auto* Grid = W.Get<QTableView>("grdSummary");
+    const auto* Breakdown = W.Get<QTableView>("grdMachines");
+    // Nothing chosen yet.
+    QVERIFY(!Breakdown->isVisible());
+
+    // The same set, loaded and counted by the query the window asks.
+    vok::TLogSetOptions Options;
+    Options.Paths = {vok::TextOfPath(PathOf(Dir.path()))};
+    vok::TLogSet Set;
+    QVERIFY(!vok::BuildLogSet(Options, Set));
+    vok::TLoadedSet Loaded;
+    QVERIFY(!vok::LoadLogSet(Set, {}, Loaded));
+    const vok::TDateRange Range{vok::DateTextToDayNumber(From.toStdString()),
+                                vok::DateTextToDayNumber(To.toStdString())};
+    const std::vector<std::vector<vok::TMachineCount>> Machines =
+        vok::MachineCountsOfGroups(Loaded.Errors, Loaded.FileOf, Set, Range);
+
+    const QStringList Codes = ColumnTexts(Grid, ColumnTitled(Grid, "Err#"));
+    QVERIFY(Codes.size() >= 3);
+    for (int Row = 0; Row < Codes.size(); ++Row) {
+        ChooseSummaryRows(W, {Row});
+        QVERIFY2(Breakdown->isVisible(), qPrintable(Codes[Row]));
+        const std::optional<std::uint32_t> Group =
+            Loaded.Errors.FindGroup(Codes[Row].toStdString());
+        QVERIFY(Group);
+        QList<QStringList> Expected;
+        for (const vok::TMachineCount& M : Machines[*Group])
+            Expected << QStringList{QString::fromStdString(Set.Machines[M.Machine]),
+                                    QString::number(M.Count),
+                                    QString::fromStdString(vok::DayText(M.FirstDay)),
+                                    QString::fromStdString(vok::DayText(M.LastDay))};
+        const QList<QStringList> Shown = CellsTitled(Breakdown, MachineTitles);
+        QCOMPARE(Shown, Expected);
+        // The command line's rows of the code, machine by machine.
+        QStringList Counts;
+        for (const QStringList& Cells : Shown)
+            Counts << Cells[0] + ' ' + Cells[1];
+        QCOMPARE(Counts, CommandLineMachines(Dir.path(), From, To, Codes[Row]));
+        if (Codes[Row] == "17") {
+            QStringList Texts;
+            for (const QStringList& Cells : Shown)
+                Texts << Cells.join(' ');
+            QCOMPARE(Texts, Of17);
+        }
+    }
+
+    // Two codes chosen, or none: no list.
+    ChooseSummaryRows(W, {0, 1});
+    QVERIFY(!Breakdown->isVisible());
+    ChooseSummaryRows(W, {1});
+    QVERIFY(Breakdown->isVisible());
+    ChooseSummaryRows(W, {});
+    QVERIFY(!Breakdown->isVisible());
+    // New rows, none of them chosen.
+    ChooseSummaryRows(W, {0});
+    W.Get<QSpinBox>("seTop")->setValue(2);
+    QVERIFY(!Breakdown->isVisible());
+}
+
+void LogSetTest::noMachinesListedForOneFileOrOneMachine() {
+    const QTemporaryDir Dir, Single;
+    const QString All = WriteFleet(Dir, Single);
+    const QTemporaryDir Rotated;
+    WriteFile(Rotated, "ERRORS.log.1", ErrorsLine("2024-02-01 08:00:00", "17"));
+    WriteFile(Rotated, "ERRORS.log", ErrorsLine("2024-02-02 08:00:00", "17"));
+    const TWindowUnderTest W = MakeWindow();
+    // A set of two machines first, its list shown; then one file, then one machine's files.
+    OpenFolder(W, Dir.path());
+    ChooseSummaryRows(W, {0});
+    QVERIFY(W.Get<QTableView>("grdMachines")->isVisible());
+    W.Load(All);
+    QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 4);
+    ChooseSummaryRows(W, {0});
+    QVERIFY(!W.Get<QTableView>("grdMachines")->isVisible());
+    OpenFolder(W, Rotated.path());
+    QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 1);
+    ChooseSummaryRows(W, {0});
+    QVERIFY(!W.Get<QTableView>("grdMachines")->isVisible());
 }
 
 void LogSetTest::detailRowsCarryFileAndMachine() {

@@ -24,16 +24,7 @@ std::string OpenFailureText(const std::string& File, std::string Message, TOpenR
 } // namespace
 
 std::optional<TDateRange> ResolvePeriod(const TPeriodChoice& Period) {
-    switch (Period.Way) {
-    case TPeriodChoice::TWay::AllDates:
-        return AllDatesRange();
-    case TPeriodChoice::TWay::Explicit:
-        return OpenEndedRange(Period.From, Period.To);
-    case TPeriodChoice::TWay::PastDays:
-        break;
-    }
-    const std::int32_t Today = Period.Today ? DateToDayNumber(*Period.Today) : TodayDayNumber();
-    return PastDaysRange(Today, Period.Days);
+    return RangeOf(Period, TodayDayNumber());
 }
 
 TLoadMode LoadModeOf(const TRequest& Request) {
@@ -176,9 +167,7 @@ std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& 
 }
 
 TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range) {
-    if (Request.Period.Way == TPeriodChoice::TWay::PastDays)
-        return PastDaysTrendPeriod(Range.FromDay + Request.Period.Days, Request.Period.Days);
-    return RangeTrendPeriod(Range);
+    return vok::TrendPeriodOf(Request.Period, Range);
 }
 
 std::string NothingToReportText(std::int64_t Total) {

@@ -28,17 +28,6 @@ inline constexpr std::int32_t DefaultFollowEverySeconds = 5;
 inline constexpr std::int32_t DefaultTrendColumns = 10;
 inline constexpr std::int32_t MaxTrendColumns = 100;
 
-// The period as given: resolved into day bounds only when the command runs, because "past N days"
-// counts back from the local date of that moment.
-struct TPeriodChoice {
-    enum class TWay { PastDays, Explicit, AllDates };
-    TWay Way = TWay::PastDays;
-    std::int32_t Days = DefaultPastDays;
-    std::optional<TCalendarDate> Today; // local today when not given
-    std::optional<TCalendarDate> From;  // a side left out has no bound
-    std::optional<TCalendarDate> To;
-};
-
 struct TRequest {
     TCommand Command = TCommand::Summary;
     std::string File;               // the first FILE

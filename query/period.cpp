@@ -37,4 +37,19 @@ TDateRange AllDatesRange() noexcept {
     return TDateRange{NoLowerBound, NoUpperBound};
 }
 
+std::optional<TDateRange> RangeOf(const TPeriodChoice& Choice,
+                                  std::int32_t ClockTodayDay) noexcept {
+    switch (Choice.Way) {
+    case TPeriodChoice::TWay::AllDates:
+        return AllDatesRange();
+    case TPeriodChoice::TWay::Explicit:
+        return Choice.OpenEnded ? OpenEndedRange(Choice.From, Choice.To)
+                                : ExplicitRange(Choice.From, Choice.To);
+    case TPeriodChoice::TWay::PastDays:
+        break;
+    }
+    return PastDaysRange(Choice.Today ? DateToDayNumber(*Choice.Today) : ClockTodayDay,
+                         Choice.Days);
+}
+
 } // namespace vok

@@ -44,4 +44,22 @@ std::optional<TDateRange> OpenEndedRange(const std::optional<TCalendarDate>& Fro
 // Every record, whatever its date (also dates of years before 0001).
 TDateRange AllDatesRange() noexcept;
 
+// The period as a person chose it, in the window or on the command line. It is resolved into day
+// bounds only when an analysis runs, because "past N days" counts back from the date of that
+// moment: a window left open overnight, or a summary followed for days, moves on with the clock.
+struct TPeriodChoice {
+    enum class TWay { PastDays, Explicit, AllDates };
+    TWay Way = TWay::PastDays;
+    std::int32_t Days = DefaultPastDays;
+    std::optional<TCalendarDate> Today; // the day past days end on; none: the clock's today
+    std::optional<TCalendarDate> From;
+    std::optional<TCalendarDate> To;
+    // A side of an explicit period without a date has no bound at all (the command line leaves it
+    // out), or stands for 9999-12-31 (the window's date edit left empty).
+    bool OpenEnded = true;
+};
+
+// The days Choice stands for when the clock says ClockTodayDay; nullopt when From lies after To.
+std::optional<TDateRange> RangeOf(const TPeriodChoice& Choice, std::int32_t ClockTodayDay) noexcept;
+
 } // namespace vok

@@ -55,6 +55,12 @@ TTrendPeriod RangeTrendPeriod(const TDateRange& Range) noexcept {
     return Period;
 }
 
+TTrendPeriod TrendPeriodOf(const TPeriodChoice& Choice, const TDateRange& Range) noexcept {
+    if (Choice.Way == TPeriodChoice::TWay::PastDays)
+        return PastDaysTrendPeriod(Range.FromDay + Choice.Days, Choice.Days);
+    return RangeTrendPeriod(Range);
+}
+
 TBucketSize AutoBucketSize(std::int64_t Days) noexcept {
     if (Days <= AutoDaysUpTo)
         return TBucketSize::Day;

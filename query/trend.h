@@ -36,6 +36,8 @@ struct TTrendPeriod {
 TTrendPeriod PastDaysTrendPeriod(std::int32_t TodayDay, std::int32_t Days) noexcept;
 // A side at NoLowerBound, or at NoUpperBound or 9999-12-31 (an empty date edit), is open.
 TTrendPeriod RangeTrendPeriod(const TDateRange& Range) noexcept;
+// The trend's period for a chosen period, Range being what RangeOf made of it.
+TTrendPeriod TrendPeriodOf(const TPeriodChoice& Choice, const TDateRange& Range) noexcept;
 
 // Auto: days up to 120 days, weeks up to two years (731 days), months beyond.
 inline constexpr std::int64_t AutoDaysUpTo = 120;

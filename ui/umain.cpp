@@ -589,18 +589,25 @@ bool TfrmMain::EnsureLoaded(std::function<void()> AfterLoad) {
     return false;
 }
 
+TPeriodChoice TfrmMain::ChosenPeriod() const {
+    TPeriodChoice Period;
+    Period.Way = Ui_->rbPastDays->isChecked() ? TPeriodChoice::TWay::PastDays
+                                              : TPeriodChoice::TWay::Explicit;
+    Period.Days = Ui_->sePastDays->value();
+    Period.From = Ui_->deFrom->Date();
+    Period.To = Ui_->deTo->Date();
+    Period.OpenEnded = false;
+    return Period;
+}
+
 bool TfrmMain::GetDateRange(TDateRange& Range) {
-    if (Ui_->rbPastDays->isChecked()) {
-        Range = PastDaysRange(DateToDayNumber(Seams_->Today()), Ui_->sePastDays->value());
-        return true;
-    }
-    const std::optional<TDateRange> Explicit =
-        ExplicitRange(Ui_->deFrom->Date(), Ui_->deTo->Date());
-    if (!Explicit) {
+    const std::optional<TDateRange> Chosen =
+        RangeOf(ChosenPeriod(), DateToDayNumber(Seams_->Today()));
+    if (!Chosen) {
         ShowMessage(TMessageKind::Warning, ToQString(InvalidRangeMessage));
         return false;
     }
-    Range = *Explicit;
+    Range = *Chosen;
     return true;
 }
 
@@ -619,24 +626,22 @@ void TfrmMain::btnAnalyzeClick() {
     Handle([this] {
         if (Busy() || !EnsureLoaded())
             return;
-        TAnalysedPeriod Period;
-        if (!GetDateRange(Period.Range))
+        TDateRange Range;
+        if (!GetDateRange(Range))
             return;
-        Period.PastDays = Ui_->rbPastDays->isChecked();
-        Period.Days = Ui_->sePastDays->value();
-        Analyse(Period);
+        Analyse(ChosenPeriod());
         Ui_->pcMain->setCurrentWidget(Ui_->tsSummary);
     });
 }
 
-void TfrmMain::Analyse(const TAnalysedPeriod& Period, bool WithTrends,
+void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
                        std::function<void()> AfterSummary) {
-    const TDateRange Range = Period.PastDays
-                                 ? PastDaysRange(DateToDayNumber(Seams_->Today()), Period.Days)
-                                 : Period.Range;
-    const TTrendPeriod TrendPeriod =
-        Period.PastDays ? PastDaysTrendPeriod(Range.FromDay + Period.Days, Period.Days)
-                        : RangeTrendPeriod(Range);
+    // A period chosen is checked when it is chosen: From never lies after To here.
+    const std::optional<TDateRange> Chosen = RangeOf(Period, DateToDayNumber(Seams_->Today()));
+    if (!Chosen)
+        return;
+    const TDateRange Range = *Chosen;
+    const TTrendPeriod TrendPeriod = TrendPeriodOf(Period, Range);
     // Built aside and taken whole, so that a failure leaves the last result as it was, matching
     // the grid that shows it.
     struct TAnalysis {

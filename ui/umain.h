@@ -79,12 +79,6 @@ private slots:
     void FollowedFileChange();
 
 private:
-    // The period of an analysis as the person chose it: "past N days" moves with the calendar.
-    struct TAnalysedPeriod {
-        bool PastDays = true;
-        int Days = 0;
-        TDateRange Range;
-    };
     // The search whose rows the Details page shows, to run again when the log grows.
     struct TShownSearch {
         TDateRange Range;
@@ -114,10 +108,13 @@ private:
     void LockForLoad();
     // True when the file the path names is loaded; otherwise loads it (AfterLoad once it has).
     bool EnsureLoaded(std::function<void()> AfterLoad = {});
+    // The period the controls choose, and the days it stands for now (false, after a warning,
+    // when From lies after To).
+    TPeriodChoice ChosenPeriod() const;
     bool GetDateRange(TDateRange& Range);
     // Ranks the codes of Period on the worker; the summary is shown (then AfterSummary runs)
     // while the health figures are still counted.
-    void Analyse(const TAnalysedPeriod& Period, bool WithTrends = true,
+    void Analyse(const TPeriodChoice& Period, bool WithTrends = true,
                  std::function<void()> AfterSummary = {});
     void ShowTypedDetails();
     // Searches on the worker and lists what it found; Then says whether it could.
@@ -178,7 +175,8 @@ private:
     // A result of an analysis stands in FSummary and its figures (none after a load, until the
     // analysis that ends it has run through).
     bool FAnalysed = false;
-    std::optional<TAnalysedPeriod> FAnalysedPeriod;
+    // As the person chose it: "past N days" moves with the calendar at each analysis again.
+    std::optional<TPeriodChoice> FAnalysedPeriod;
     std::optional<TShownSearch> FShownSearch;
     // Following the loaded file: where its next lines start, and the records the steps of the
     // change under way have added.

@@ -79,5 +79,43 @@ TEST(AllDatesRange, TakesInDatesBeforeYearOne) {
     EXPECT_EQ(All.ToDay, NoUpperBound);
 }
 
+// Both front ends keep the choice and resolve it at each analysis: past days count back from the
+// clock's today unless a day was given, and a missing side is open or the last calendar day as
+// the choice says.
+TEST(RangeOf, ResolvesEachWayOfChoosing) {
+    using TWay = TPeriodChoice::TWay;
+    const TCalendarDate Feb1{2024, 2, 1};
+    const TCalendarDate Mar1{2024, 3, 1};
+    struct TCase {
+        const char* Name;
+        TPeriodChoice Choice;
+        std::optional<TDateRange> Range;
+    };
+    const TCase Cases[] = {
+        {"past days from the clock",
+         {TWay::PastDays, 7, {}, {}, {}, true},
+         TDateRange{Mar1st2024 - 7, NoUpperBound}},
+        {"past days from a given day",
+         {TWay::PastDays, 7, Feb1, {}, {}, true},
+         TDateRange{Mar1st2024 - 29 - 7, NoUpperBound}},
+        {"dates",
+         {TWay::Explicit, 7, {}, Feb1, Mar1, false},
+         TDateRange{Mar1st2024 - 29, Mar1st2024}},
+        {"no end, left out",
+         {TWay::Explicit, 7, {}, Feb1, {}, true},
+         TDateRange{Mar1st2024 - 29, NoUpperBound}},
+        {"no start, left out",
+         {TWay::Explicit, 7, {}, {}, Mar1, true},
+         TDateRange{NoLowerBound, Mar1st2024}},
+        {"empty date edits",
+         {TWay::Explicit, 7, {}, {}, {}, false},
+         TDateRange{LastCalendarDayNumber, LastCalendarDayNumber}},
+        {"from after to", {TWay::Explicit, 7, {}, Mar1, Feb1, true}, std::nullopt},
+        {"every date", {TWay::AllDates, 7, Feb1, Mar1, Feb1, false}, AllDatesRange()},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(RangeOf(Case.Choice, Mar1st2024), Case.Range) << Case.Name;
+}
+
 } // namespace
 } // namespace vok

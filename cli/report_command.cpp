@@ -9,6 +9,7 @@
 #include "query/report_input.h"
 #include "query/report_writer.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace vok::cli {
 TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
     if (IsSetRequest(Request))
         return RunSetReport(Request, Out);
+    // The health section's reading of the file comes first, in constant memory: the summary's
+    // then keeps its long records alone, rather than beside a second reading's buffers.
+    std::optional<THealth> Health;
+    if (Request.HealthSection) {
+        const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+        if (!Range)
+            return TRunResult::Failed(InvalidRangeMessage);
+        Health.emplace();
+        if (std::optional<TRunResult> Failure = HealthOfPeriod(Request, *Range, *Health))
+            return std::move(*Failure);
+    }
     TShownSummary Table;
     if (std::optional<TRunResult> Failure = SummariseForPeriod(Request, Table))
         return std::move(*Failure);
@@ -35,16 +47,8 @@ TRunResult RunReport(const TRequest& Request, TStandardOutput& Out) {
                                                          .LastDate = Table.LastDate},
                                         Request.Rows.NonRecoverableOnly, {}, ReportTimestampNow()),
                       Rows);
-    if (Request.HealthSection) {
-        // A second reading of the file, in constant memory as the first.
-        THealth Health;
-        const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-        if (!Range)
-            return TRunResult::Failed(InvalidRangeMessage);
-        if (std::optional<TRunResult> Failure = HealthOfPeriod(Request, *Range, Health))
-            return std::move(*Failure);
-        Bytes.Append(HealthReportText(Health));
-    }
+    if (Health)
+        Bytes.Append(HealthReportText(*Health));
     const std::vector<std::string_view> Pieces = Bytes.Pieces();
 
     if (Request.OutputPath == StandardOutputPath) {

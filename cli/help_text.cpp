@@ -193,9 +193,9 @@ A set of logs (summary, search, report, trend and health):
   A set's summary has a column "machines" (how many machines saw the code)
   when it holds more than one machine; its search rows start with the
   machine and the file. The status line ends with the files read. health
-  over a set (and report --health) holds the set's records in memory while
-  it counts them (with --by machine, one machine's at a time): a code's
-  bursts and gaps follow the records' time order across the files.
+  over a set (and report --health) keeps about 32 bytes per record of the
+  period (with --by machine, one machine's at a time) to put them in time
+  order across the files, which a code's bursts and gaps follow.
 
 Options of trend:
   --code CODE       A code column; give it again for more (at most 100, each

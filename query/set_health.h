@@ -5,9 +5,12 @@
 //
 // A code's chattering and times between records, and a flood's codes, follow the order its
 // records come in, and the files of a fleet interleave in time: a tally per file cannot be joined
-// into the merged order. So the set's records are loaded merged in time order, as the answers that
-// need every record at hand load them, and the set (or one machine's files) is held in memory
-// while its figures are counted.
+// into the merged order. So each record of the period is kept as a few numbers (its day, its time
+// text as two keys, its code text and its place in the set), those are put in the set's time
+// order once every file is read, and the tally counts them so. Memory grows with the records of
+// the period, about 32 bytes each (with --by machine, one machine's at a time), not with their
+// lines. A time text longer than 16 bytes cannot be keyed so: then the records are loaded whole,
+// merged by their time texts, as the answers that need every record at hand load them.
 
 #include "health.h"
 #include "log_set.h"

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,6 +210,57 @@ TEST_F(VokSetHealthTest, ABadLineEndsTheAnswerOrIsSkippedWithKeepGoing) {
             const TVokResult Expected = RunVok({"health", OneFile_, "--all-dates"});
             EXPECT_EQ(Kept.Stdout, Expected.Stdout);
         }
+    }
+}
+
+// Two machines whose records interleave, codes written in two letter cases, time texts short and
+// longer than most (which a set keys differently): as one file merged by time.
+TEST_F(VokSetHealthTest, InterleavedMachinesMeasureAsTheirMergedFile) {
+    for (const std::string Fraction : {"", ".250", ".123456789012"}) {
+        SCOPED_TRACE("fraction \"" + Fraction + "\"");
+        TScratchFolder Pair;
+        struct TLine {
+            int Second;
+            int File;
+            std::string Text;
+        };
+        std::vector<TLine> All;
+        for (int File = 0; File < 2; ++File) {
+            std::string Text;
+            for (int I = 0; I < 120; ++I) {
+                // Bursts every few minutes; the two machines share some seconds.
+                const int Second = 8 * 3600 + I * (File ? 13 : 7) + (I % 10 < 4 ? 0 : 200);
+                char Stamp[16];
+                std::snprintf(Stamp, sizeof Stamp, "%02d:%02d:%02d", Second / 3600,
+                              Second / 60 % 60, Second % 60);
+                const std::string Code =
+                    I % 3 == 0 ? (File ? "0X7D1" : "0x7D1") : (File ? "5" : "9");
+                const std::string Line = std::to_string(I + 1) + "\t2026-09-01 " + Stamp +
+                                         Fraction + "\t" + Code + "\tTRUE\tFALSE\tS\td";
+                Text += Line + "\r\n";
+                All.push_back({Second, File, Line});
+            }
+            WriteFileBytes(Pair.Path() / ("m" + std::to_string(File) + ".log"), Text);
+        }
+        std::stable_sort(All.begin(), All.end(), [](const TLine& A, const TLine& B) {
+            return A.Second != B.Second ? A.Second < B.Second : A.File < B.File;
+        });
+        std::string Merged;
+        for (const TLine& Line : All)
+            Merged += Line.Text + "\r\n";
+        const std::filesystem::path One = Folder_.Path() / "merged.txt";
+        WriteFileBytes(One, Merged);
+        const TVokResult Expected = RunVok(
+            {"health", One.string(), "--all-dates", "--chatter", "3/30", "--flood", "20/10"});
+        const TVokResult Got = RunVok({"health", Pair.Path().string(), "--all-dates", "--chatter",
+                                       "3/30", "--flood", "20/10"});
+        ASSERT_EQ(Expected.ExitCode, 0) << Expected.Stderr;
+        ASSERT_EQ(Got.ExitCode, 0) << Got.Stderr;
+        EXPECT_GT(RowsOfTable(Expected.Stdout, "chatter"), 0u);
+        EXPECT_EQ(Got.Stdout, Expected.Stdout);
+        EXPECT_EQ(StatusOf(Got.Stderr), StatusOf(Expected.Stderr));
+        EXPECT_NE(Got.Stderr.find("   Files: 2 read from 2 machines"), std::string::npos)
+            << Got.Stderr;
     }
 }
 

@@ -79,8 +79,10 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
         Texts.Add(*Sub, "--flood", "N[/MINUTES]", Raw.Flood);
         Texts.Add(*Sub, "--chatter", "K[/SECONDS]", Raw.Chatter);
     }
-    if (Name.Command == TCommand::Health)
+    if (Name.Command == TCommand::Health) {
+        Texts.Add(*Sub, "--by", "machine", Raw.By);
         return Sub;
+    }
     if (Name.Command == TCommand::Trend) {
         Sub->add_option("--code", Raw.Codes)->type_name("CODE");
         Sub->add_option("--by", Raw.ByList)->type_name("auto|day|week|month|machine");
@@ -96,8 +98,7 @@ CLI::App* AddCommand(CLI::App& App, const TCommandName& Name, TRawArguments& Raw
         Texts.Add(*Sub, "--limit", "N", Raw.Limit);
         return Sub;
     }
-    if (Name.Command != TCommand::Health)
-        Texts.Add(*Sub, "--by", "machine", Raw.By);
+    Texts.Add(*Sub, "--by", "machine", Raw.By);
     Texts.Add(*Sub, "--top", "N", Raw.Top);
     Sub->add_flag("--all", Raw.All);
     Sub->add_flag("--non-recoverable", Raw.NonRecoverable);

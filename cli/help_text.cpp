@@ -158,7 +158,7 @@ Following a log that a machine keeps writing (summary and search):
                     once every SECONDS seconds, a whole number from 1 (default
                     5). The file is looked at about once a second.
 
-A set of logs (summary, search, report and trend):
+A set of logs (summary, search, report, trend and health):
   [--glob PATTERN]... [--machine-from REGEX] [--keep-going] [--by machine]
   FILE...           Several files and folders in place of one: their records
                     are answered as one file holding them all in time order
@@ -185,10 +185,17 @@ A set of logs (summary, search, report and trend):
   --by machine      summary: one row per code and machine (code, machine,
                     count, source, description). search: the rows machine by
                     machine. trend: one group of columns per machine (give
-                    --by twice for a bucket size too).
+                    --by twice for a bucket size too). health: each table's
+                    rows machine by machine, each led by its machine after
+                    the table's name (a column "machine" after "table"), the
+                    figures of each machine those of its own logs; the
+                    status has a line of counts per machine.
   A set's summary has a column "machines" (how many machines saw the code)
   when it holds more than one machine; its search rows start with the
-  machine and the file. The status line ends with the files read.
+  machine and the file. The status line ends with the files read. health
+  over a set (and report --health) keeps about 32 bytes per record of the
+  period (with --by machine, one machine's at a time) to put them in time
+  order across the files, which a code's bursts and gaps follow.
 
 Options of trend:
   --code CODE       A code column; give it again for more (at most 100, each
@@ -237,6 +244,7 @@ Examples:
   vok health ERRORS.txt --days 30 --flood 10/10 --chatter 3/60
   vok summary logs/ --all-dates --by machine --format csv --keep-going
   vok search press1/ERRORS.log* --days 7 --code 1001 --format jsonl
+  vok health logs/ --days 30 --by machine --format csv
 
 Exit status: 0 when the command did its work, also when nothing matched, and
 when following was ended by Ctrl+C or a Ctrl-Z in the log; 1 when the file cannot be read, --from

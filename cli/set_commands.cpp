@@ -7,11 +7,13 @@
 
 #include "query/decimal.h"
 #include "query/detail_search.h"
+#include "query/health_report.h"
 #include "query/pattern_matcher.h"
 #include "query/pattern_texts.h"
 #include "query/report.h"
 #include "query/report_input.h"
 #include "query/report_writer.h"
+#include "query/set_health.h"
 #include "query/set_search.h"
 #include "query/set_summary.h"
 #include "query/summary_rows.h"
@@ -172,15 +174,13 @@ TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
     TOpenedSet Opened;
     if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
         return std::move(*Failure);
-    if (Request.HealthSection)
-        return TRunResult::Failed("--health measures one file, not a set of logs");
     TSetSummary Summary;
     if (std::optional<TRunResult> Failure = ReadSetSummary(Request, *Range, Opened, Summary))
         return std::move(*Failure);
     const std::vector<std::size_t> Shown = ShownSummaryRows(Summary.Summary, Request.Rows);
     if (Shown.empty())
         return TRunResult::Failed(NothingToReportText(Summary.Total));
-    const std::string Text =
+    std::string Text =
         ReportText(GatherReportInput(SetLabel(Request),
                                      TAnalysisFigures{.Summary = Summary.Summary,
                                                       .Total = Summary.Total,
@@ -188,6 +188,21 @@ TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
                                                       .LastDate = Summary.LastDate},
                                      Request.Rows.NonRecoverableOnly,
                                      ReportRowsOf(Summary.Summary, Shown), ReportTimestampNow()));
+    if (Request.HealthSection) {
+        // A second reading, of the files the summary read.
+        std::vector<bool> Read(Opened.Set.Files.size(), true);
+        for (const TSkippedFile& Skip : Summary.Skipped)
+            Read[Skip.File] = false;
+        TSetReadOptions Options = SetReadOptionsOf(Request);
+        Options.Only = &Read;
+        THealth Health;
+        std::vector<TSkippedFile> Skipped;
+        if (std::optional<std::string> Failure =
+                HealthOfLogSet(Opened.Set, TrendPeriodOf(Request, *Range), Request.Health, Options,
+                               Health, Skipped))
+            return TRunResult::Failed(Opened.Notes + *Failure);
+        Text += HealthReportText(Health);
+    }
     if (Request.OutputPath == StandardOutputPath) {
         Out.Write(Text);
         return FinishOutput(Out, SetStatusText(Opened, Summary.Skipped, {}));

@@ -9,13 +9,13 @@
 #include "file_drop.h"
 #include "focus_cycle.h"
 #include "grid_place.h"
+#include "grid_view.h"
 #include "health_page.h"
 #include "load_progress.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
 #include "log/load_messages.h"
 #include "log_watcher.h"
-#include "machine_model.h"
 #include "qt_text.h"
 #include "query/calendar.h"
 #include "query/detail_query.h"
@@ -32,7 +32,7 @@
 #include "query/summary_rows.h"
 #include "query/text.h"
 #include "query/trend.h"
-#include "summary_model.h"
+#include "summary_page.h"
 #include "trends_page.h"
 #include "ui_umain.h"
 #include "window_texts.h"
@@ -69,10 +69,6 @@ std::string ReadFailureText(const std::string& FileName, const std::exception_pt
 
 // How much of a followed file's new bytes the window reads between two turns of its event loop.
 constexpr std::size_t WindowFollowStepBytes = std::size_t{16} << 20;
-
-// The last column of a grid fills what the others leave of its width, but never less than this.
-constexpr int MinLastColumnSpace = 200;
-constexpr int LastColumnMargin = 2;
 
 // Raised while the window itself writes the date edits, so that the write is not taken for a
 // person choosing an explicit range.
@@ -198,16 +194,10 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     Ui_->setupUi(this);
     setObjectName(QStringLiteral("frmMain"));
 
-    SummaryModel_ = new TSummaryTableModel(this);
     DetailModel_ = new TDetailTableModel(this);
-    Ui_->grdSummary->UseModel(SummaryModel_, TSummaryTableModel::Columns);
-    MachineModel_ = new TMachineTableModel(this);
-    Ui_->grdMachines->UseModel(MachineModel_, TMachineTableModel::Columns);
     Ui_->grdDetail->UseModel(DetailModel_, TDetailTableModel::Columns);
     Ui_->tsTrends->SetSeams(Seams_.get());
     Ui_->tsHealth->SetSeams(Seams_.get());
-    // Several codes can be chosen for the Trends page's chart (Ctrl and Shift with the mouse).
-    Ui_->grdSummary->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     dlgOpen.Title = QStringLiteral("Select ERRORS log file");
     dlgOpen.Filters = {QStringLiteral("ERRORS log (ERRORS*)"), QStringLiteral("All files (*)")};
@@ -228,10 +218,13 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
 
     // The page tabs come between the top panel and the pages' own controls; from the last control
     // of the page shown, Tab goes back to the top.
+    // The pages' controls follow the top panel's as one chain, each page's in its own order.
+    QWidget::setTabOrder(Ui_->btnSaveReport, Ui_->tsSummary->Grid());
+    QWidget::setTabOrder(Ui_->tsSummary->Grid(), Ui_->edtCode);
     QWidget::setTabOrder(Ui_->btnSaveReport, Ui_->pcMain->tabBar());
-    QWidget::setTabOrder(Ui_->pcMain->tabBar(), Ui_->grdSummary);
-    new TFocusCycle(Ui_->edtFile, {Ui_->grdSummary, Ui_->grdDetail}, LoadPanel_->CancelButton(),
-                    this);
+    QWidget::setTabOrder(Ui_->pcMain->tabBar(), Ui_->tsSummary->Grid());
+    new TFocusCycle(Ui_->edtFile, {Ui_->tsSummary->Grid(), Ui_->grdDetail},
+                    LoadPanel_->CancelButton(), this);
     // Tab stops on the chosen way of giving the period only, as in any group of radio buttons;
     // the arrow keys still move between them.
     const auto TabToChosenPeriod = [this] {
@@ -276,9 +269,7 @@ void TfrmMain::ConnectEvents() {
     connect(Ui_->cbShowAll, &QCheckBox::toggled, this, &TfrmMain::SummaryOptionChange);
     connect(Ui_->cbNonRec, &QCheckBox::toggled, this, &TfrmMain::SummaryOptionChange);
     connect(Ui_->btnSaveReport, &QPushButton::clicked, this, &TfrmMain::btnSaveReportClick);
-    connect(Ui_->grdSummary, &QAbstractItemView::doubleClicked, this,
-            &TfrmMain::grdSummaryDblClick);
-    connect(Ui_->grdSummary, &TGridView::resized, this, &TfrmMain::grdSummaryResize);
+    connect(Ui_->tsSummary, &TSummaryPage::detailsRequested, this, &TfrmMain::SummaryRowDblClick);
 
     auto* Enter = new TEnterKeyFilter(this);
     Ui_->edtCode->installEventFilter(Enter);
@@ -294,10 +285,8 @@ void TfrmMain::ConnectEvents() {
     connect(Ui_->cbRegex, &QCheckBox::toggled, Ui_->cbCaseSensitive, &QWidget::setEnabled);
     connect(Ui_->grdDetail, &TGridView::resized, this, &TfrmMain::grdDetailResize);
 
-    connect(Ui_->grdSummary->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TfrmMain::grdSummarySelectionChange);
-    connect(Ui_->grdMachines, &TGridView::resized, this,
-            [this] { FitLastColumn(Ui_->grdMachines); });
+    connect(Ui_->tsSummary, &TSummaryPage::selectionChanged, this,
+            &TfrmMain::SummarySelectionChange);
     connect(Ui_->tsTrends, &TTrendsPage::bucketSizeChanged, this,
             [this] { Handle([this] { ShowTrends(); }); });
     connect(Ui_->tsTrends, &TTrendsPage::detailsRequested, this, &TfrmMain::TrendBarDblClick);
@@ -316,8 +305,8 @@ void TfrmMain::FormCreate() {
         Ui_->deFrom->SetDate(Today);
         Ui_->deTo->SetDate(Today);
     }
-    FitLastColumn(Ui_->grdSummary);
-    FitLastColumn(Ui_->grdDetail);
+    Ui_->tsSummary->FitLastColumn();
+    FitLastColumn(*Ui_->grdDetail);
     SetStatusText(ToQString(StartStatusText));
     if (!Arguments_.empty() && IsExistingFile(Arguments_.front())) {
         Ui_->edtFile->SetFileName(Arguments_.front());
@@ -718,7 +707,7 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
 
 void TfrmMain::ShowSummary(bool WithTrends) {
     if (FTotal == 0) {
-        SummaryModel_->Clear();
+        Ui_->tsSummary->Clear();
         ShowMachineBreakdown();
         SetStatusText(ToQString(NoErrorsInRangeText));
         if (WithTrends)
@@ -730,10 +719,7 @@ void TfrmMain::ShowSummary(bool WithTrends) {
     Options.ShowAll = Ui_->cbShowAll->isChecked();
     Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
     const std::vector<std::size_t> Shown = ShownSummaryRows(FSummary, Options);
-    const int Columns = SummaryModel_->columnCount();
-    SummaryModel_->SetRows(FSummary, Shown, FMachineCounts);
-    if (SummaryModel_->columnCount() != Columns)
-        FitColumns(Ui_->grdSummary, *SummaryModel_);
+    Ui_->tsSummary->ShowRows(FSummary, Shown, FMachineCounts);
     // The rows are new, and none of them is chosen.
     ShowMachineBreakdown();
     SetStatusText(
@@ -743,19 +729,10 @@ void TfrmMain::ShowSummary(bool WithTrends) {
 }
 
 void TfrmMain::ShowMachineBreakdown() {
-    const QModelIndexList Chosen = Ui_->grdSummary->selectionModel()->selectedRows();
-    const std::optional<std::size_t> Entry =
-        Chosen.size() == 1 ? SummaryModel_->EntryAt(Chosen.front().row()) : std::nullopt;
-    if (!FSet || !Entry || *Entry >= FMachineRows.size()) {
-        Ui_->grdMachines->hide();
-        MachineModel_->Clear();
-        return;
-    }
-    MachineModel_->SetRows(FMachineRows[*Entry], FSet->Set.Machines);
-    Ui_->grdMachines->show();
+    Ui_->tsSummary->ShowMachineBreakdown(FMachineRows, FSet ? &FSet->Set.Machines : nullptr);
 }
 
-void TfrmMain::grdSummarySelectionChange() {
+void TfrmMain::SummarySelectionChange() {
     Handle([this] {
         ShowMachineBreakdown();
         ShowTrends();
@@ -774,9 +751,7 @@ void TfrmMain::ShowTrends() {
     Options.Top = Ui_->seTop->value();
     Options.ShowAll = Ui_->cbShowAll->isChecked();
     Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
-    std::vector<std::size_t> Selected;
-    for (const QModelIndex& Row : Ui_->grdSummary->selectionModel()->selectedRows())
-        Selected.push_back(static_cast<std::size_t>(Row.row()));
+    std::vector<std::size_t> Selected = Ui_->tsSummary->SelectedRows();
     // Worked out on the worker with copies of what the window shows now; the list is only read.
     const auto Prepared = std::make_shared<TTrendsPage::TPrepared>();
     Loader_->Run(
@@ -933,13 +908,11 @@ void TfrmMain::DetailEditKeyPress() {
     btnShowDetailClick();
 }
 
-void TfrmMain::grdSummaryDblClick() {
-    Handle([this] {
-        const QModelIndex Current = Ui_->grdSummary->currentIndex();
-        if (Busy() || !Current.isValid() || Current.row() >= SummaryModel_->rowCount())
+void TfrmMain::SummaryRowDblClick(const QString& Code) {
+    Handle([&] {
+        if (Busy())
             return;
-        const TReportRow& Row = SummaryModel_->Rows()[static_cast<std::size_t>(Current.row())];
-        Ui_->edtCode->setText(ToQString(Row.CodeText));
+        Ui_->edtCode->setText(Code);
         Ui_->edtKeyword->clear();
         btnShowDetailClick();
     });
@@ -949,7 +922,7 @@ void TfrmMain::btnSaveReportClick() {
     Handle([this] {
         if (Busy())
             return;
-        if (FLoadedFile.empty() || SummaryModel_->rowCount() == 0) {
+        if (FLoadedFile.empty() || Ui_->tsSummary->RowCount() == 0) {
             ShowMessage(TMessageKind::Information, ToQString(NothingToSaveText));
             return;
         }
@@ -968,7 +941,7 @@ void TfrmMain::btnSaveReportClick() {
                                                           .Total = FTotal,
                                                           .FirstDate = FFirstDate,
                                                           .LastDate = FLastDate},
-                                         Ui_->cbNonRec->isChecked(), SummaryModel_->Rows(),
+                                         Ui_->cbNonRec->isChecked(), Ui_->tsSummary->Rows(),
                                          Seams_->ReportTimestamp())) +
             (Ui_->cbHealthReport->isChecked() ? HealthReportText(Ui_->tsHealth->Health())
                                               : std::string());
@@ -989,33 +962,15 @@ void TfrmMain::btnSaveReportClick() {
     });
 }
 
-void TfrmMain::grdSummaryResize() {
-    FitLastColumn(Ui_->grdSummary);
-}
-
 void TfrmMain::grdDetailResize() {
-    FitLastColumn(Ui_->grdDetail);
+    FitLastColumn(*Ui_->grdDetail);
 }
 
 void TfrmMain::ShowDetailRows(std::vector<std::size_t> Indices) {
     const int Columns = DetailModel_->columnCount();
     DetailModel_->ShowMatches(FErrors, std::move(Indices), FSet ? &FSet->Origins : nullptr);
     if (DetailModel_->columnCount() != Columns)
-        FitColumns(Ui_->grdDetail, *DetailModel_);
-}
-
-template <typename TModel> void TfrmMain::FitColumns(QTableView* Grid, const TModel& Model) {
-    for (int Column = 0; Column < Model.columnCount(); ++Column)
-        Grid->setColumnWidth(Column, Model.ColumnAt(Column).Width);
-    FitLastColumn(Grid);
-}
-
-void TfrmMain::FitLastColumn(QTableView* Grid) {
-    const int Last = Grid->model()->columnCount() - 1;
-    int Width = Grid->viewport()->width();
-    for (int Column = 0; Column < Last; ++Column)
-        Width -= Grid->isColumnHidden(Column) ? 0 : Grid->columnWidth(Column);
-    Grid->setColumnWidth(Last, std::max(Width, MinLastColumnSpace) - LastColumnMargin);
+        FitColumns(*Ui_->grdDetail, *DetailModel_);
 }
 
 void TfrmMain::cbFollowClick() {
@@ -1216,7 +1171,7 @@ void TfrmMain::ReloadEnded(const std::string& FileName, TLoadOutcome Outcome) {
 void TfrmMain::TakeReloaded(TErrorList Errors) {
     // The person's place stays: the period, the page, the rows chosen and the search shown; only
     // the records under them are those of the file now.
-    const TGridPlace SummaryPlace = GridPlaceOf(*Ui_->grdSummary, TSummaryTableModel::ColCode);
+    const TGridPlace SummaryPlace = Ui_->tsSummary->Place();
     const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
     // Nothing may read the list about to be replaced, nor draw from it.
     Loader_->CancelRecordJobs();
@@ -1246,12 +1201,7 @@ void TfrmMain::TakeReloaded(TErrorList Errors) {
 }
 
 void TfrmMain::RestoreSummaryPlace(const TGridPlace& Place) {
-    {
-        const QSignalBlocker Quiet(Ui_->grdSummary->selectionModel());
-        RestoreGridPlace(*Ui_->grdSummary, Place, TSummaryTableModel::ColCode);
-    }
-    // The view learns of the rows chosen again through the signals held back above.
-    Ui_->grdSummary->viewport()->update();
+    Ui_->tsSummary->RestorePlace(Place);
     ShowMachineBreakdown();
     ShowTrends();
 }
@@ -1259,7 +1209,7 @@ void TfrmMain::RestoreSummaryPlace(const TGridPlace& Place) {
 void TfrmMain::ShowFollowedRecords() {
     const std::size_t New = std::exchange(FFollowedNew, 0);
     // The person's place in both grids is kept across the fresh rows.
-    const TGridPlace SummaryPlace = GridPlaceOf(*Ui_->grdSummary, TSummaryTableModel::ColCode);
+    const TGridPlace SummaryPlace = Ui_->tsSummary->Place();
     const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
     if (FAnalysed && FAnalysedPeriod)
         Analyse(*FAnalysedPeriod, false,
@@ -1281,7 +1231,7 @@ void TfrmMain::ClearAnalysis() {
     FTotal = 0;
     FFirstDate.clear();
     FLastDate.clear();
-    SummaryModel_->Clear();
+    Ui_->tsSummary->Clear();
     ShowMachineBreakdown();
     Ui_->tsTrends->Clear();
     Ui_->tsHealth->Clear();

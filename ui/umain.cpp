@@ -4,6 +4,7 @@
 #include "busy_cursor.h"
 #include "controls_lock.h"
 #include "detail_model.h"
+#include "details_page.h"
 #include "enter_key.h"
 #include "error_report.h"
 #include "file_drop.h"
@@ -194,8 +195,6 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     Ui_->setupUi(this);
     setObjectName(QStringLiteral("frmMain"));
 
-    DetailModel_ = new TDetailTableModel(this);
-    Ui_->grdDetail->UseModel(DetailModel_, TDetailTableModel::Columns);
     Ui_->tsTrends->SetSeams(Seams_.get());
     Ui_->tsHealth->SetSeams(Seams_.get());
 
@@ -216,14 +215,20 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     LoadPanel_ = new TLoadProgressPanel(this, Ui_->sbMain);
     Ui_->sbMain->addPermanentWidget(LoadPanel_);
 
+    // The pages' controls follow the top panel's as one chain, each page's in its own order.
+    QWidget* Previous = Ui_->btnSaveReport;
+    std::vector<QWidget*> PageStops{Ui_->tsSummary->Grid()};
+    for (QWidget* Control : Ui_->tsDetails->TabStops())
+        PageStops.push_back(Control);
+    for (QWidget* Control : PageStops) {
+        QWidget::setTabOrder(Previous, Control);
+        Previous = Control;
+    }
     // The page tabs come between the top panel and the pages' own controls; from the last control
     // of the page shown, Tab goes back to the top.
-    // The pages' controls follow the top panel's as one chain, each page's in its own order.
-    QWidget::setTabOrder(Ui_->btnSaveReport, Ui_->tsSummary->Grid());
-    QWidget::setTabOrder(Ui_->tsSummary->Grid(), Ui_->edtCode);
     QWidget::setTabOrder(Ui_->btnSaveReport, Ui_->pcMain->tabBar());
     QWidget::setTabOrder(Ui_->pcMain->tabBar(), Ui_->tsSummary->Grid());
-    new TFocusCycle(Ui_->edtFile, {Ui_->tsSummary->Grid(), Ui_->grdDetail},
+    new TFocusCycle(Ui_->edtFile, {Ui_->tsSummary->Grid(), Ui_->tsDetails->Grid()},
                     LoadPanel_->CancelButton(), this);
     // Tab stops on the chosen way of giving the period only, as in any group of radio buttons;
     // the arrow keys still move between them.
@@ -271,19 +276,12 @@ void TfrmMain::ConnectEvents() {
     connect(Ui_->btnSaveReport, &QPushButton::clicked, this, &TfrmMain::btnSaveReportClick);
     connect(Ui_->tsSummary, &TSummaryPage::detailsRequested, this, &TfrmMain::SummaryRowDblClick);
 
-    auto* Enter = new TEnterKeyFilter(this);
-    Ui_->edtCode->installEventFilter(Enter);
-    Ui_->edtKeyword->installEventFilter(Enter);
-    connect(Enter, &TEnterKeyFilter::enterPressed, this, &TfrmMain::DetailEditKeyPress);
     // Enter in the path edit loads what it names, as the Load button does.
     auto* PathEnter = new TEnterKeyFilter(this);
     Ui_->edtFile->installEventFilter(PathEnter);
     connect(PathEnter, &TEnterKeyFilter::enterPressed, this, &TfrmMain::btnLoadClick);
 
-    connect(Ui_->btnShowDetail, &QPushButton::clicked, this, &TfrmMain::btnShowDetailClick);
-    // Letter case is the pattern's choice; the keyword always matches either case.
-    connect(Ui_->cbRegex, &QCheckBox::toggled, Ui_->cbCaseSensitive, &QWidget::setEnabled);
-    connect(Ui_->grdDetail, &TGridView::resized, this, &TfrmMain::grdDetailResize);
+    connect(Ui_->tsDetails, &TDetailsPage::searchRequested, this, &TfrmMain::btnShowDetailClick);
 
     connect(Ui_->tsSummary, &TSummaryPage::selectionChanged, this,
             &TfrmMain::SummarySelectionChange);
@@ -306,7 +304,7 @@ void TfrmMain::FormCreate() {
         Ui_->deTo->SetDate(Today);
     }
     Ui_->tsSummary->FitLastColumn();
-    FitLastColumn(*Ui_->grdDetail);
+    Ui_->tsDetails->FitLastColumn();
     SetStatusText(ToQString(StartStatusText));
     if (!Arguments_.empty() && IsExistingFile(Arguments_.front())) {
         Ui_->edtFile->SetFileName(Arguments_.front());
@@ -397,7 +395,7 @@ void TfrmMain::LockForLoad() {
     // use.
     LoadLock_.emplace(std::initializer_list<QWidget*>{
         Ui_->btnBrowse, Ui_->btnFolder, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop, Ui_->cbShowAll,
-        Ui_->cbNonRec, Ui_->btnSaveReport, Ui_->btnShowDetail});
+        Ui_->cbNonRec, Ui_->btnSaveReport, Ui_->tsDetails->ShowButton()});
 }
 
 void TfrmMain::LoadFile(const std::string& FileName, std::function<void()> AfterLoad) {
@@ -454,7 +452,7 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
         StopWatching();
         FLoadedFile.clear();
         ClearAnalysis();
-        DetailModel_->Clear();
+        Ui_->tsDetails->Clear();
         FShownSearch.reset();
         FErrors.clear();
         FSet.reset();
@@ -470,7 +468,7 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
         return;
     }
     // The rows on the Details page view the set's origins too, when a set was loaded.
-    DetailModel_->KeepOwnCopy();
+    Ui_->tsDetails->KeepOwnCopy();
     FSet.reset();
     TakeLoaded(FileName, std::move(Outcome.Errors), AfterLoad);
 }
@@ -526,7 +524,7 @@ void TfrmMain::SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOutco
     const std::string Name = SetNameText(Paths, Outcome.Set);
     Ui_->edtFile->SetFileName(Name);
     // The rows on the Details page view the origins about to be replaced too.
-    DetailModel_->KeepOwnCopy();
+    Ui_->tsDetails->KeepOwnCopy();
     TRecordOrigins Origins = OriginsOf(Paths, Outcome.Set, std::move(Outcome.Loaded.FileOf));
     FSet = TShownSet{Paths, std::move(Outcome.Set), std::move(Origins)};
     TakeLoaded(Name, std::move(Outcome.Loaded.Errors), AfterLoad);
@@ -536,7 +534,7 @@ void TfrmMain::TakeLoaded(const std::string& Name, TErrorList Errors,
                           const std::function<void()>& AfterLoad) {
     // The rows on the Details page and the last result's texts view the list about to be
     // replaced; the detail rows stay on their page.
-    DetailModel_->KeepOwnCopy();
+    Ui_->tsDetails->KeepOwnCopy();
     FShownSearch.reset();
     FLoadedFile = Name;
     // The last analysis was of another file (or of this one as it was); it must never stand
@@ -777,8 +775,7 @@ void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {
     Handle([&] {
         // The bucket's days become the period, as a person would type them, so that the Details
         // page says which days it lists.
-        Ui_->edtCode->setText(Code);
-        Ui_->edtKeyword->clear();
+        Ui_->tsDetails->SetTypedCode(Code);
         Ui_->deFrom->SetDate(CalendarDateOf(FromDay));
         Ui_->deTo->SetDate(CalendarDateOf(ToDay));
         Ui_->rbRange->setChecked(true);
@@ -855,15 +852,13 @@ void TfrmMain::ShowTypedDetails() {
     TDateRange Range;
     if (!GetDateRange(Range))
         return;
-    const std::string TypedCode = ToUtf8(Ui_->edtCode->text());
-    const std::string TypedKeyword = ToUtf8(Ui_->edtKeyword->text());
+    TTypedSearch Typed = Ui_->tsDetails->TypedSearch();
     TShownSearch Search;
     Search.Range = Range;
-    Search.Code = TrimBlanks(TypedCode);
-    Search.IsPattern = Ui_->cbRegex->isChecked();
-    // A keyword is trimmed; a pattern is taken as typed, its blanks being characters to match.
-    Search.Text = Search.IsPattern ? TypedKeyword : std::string(TrimBlanks(TypedKeyword));
-    Search.CaseSensitive = Ui_->cbCaseSensitive->isChecked();
+    Search.Code = std::move(Typed.Code);
+    Search.IsPattern = Typed.IsPattern;
+    Search.Text = std::move(Typed.Text);
+    Search.CaseSensitive = Typed.CaseSensitive;
     ShowDetails(Search, [this](bool Found) {
         if (Found)
             Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
@@ -904,16 +899,11 @@ void TfrmMain::ShowDetails(const TShownSearch& Search, std::function<void(bool F
         });
 }
 
-void TfrmMain::DetailEditKeyPress() {
-    btnShowDetailClick();
-}
-
 void TfrmMain::SummaryRowDblClick(const QString& Code) {
     Handle([&] {
         if (Busy())
             return;
-        Ui_->edtCode->setText(Code);
-        Ui_->edtKeyword->clear();
+        Ui_->tsDetails->SetTypedCode(Code);
         btnShowDetailClick();
     });
 }
@@ -962,15 +952,8 @@ void TfrmMain::btnSaveReportClick() {
     });
 }
 
-void TfrmMain::grdDetailResize() {
-    FitLastColumn(*Ui_->grdDetail);
-}
-
 void TfrmMain::ShowDetailRows(std::vector<std::size_t> Indices) {
-    const int Columns = DetailModel_->columnCount();
-    DetailModel_->ShowMatches(FErrors, std::move(Indices), FSet ? &FSet->Origins : nullptr);
-    if (DetailModel_->columnCount() != Columns)
-        FitColumns(*Ui_->grdDetail, *DetailModel_);
+    Ui_->tsDetails->ShowRows(FErrors, std::move(Indices), FSet ? &FSet->Origins : nullptr);
 }
 
 void TfrmMain::cbFollowClick() {
@@ -1131,9 +1114,9 @@ void TfrmMain::ReloadFollowed() {
     const std::string FileName = FLoadedFile;
     // The records of the file before, read after the last redraw, go with it.
     FFollowedNew = 0;
-    LoadLock_.emplace(std::initializer_list<QWidget*>{Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze,
-                                                      Ui_->seTop, Ui_->cbShowAll, Ui_->cbNonRec,
-                                                      Ui_->btnSaveReport, Ui_->btnShowDetail});
+    LoadLock_.emplace(std::initializer_list<QWidget*>{
+        Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop, Ui_->cbShowAll, Ui_->cbNonRec,
+        Ui_->btnSaveReport, Ui_->tsDetails->ShowButton()});
     Loader_->Load(FileName, TLoadMode::Live, [this, FileName](TLoadOutcome Outcome) {
         LoadLock_.reset();
         Handle([&] { ReloadEnded(FileName, std::move(Outcome)); });
@@ -1172,10 +1155,10 @@ void TfrmMain::TakeReloaded(TErrorList Errors) {
     // The person's place stays: the period, the page, the rows chosen and the search shown; only
     // the records under them are those of the file now.
     const TGridPlace SummaryPlace = Ui_->tsSummary->Place();
-    const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
+    const TGridPlace DetailPlace = Ui_->tsDetails->Place();
     // Nothing may read the list about to be replaced, nor draw from it.
     Loader_->CancelRecordJobs();
-    DetailModel_->KeepOwnCopy();
+    Ui_->tsDetails->KeepOwnCopy();
     FAnalysed = false;
     FSummary.clear();
     FErrors = std::move(Errors);
@@ -1191,12 +1174,12 @@ void TfrmMain::TakeReloaded(TErrorList Errors) {
         ClearAnalysis();
     if (!FShownSearch) {
         // Rows of a health figure of the file before: they stand for nothing in this one.
-        DetailModel_->Clear();
+        Ui_->tsDetails->Clear();
         return;
     }
     ShowDetails(*FShownSearch, [this, DetailPlace](bool Found) {
         if (Found)
-            RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
+            Ui_->tsDetails->RestorePlace(DetailPlace);
     });
 }
 
@@ -1210,14 +1193,14 @@ void TfrmMain::ShowFollowedRecords() {
     const std::size_t New = std::exchange(FFollowedNew, 0);
     // The person's place in both grids is kept across the fresh rows.
     const TGridPlace SummaryPlace = Ui_->tsSummary->Place();
-    const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
+    const TGridPlace DetailPlace = Ui_->tsDetails->Place();
     if (FAnalysed && FAnalysedPeriod)
         Analyse(*FAnalysedPeriod, false,
                 [this, SummaryPlace] { RestoreSummaryPlace(SummaryPlace); });
     if (FShownSearch)
         ShowDetails(*FShownSearch, [this, DetailPlace](bool Found) {
             if (Found)
-                RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
+                Ui_->tsDetails->RestorePlace(DetailPlace);
         });
     SetStatusAfterJobs(FollowingText(FLoadedFile, New, Seams_->ClockTime()));
 }

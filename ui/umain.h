@@ -64,9 +64,7 @@ private slots:
     void btnSaveReportClick();
     void SummaryRowDblClick(const QString& Code);
     void SummarySelectionChange();
-    void DetailEditKeyPress();
     void btnShowDetailClick();
-    void grdDetailResize();
     void TrendBarDblClick(const QString& Code, int FromDay, int ToDay);
     void HealthFloodDblClick(int Flood);
     void HealthBurstsDblClick(int Code);
@@ -187,7 +185,6 @@ private:
     std::unique_ptr<Ui::TfrmMain> Ui_;
     std::vector<std::string> Arguments_;
     std::unique_ptr<TWindowSeams> Seams_;
-    TDetailTableModel* DetailModel_ = nullptr;
     TLoadWorker* Loader_ = nullptr;
     TLoadProgressPanel* LoadPanel_ = nullptr;
     // The controls that act on the records, out of use while a load runs.

@@ -13,6 +13,13 @@
 
 namespace vok {
 
+namespace {
+
+constexpr int MinLastColumnSpace = 200;
+constexpr int LastColumnMargin = 2;
+
+} // namespace
+
 TGridView::TGridView(QWidget* Parent) : QTableView(Parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -66,6 +73,14 @@ void TGridView::keyPressEvent(QKeyEvent* Event) {
 void TGridView::resizeEvent(QResizeEvent* Event) {
     QTableView::resizeEvent(Event);
     emit resized();
+}
+
+void FitLastColumn(QTableView& Grid) {
+    const int Last = Grid.model()->columnCount() - 1;
+    int Width = Grid.viewport()->width();
+    for (int Column = 0; Column < Last; ++Column)
+        Width -= Grid.isColumnHidden(Column) ? 0 : Grid.columnWidth(Column);
+    Grid.setColumnWidth(Last, std::max(Width, MinLastColumnSpace) - LastColumnMargin);
 }
 
 } // namespace vok

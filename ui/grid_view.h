@@ -39,4 +39,15 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 };
 
+// The last column fills what the others leave of the grid's width, but never less than a
+// readable width.
+void FitLastColumn(QTableView& Grid);
+
+// The widths of the columns Model shows now, once its columns changed.
+template <typename TModel> void FitColumns(QTableView& Grid, const TModel& Model) {
+    for (int Column = 0; Column < Model.columnCount(); ++Column)
+        Grid.setColumnWidth(Column, Model.ColumnAt(Column).Width);
+    FitLastColumn(Grid);
+}
+
 } // namespace vok

@@ -4,18 +4,19 @@
 #include "busy_cursor.h"
 #include "controls_lock.h"
 #include "detail_model.h"
+#include "details_page.h"
 #include "enter_key.h"
 #include "error_report.h"
 #include "file_drop.h"
 #include "focus_cycle.h"
 #include "grid_place.h"
+#include "grid_view.h"
 #include "health_page.h"
 #include "load_progress.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
 #include "log/load_messages.h"
 #include "log_watcher.h"
-#include "machine_model.h"
 #include "qt_text.h"
 #include "query/calendar.h"
 #include "query/detail_query.h"
@@ -32,7 +33,7 @@
 #include "query/summary_rows.h"
 #include "query/text.h"
 #include "query/trend.h"
-#include "summary_model.h"
+#include "summary_page.h"
 #include "trends_page.h"
 #include "ui_umain.h"
 #include "window_texts.h"
@@ -69,10 +70,6 @@ std::string ReadFailureText(const std::string& FileName, const std::exception_pt
 
 // How much of a followed file's new bytes the window reads between two turns of its event loop.
 constexpr std::size_t WindowFollowStepBytes = std::size_t{16} << 20;
-
-// The last column of a grid fills what the others leave of its width, but never less than this.
-constexpr int MinLastColumnSpace = 200;
-constexpr int LastColumnMargin = 2;
 
 // Raised while the window itself writes the date edits, so that the write is not taken for a
 // person choosing an explicit range.
@@ -198,16 +195,8 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     Ui_->setupUi(this);
     setObjectName(QStringLiteral("frmMain"));
 
-    SummaryModel_ = new TSummaryTableModel(this);
-    DetailModel_ = new TDetailTableModel(this);
-    Ui_->grdSummary->UseModel(SummaryModel_, TSummaryTableModel::Columns);
-    MachineModel_ = new TMachineTableModel(this);
-    Ui_->grdMachines->UseModel(MachineModel_, TMachineTableModel::Columns);
-    Ui_->grdDetail->UseModel(DetailModel_, TDetailTableModel::Columns);
     Ui_->tsTrends->SetSeams(Seams_.get());
     Ui_->tsHealth->SetSeams(Seams_.get());
-    // Several codes can be chosen for the Trends page's chart (Ctrl and Shift with the mouse).
-    Ui_->grdSummary->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     dlgOpen.Title = QStringLiteral("Select ERRORS log file");
     dlgOpen.Filters = {QStringLiteral("ERRORS log (ERRORS*)"), QStringLiteral("All files (*)")};
@@ -226,12 +215,21 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     LoadPanel_ = new TLoadProgressPanel(this, Ui_->sbMain);
     Ui_->sbMain->addPermanentWidget(LoadPanel_);
 
+    // The pages' controls follow the top panel's as one chain, each page's in its own order.
+    QWidget* Previous = Ui_->btnSaveReport;
+    std::vector<QWidget*> PageStops{Ui_->tsSummary->Grid()};
+    for (QWidget* Control : Ui_->tsDetails->TabStops())
+        PageStops.push_back(Control);
+    for (QWidget* Control : PageStops) {
+        QWidget::setTabOrder(Previous, Control);
+        Previous = Control;
+    }
     // The page tabs come between the top panel and the pages' own controls; from the last control
     // of the page shown, Tab goes back to the top.
     QWidget::setTabOrder(Ui_->btnSaveReport, Ui_->pcMain->tabBar());
-    QWidget::setTabOrder(Ui_->pcMain->tabBar(), Ui_->grdSummary);
-    new TFocusCycle(Ui_->edtFile, {Ui_->grdSummary, Ui_->grdDetail}, LoadPanel_->CancelButton(),
-                    this);
+    QWidget::setTabOrder(Ui_->pcMain->tabBar(), Ui_->tsSummary->Grid());
+    new TFocusCycle(Ui_->edtFile, {Ui_->tsSummary->Grid(), Ui_->tsDetails->Grid()},
+                    LoadPanel_->CancelButton(), this);
     // Tab stops on the chosen way of giving the period only, as in any group of radio buttons;
     // the arrow keys still move between them.
     const auto TabToChosenPeriod = [this] {
@@ -276,28 +274,17 @@ void TfrmMain::ConnectEvents() {
     connect(Ui_->cbShowAll, &QCheckBox::toggled, this, &TfrmMain::SummaryOptionChange);
     connect(Ui_->cbNonRec, &QCheckBox::toggled, this, &TfrmMain::SummaryOptionChange);
     connect(Ui_->btnSaveReport, &QPushButton::clicked, this, &TfrmMain::btnSaveReportClick);
-    connect(Ui_->grdSummary, &QAbstractItemView::doubleClicked, this,
-            &TfrmMain::grdSummaryDblClick);
-    connect(Ui_->grdSummary, &TGridView::resized, this, &TfrmMain::grdSummaryResize);
+    connect(Ui_->tsSummary, &TSummaryPage::detailsRequested, this, &TfrmMain::SummaryRowDblClick);
 
-    auto* Enter = new TEnterKeyFilter(this);
-    Ui_->edtCode->installEventFilter(Enter);
-    Ui_->edtKeyword->installEventFilter(Enter);
-    connect(Enter, &TEnterKeyFilter::enterPressed, this, &TfrmMain::DetailEditKeyPress);
     // Enter in the path edit loads what it names, as the Load button does.
     auto* PathEnter = new TEnterKeyFilter(this);
     Ui_->edtFile->installEventFilter(PathEnter);
     connect(PathEnter, &TEnterKeyFilter::enterPressed, this, &TfrmMain::btnLoadClick);
 
-    connect(Ui_->btnShowDetail, &QPushButton::clicked, this, &TfrmMain::btnShowDetailClick);
-    // Letter case is the pattern's choice; the keyword always matches either case.
-    connect(Ui_->cbRegex, &QCheckBox::toggled, Ui_->cbCaseSensitive, &QWidget::setEnabled);
-    connect(Ui_->grdDetail, &TGridView::resized, this, &TfrmMain::grdDetailResize);
+    connect(Ui_->tsDetails, &TDetailsPage::searchRequested, this, &TfrmMain::btnShowDetailClick);
 
-    connect(Ui_->grdSummary->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TfrmMain::grdSummarySelectionChange);
-    connect(Ui_->grdMachines, &TGridView::resized, this,
-            [this] { FitLastColumn(Ui_->grdMachines); });
+    connect(Ui_->tsSummary, &TSummaryPage::selectionChanged, this,
+            &TfrmMain::SummarySelectionChange);
     connect(Ui_->tsTrends, &TTrendsPage::bucketSizeChanged, this,
             [this] { Handle([this] { ShowTrends(); }); });
     connect(Ui_->tsTrends, &TTrendsPage::detailsRequested, this, &TfrmMain::TrendBarDblClick);
@@ -316,8 +303,8 @@ void TfrmMain::FormCreate() {
         Ui_->deFrom->SetDate(Today);
         Ui_->deTo->SetDate(Today);
     }
-    FitLastColumn(Ui_->grdSummary);
-    FitLastColumn(Ui_->grdDetail);
+    Ui_->tsSummary->FitLastColumn();
+    Ui_->tsDetails->FitLastColumn();
     SetStatusText(ToQString(StartStatusText));
     if (!Arguments_.empty() && IsExistingFile(Arguments_.front())) {
         Ui_->edtFile->SetFileName(Arguments_.front());
@@ -408,7 +395,7 @@ void TfrmMain::LockForLoad() {
     // use.
     LoadLock_.emplace(std::initializer_list<QWidget*>{
         Ui_->btnBrowse, Ui_->btnFolder, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop, Ui_->cbShowAll,
-        Ui_->cbNonRec, Ui_->btnSaveReport, Ui_->btnShowDetail});
+        Ui_->cbNonRec, Ui_->btnSaveReport, Ui_->tsDetails->ShowButton()});
 }
 
 void TfrmMain::LoadFile(const std::string& FileName, std::function<void()> AfterLoad) {
@@ -465,7 +452,7 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
         StopWatching();
         FLoadedFile.clear();
         ClearAnalysis();
-        DetailModel_->Clear();
+        Ui_->tsDetails->Clear();
         FShownSearch.reset();
         FErrors.clear();
         FSet.reset();
@@ -481,7 +468,7 @@ void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
         return;
     }
     // The rows on the Details page view the set's origins too, when a set was loaded.
-    DetailModel_->KeepOwnCopy();
+    Ui_->tsDetails->KeepOwnCopy();
     FSet.reset();
     TakeLoaded(FileName, std::move(Outcome.Errors), AfterLoad);
 }
@@ -537,7 +524,7 @@ void TfrmMain::SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOutco
     const std::string Name = SetNameText(Paths, Outcome.Set);
     Ui_->edtFile->SetFileName(Name);
     // The rows on the Details page view the origins about to be replaced too.
-    DetailModel_->KeepOwnCopy();
+    Ui_->tsDetails->KeepOwnCopy();
     TRecordOrigins Origins = OriginsOf(Paths, Outcome.Set, std::move(Outcome.Loaded.FileOf));
     FSet = TShownSet{Paths, std::move(Outcome.Set), std::move(Origins)};
     TakeLoaded(Name, std::move(Outcome.Loaded.Errors), AfterLoad);
@@ -547,7 +534,7 @@ void TfrmMain::TakeLoaded(const std::string& Name, TErrorList Errors,
                           const std::function<void()>& AfterLoad) {
     // The rows on the Details page and the last result's texts view the list about to be
     // replaced; the detail rows stay on their page.
-    DetailModel_->KeepOwnCopy();
+    Ui_->tsDetails->KeepOwnCopy();
     FShownSearch.reset();
     FLoadedFile = Name;
     // The last analysis was of another file (or of this one as it was); it must never stand
@@ -718,7 +705,7 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
 
 void TfrmMain::ShowSummary(bool WithTrends) {
     if (FTotal == 0) {
-        SummaryModel_->Clear();
+        Ui_->tsSummary->Clear();
         ShowMachineBreakdown();
         SetStatusText(ToQString(NoErrorsInRangeText));
         if (WithTrends)
@@ -730,10 +717,7 @@ void TfrmMain::ShowSummary(bool WithTrends) {
     Options.ShowAll = Ui_->cbShowAll->isChecked();
     Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
     const std::vector<std::size_t> Shown = ShownSummaryRows(FSummary, Options);
-    const int Columns = SummaryModel_->columnCount();
-    SummaryModel_->SetRows(FSummary, Shown, FMachineCounts);
-    if (SummaryModel_->columnCount() != Columns)
-        FitColumns(Ui_->grdSummary, *SummaryModel_);
+    Ui_->tsSummary->ShowRows(FSummary, Shown, FMachineCounts);
     // The rows are new, and none of them is chosen.
     ShowMachineBreakdown();
     SetStatusText(
@@ -743,19 +727,10 @@ void TfrmMain::ShowSummary(bool WithTrends) {
 }
 
 void TfrmMain::ShowMachineBreakdown() {
-    const QModelIndexList Chosen = Ui_->grdSummary->selectionModel()->selectedRows();
-    const std::optional<std::size_t> Entry =
-        Chosen.size() == 1 ? SummaryModel_->EntryAt(Chosen.front().row()) : std::nullopt;
-    if (!FSet || !Entry || *Entry >= FMachineRows.size()) {
-        Ui_->grdMachines->hide();
-        MachineModel_->Clear();
-        return;
-    }
-    MachineModel_->SetRows(FMachineRows[*Entry], FSet->Set.Machines);
-    Ui_->grdMachines->show();
+    Ui_->tsSummary->ShowMachineBreakdown(FMachineRows, FSet ? &FSet->Set.Machines : nullptr);
 }
 
-void TfrmMain::grdSummarySelectionChange() {
+void TfrmMain::SummarySelectionChange() {
     Handle([this] {
         ShowMachineBreakdown();
         ShowTrends();
@@ -774,9 +749,7 @@ void TfrmMain::ShowTrends() {
     Options.Top = Ui_->seTop->value();
     Options.ShowAll = Ui_->cbShowAll->isChecked();
     Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
-    std::vector<std::size_t> Selected;
-    for (const QModelIndex& Row : Ui_->grdSummary->selectionModel()->selectedRows())
-        Selected.push_back(static_cast<std::size_t>(Row.row()));
+    std::vector<std::size_t> Selected = Ui_->tsSummary->SelectedRows();
     // Worked out on the worker with copies of what the window shows now; the list is only read.
     const auto Prepared = std::make_shared<TTrendsPage::TPrepared>();
     Loader_->Run(
@@ -802,8 +775,7 @@ void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {
     Handle([&] {
         // The bucket's days become the period, as a person would type them, so that the Details
         // page says which days it lists.
-        Ui_->edtCode->setText(Code);
-        Ui_->edtKeyword->clear();
+        Ui_->tsDetails->SetTypedCode(Code);
         Ui_->deFrom->SetDate(CalendarDateOf(FromDay));
         Ui_->deTo->SetDate(CalendarDateOf(ToDay));
         Ui_->rbRange->setChecked(true);
@@ -880,15 +852,13 @@ void TfrmMain::ShowTypedDetails() {
     TDateRange Range;
     if (!GetDateRange(Range))
         return;
-    const std::string TypedCode = ToUtf8(Ui_->edtCode->text());
-    const std::string TypedKeyword = ToUtf8(Ui_->edtKeyword->text());
+    TTypedSearch Typed = Ui_->tsDetails->TypedSearch();
     TShownSearch Search;
     Search.Range = Range;
-    Search.Code = TrimBlanks(TypedCode);
-    Search.IsPattern = Ui_->cbRegex->isChecked();
-    // A keyword is trimmed; a pattern is taken as typed, its blanks being characters to match.
-    Search.Text = Search.IsPattern ? TypedKeyword : std::string(TrimBlanks(TypedKeyword));
-    Search.CaseSensitive = Ui_->cbCaseSensitive->isChecked();
+    Search.Code = std::move(Typed.Code);
+    Search.IsPattern = Typed.IsPattern;
+    Search.Text = std::move(Typed.Text);
+    Search.CaseSensitive = Typed.CaseSensitive;
     ShowDetails(Search, [this](bool Found) {
         if (Found)
             Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
@@ -929,18 +899,11 @@ void TfrmMain::ShowDetails(const TShownSearch& Search, std::function<void(bool F
         });
 }
 
-void TfrmMain::DetailEditKeyPress() {
-    btnShowDetailClick();
-}
-
-void TfrmMain::grdSummaryDblClick() {
-    Handle([this] {
-        const QModelIndex Current = Ui_->grdSummary->currentIndex();
-        if (Busy() || !Current.isValid() || Current.row() >= SummaryModel_->rowCount())
+void TfrmMain::SummaryRowDblClick(const QString& Code) {
+    Handle([&] {
+        if (Busy())
             return;
-        const TReportRow& Row = SummaryModel_->Rows()[static_cast<std::size_t>(Current.row())];
-        Ui_->edtCode->setText(ToQString(Row.CodeText));
-        Ui_->edtKeyword->clear();
+        Ui_->tsDetails->SetTypedCode(Code);
         btnShowDetailClick();
     });
 }
@@ -949,7 +912,7 @@ void TfrmMain::btnSaveReportClick() {
     Handle([this] {
         if (Busy())
             return;
-        if (FLoadedFile.empty() || SummaryModel_->rowCount() == 0) {
+        if (FLoadedFile.empty() || Ui_->tsSummary->RowCount() == 0) {
             ShowMessage(TMessageKind::Information, ToQString(NothingToSaveText));
             return;
         }
@@ -968,7 +931,7 @@ void TfrmMain::btnSaveReportClick() {
                                                           .Total = FTotal,
                                                           .FirstDate = FFirstDate,
                                                           .LastDate = FLastDate},
-                                         Ui_->cbNonRec->isChecked(), SummaryModel_->Rows(),
+                                         Ui_->cbNonRec->isChecked(), Ui_->tsSummary->Rows(),
                                          Seams_->ReportTimestamp())) +
             (Ui_->cbHealthReport->isChecked() ? HealthReportText(Ui_->tsHealth->Health())
                                               : std::string());
@@ -989,33 +952,8 @@ void TfrmMain::btnSaveReportClick() {
     });
 }
 
-void TfrmMain::grdSummaryResize() {
-    FitLastColumn(Ui_->grdSummary);
-}
-
-void TfrmMain::grdDetailResize() {
-    FitLastColumn(Ui_->grdDetail);
-}
-
 void TfrmMain::ShowDetailRows(std::vector<std::size_t> Indices) {
-    const int Columns = DetailModel_->columnCount();
-    DetailModel_->ShowMatches(FErrors, std::move(Indices), FSet ? &FSet->Origins : nullptr);
-    if (DetailModel_->columnCount() != Columns)
-        FitColumns(Ui_->grdDetail, *DetailModel_);
-}
-
-template <typename TModel> void TfrmMain::FitColumns(QTableView* Grid, const TModel& Model) {
-    for (int Column = 0; Column < Model.columnCount(); ++Column)
-        Grid->setColumnWidth(Column, Model.ColumnAt(Column).Width);
-    FitLastColumn(Grid);
-}
-
-void TfrmMain::FitLastColumn(QTableView* Grid) {
-    const int Last = Grid->model()->columnCount() - 1;
-    int Width = Grid->viewport()->width();
-    for (int Column = 0; Column < Last; ++Column)
-        Width -= Grid->isColumnHidden(Column) ? 0 : Grid->columnWidth(Column);
-    Grid->setColumnWidth(Last, std::max(Width, MinLastColumnSpace) - LastColumnMargin);
+    Ui_->tsDetails->ShowRows(FErrors, std::move(Indices), FSet ? &FSet->Origins : nullptr);
 }
 
 void TfrmMain::cbFollowClick() {
@@ -1176,9 +1114,9 @@ void TfrmMain::ReloadFollowed() {
     const std::string FileName = FLoadedFile;
     // The records of the file before, read after the last redraw, go with it.
     FFollowedNew = 0;
-    LoadLock_.emplace(std::initializer_list<QWidget*>{Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze,
-                                                      Ui_->seTop, Ui_->cbShowAll, Ui_->cbNonRec,
-                                                      Ui_->btnSaveReport, Ui_->btnShowDetail});
+    LoadLock_.emplace(std::initializer_list<QWidget*>{
+        Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop, Ui_->cbShowAll, Ui_->cbNonRec,
+        Ui_->btnSaveReport, Ui_->tsDetails->ShowButton()});
     Loader_->Load(FileName, TLoadMode::Live, [this, FileName](TLoadOutcome Outcome) {
         LoadLock_.reset();
         Handle([&] { ReloadEnded(FileName, std::move(Outcome)); });
@@ -1216,11 +1154,11 @@ void TfrmMain::ReloadEnded(const std::string& FileName, TLoadOutcome Outcome) {
 void TfrmMain::TakeReloaded(TErrorList Errors) {
     // The person's place stays: the period, the page, the rows chosen and the search shown; only
     // the records under them are those of the file now.
-    const TGridPlace SummaryPlace = GridPlaceOf(*Ui_->grdSummary, TSummaryTableModel::ColCode);
-    const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
+    const TGridPlace SummaryPlace = Ui_->tsSummary->Place();
+    const TGridPlace DetailPlace = Ui_->tsDetails->Place();
     // Nothing may read the list about to be replaced, nor draw from it.
     Loader_->CancelRecordJobs();
-    DetailModel_->KeepOwnCopy();
+    Ui_->tsDetails->KeepOwnCopy();
     FAnalysed = false;
     FSummary.clear();
     FErrors = std::move(Errors);
@@ -1236,22 +1174,17 @@ void TfrmMain::TakeReloaded(TErrorList Errors) {
         ClearAnalysis();
     if (!FShownSearch) {
         // Rows of a health figure of the file before: they stand for nothing in this one.
-        DetailModel_->Clear();
+        Ui_->tsDetails->Clear();
         return;
     }
     ShowDetails(*FShownSearch, [this, DetailPlace](bool Found) {
         if (Found)
-            RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
+            Ui_->tsDetails->RestorePlace(DetailPlace);
     });
 }
 
 void TfrmMain::RestoreSummaryPlace(const TGridPlace& Place) {
-    {
-        const QSignalBlocker Quiet(Ui_->grdSummary->selectionModel());
-        RestoreGridPlace(*Ui_->grdSummary, Place, TSummaryTableModel::ColCode);
-    }
-    // The view learns of the rows chosen again through the signals held back above.
-    Ui_->grdSummary->viewport()->update();
+    Ui_->tsSummary->RestorePlace(Place);
     ShowMachineBreakdown();
     ShowTrends();
 }
@@ -1259,15 +1192,15 @@ void TfrmMain::RestoreSummaryPlace(const TGridPlace& Place) {
 void TfrmMain::ShowFollowedRecords() {
     const std::size_t New = std::exchange(FFollowedNew, 0);
     // The person's place in both grids is kept across the fresh rows.
-    const TGridPlace SummaryPlace = GridPlaceOf(*Ui_->grdSummary, TSummaryTableModel::ColCode);
-    const TGridPlace DetailPlace = GridPlaceOf(*Ui_->grdDetail, -1);
+    const TGridPlace SummaryPlace = Ui_->tsSummary->Place();
+    const TGridPlace DetailPlace = Ui_->tsDetails->Place();
     if (FAnalysed && FAnalysedPeriod)
         Analyse(*FAnalysedPeriod, false,
                 [this, SummaryPlace] { RestoreSummaryPlace(SummaryPlace); });
     if (FShownSearch)
         ShowDetails(*FShownSearch, [this, DetailPlace](bool Found) {
             if (Found)
-                RestoreGridPlace(*Ui_->grdDetail, DetailPlace, -1);
+                Ui_->tsDetails->RestorePlace(DetailPlace);
         });
     SetStatusAfterJobs(FollowingText(FLoadedFile, New, Seams_->ClockTime()));
 }
@@ -1281,7 +1214,7 @@ void TfrmMain::ClearAnalysis() {
     FTotal = 0;
     FFirstDate.clear();
     FLastDate.clear();
-    SummaryModel_->Clear();
+    Ui_->tsSummary->Clear();
     ShowMachineBreakdown();
     Ui_->tsTrends->Clear();
     Ui_->tsHealth->Clear();

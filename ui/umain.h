@@ -31,8 +31,6 @@
 #include <string>
 #include <vector>
 
-class QTableView;
-
 namespace Ui {
 class TfrmMain;
 }
@@ -41,8 +39,6 @@ namespace vok {
 
 class TLoadProgressPanel;
 class TLogWatcher;
-class TMachineTableModel;
-class TSummaryTableModel;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -66,12 +62,9 @@ private slots:
     void btnAnalyzeClick();
     void SummaryOptionChange();
     void btnSaveReportClick();
-    void grdSummaryDblClick();
-    void grdSummaryResize();
-    void grdSummarySelectionChange();
-    void DetailEditKeyPress();
+    void SummaryRowDblClick(const QString& Code);
+    void SummarySelectionChange();
     void btnShowDetailClick();
-    void grdDetailResize();
     void TrendBarDblClick(const QString& Code, int FromDay, int ToDay);
     void HealthFloodDblClick(int Flood);
     void HealthBurstsDblClick(int Code);
@@ -140,11 +133,8 @@ private:
     void RestoreSummaryPlace(const TGridPlace& Place);
     void ShowFollowedRecords();
     void SetStatusAfterJobs(const std::string& Text);
-    void FitLastColumn(QTableView* Grid);
     // Shows the records of FErrors at Indices on the Details page, with their origins for a set.
     void ShowDetailRows(std::vector<std::size_t> Indices);
-    // The widths of the columns a grid's model shows now, once its columns changed.
-    template <typename TModel> void FitColumns(QTableView* Grid, const TModel& Model);
 
     void LoadCommandLineFile();
     bool Busy() const;
@@ -195,9 +185,6 @@ private:
     std::unique_ptr<Ui::TfrmMain> Ui_;
     std::vector<std::string> Arguments_;
     std::unique_ptr<TWindowSeams> Seams_;
-    TSummaryTableModel* SummaryModel_ = nullptr;
-    TMachineTableModel* MachineModel_ = nullptr;
-    TDetailTableModel* DetailModel_ = nullptr;
     TLoadWorker* Loader_ = nullptr;
     TLoadProgressPanel* LoadPanel_ = nullptr;
     // The controls that act on the records, out of use while a load runs.

@@ -49,24 +49,7 @@ commands=(
     "$vok health dealt --all-dates"
     "$vok summary parts --all-dates"
 )
-declare -A wall cpu rss
-for ((r = 1; r <= runs; r++)); do
-    for i in "${!names[@]}"; do
-        /usr/bin/time -o time.txt -f "%e %U %S %M" sh -c "${commands[$i]} >/dev/null 2>&1"
-        read -r e u s m <time.txt
-        wall[${names[$i]}]+="$e "
-        cpu[${names[$i]}]+="$(echo "$u + $s" | bc) "
-        rss[${names[$i]}]+="$m "
-    done
-done
-median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-minimum() { tr ' ' '\n' | grep -v '^$' | sort -g | head -1; }
-printf '%-10s %10s %10s %10s %12s\n' command median_s min_s cpu_s peak_rss_kb
-declare -A med
-for n in "${names[@]}"; do
-    med[$n]=$(echo "${wall[$n]}" | median)
-    printf '%-10s %10s %10s %10s %12s\n' "$n" "${med[$n]}" "$(echo "${wall[$n]}" | minimum)" \
-        "$(echo "${cpu[$n]}" | median)" "$(echo "${rss[$n]}" | median)"
-done
+source "$here/time_rounds.sh"
+time_rounds 10
 echo "set/one: $(echo "scale=3; ${med[set]} / ${med[one]}" | bc)   dealt/one: $(echo "scale=3; ${med[dealt]} / ${med[one]}" | bc)"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

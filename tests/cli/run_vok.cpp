@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -143,6 +144,15 @@ std::string ReadFileBytes(const std::filesystem::path& Path) {
     if (!In)
         throw std::runtime_error("cannot read " + Path.string());
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& Text) {
+    std::vector<std::string> Result;
+    std::stringstream In(Text);
+    std::string Line;
+    while (std::getline(In, Line))
+        Result.push_back(Line);
+    return Result;
 }
 
 void WriteFileBytes(const std::filesystem::path& Path, const std::string& Bytes) {

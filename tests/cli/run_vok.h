@@ -36,6 +36,8 @@ TVokResult RunVok(const TVokRun& Run);
 TVokResult RunVok(const std::vector<std::string>& Args);
 
 std::string ReadFileBytes(const std::filesystem::path& Path);
+// The lines of a command's output, without their line ends.
+std::vector<std::string> Lines(const std::string& Text);
 void WriteFileBytes(const std::filesystem::path& Path, const std::string& Bytes);
 
 // A fresh empty folder, removed with everything in it when the object goes.

@@ -18,15 +18,6 @@
 namespace vok::test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& Text) {
-    std::vector<std::string> Result;
-    std::stringstream In(Text);
-    std::string Line;
-    while (std::getline(In, Line))
-        Result.push_back(Line);
-    return Result;
-}
-
 // Every field, the empty ones at the end too.
 std::vector<std::string> Split(const std::string& Line, char Separator) {
     std::vector<std::string> Result;

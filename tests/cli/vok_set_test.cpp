@@ -27,15 +27,6 @@ std::vector<std::string> Fields(const std::string& Line) {
     return Result;
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-    std::vector<std::string> Result;
-    std::stringstream In(Text);
-    std::string Line;
-    while (std::getline(In, Line))
-        Result.push_back(Line);
-    return Result;
-}
-
 // The output with the given leading fields of every line left out.
 std::string WithoutLeading(const std::string& Text, std::size_t Count) {
     std::string Result;

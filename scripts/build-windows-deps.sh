@@ -15,12 +15,13 @@
 # such a source the build fails rather than fall back to an older one.
 #
 # Prints the prefix on its last line of standard output. Needs root for apt (source entries).
-# Environment: VOK_WINDOWS_CACHE (default /var/cache/vok-windows), VOK_JOBS (default 2),
+# Environment: VOK_WINDOWS_CACHE (default /var/cache/vok-windows), VOK_JOBS (compile jobs, default as
+# scripts/build-jobs.sh says),
 # VOK_WINDOWS_SOURCES (a folder of source tarballs, optional).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cache_root="${VOK_WINDOWS_CACHE:-/var/cache/vok-windows}"
-jobs="${VOK_JOBS:-2}"
+jobs="$(bash "$here/scripts/build-jobs.sh")"
 qt_version=6.4.2
 
 qtbase_options=(

@@ -10,7 +10,7 @@ build=build/fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DVOK_MODEL_ONLY=ON -DVOK_BUILD_TESTS=OFF -DVOK_BUILD_FUZZ=ON -DVOK_SANITIZE=ON -DVOK_WERROR=ON >/dev/null
-cmake --build "$build" -j2
+cmake --build "$build" -j "$(bash scripts/build-jobs.sh)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/windows
 [ -f "$build/CMakeCache.txt" ] || { echo "no Windows build: run scripts/test-windows.sh" >&2; exit 1; }
-cmake --build "$build" -j "${VOK_JOBS:-2}" --target vok vok-gui
+cmake --build "$build" -j "$(bash scripts/build-jobs.sh)" --target vok vok-gui
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 prefix="$(sed -n 's/^VOK_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")"

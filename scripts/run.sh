@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j2
+cmake --build build/release -j "$(bash scripts/build-jobs.sh)"
 if [ -x build/release/app/vok-gui ]; then
   exec build/release/app/vok-gui examples/ERRORS.log
 fi

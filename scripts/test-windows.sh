@@ -5,13 +5,14 @@
 # MinGW-w64 and warnings as errors, and runs every test under Wine through ctest (the window's
 # Qt Tests on the offscreen platform).
 #
-# Environment: VOK_JOBS (build jobs, default 2), VOK_TEST_TIMEOUT (seconds a test may take under
+# Environment: VOK_JOBS (compile jobs, default as scripts/build-jobs.sh says), VOK_TEST_JOBS (tests
+# run at once under Wine, default 2), VOK_TEST_TIMEOUT (seconds a test may take under
 # Wine before it counts as hung, default 600), VOK_WINDOWS_CACHE (see build-windows-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-windows-deps.sh
 prefix="$(bash scripts/build-windows-deps.sh | tail -n1)"
-jobs="${VOK_JOBS:-2}"
+jobs="$(bash scripts/build-jobs.sh)"
 build=build/windows
 
 # Wine keeps its prefix inside the build folder. It is set before the build, since discovering
@@ -32,4 +33,4 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DVOK_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DVOK_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "${VOK_TEST_TIMEOUT:-600}"
+ctest --test-dir "$build" --output-on-failure -j "${VOK_TEST_JOBS:-2}" --timeout "${VOK_TEST_TIMEOUT:-600}"

@@ -7,9 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+jobs=$(bash scripts/build-jobs.sh)
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOK_WERROR=ON >/dev/null
-cmake --build build/release -j2
+cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j2
 # A fleet's csv and jsonl rows read by DuckDB (skipped, and says so, when npm cannot reach its
 # registry).
@@ -17,7 +18,7 @@ bash tests/fleet/duckdb_test.sh build/release/cli/vok
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOK_WERROR=ON -DVOK_SANITIZE=ON \
   >/dev/null
-cmake --build build/sanitize -j2
+cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j2
 
@@ -39,7 +40,7 @@ tsan_skipped=(
   '^ParallelSearch\.PatternGivesWhatMatchingEveryRecordGives$'
 )
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOK_WERROR=ON -DVOK_TSAN=ON >/dev/null
-cmake --build build/tsan -j2
+cmake --build build/tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j2 -E "$(IFS='|'; echo "${tsan_skipped[*]}")"
 

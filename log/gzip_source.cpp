@@ -65,23 +65,13 @@ void TGzipSource::Rewind() {
     inflateReset(&Stream_->Z);
     Stream_->Z.avail_in = 0;
     FileBytes_ = 0;
-    InputEnded_ = Finished_ = MemberEnded_ = MarkChecked_ = false;
+    InputEnded_ = Finished_ = MemberEnded_ = false;
 }
 
 std::size_t TGzipSource::Read(char* Buffer, std::size_t Count) {
     std::size_t Done = 0;
     while (Done == 0 && !Finished_ && Count > 0)
         Done = Inflate(Buffer, Count);
-    // A UTF-8 byte-order mark before the first line is skipped, as in a plain log.
-    if (!MarkChecked_ && Done > 0) {
-        MarkChecked_ = true;
-        if (Done >= 3 && std::memcmp(Buffer, "\xEF\xBB\xBF", 3) == 0) {
-            std::memmove(Buffer, Buffer + 3, Done - 3);
-            Done -= 3;
-            if (Done == 0)
-                return Read(Buffer, Count);
-        }
-    }
     return Done;
 }
 

@@ -50,7 +50,6 @@ private:
     bool InputEnded_ = false;
     bool Finished_ = false;
     bool MemberEnded_ = false; // the last member's end was read, and no byte after it yet
-    bool MarkChecked_ = false;
 };
 
 } // namespace vok::detail

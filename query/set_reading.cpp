@@ -6,6 +6,7 @@
 #include "log/file_text.h"
 #include "log/gzip_source.h"
 #include "log/loader.h"
+#include "log/stream_text.h"
 
 namespace vok {
 
@@ -22,11 +23,11 @@ private:
 
 class TGzipText final : public TSetText {
 public:
-    explicit TGzipText(std::unique_ptr<detail::TInputFile> File) : Source_(std::move(File)) {}
-    detail::TByteSource& Source() override { return Source_; }
+    explicit TGzipText(std::unique_ptr<detail::TStreamText> Text) : Text_(std::move(Text)) {}
+    detail::TByteSource& Source() override { return *Text_; }
 
 private:
-    detail::TGzipSource Source_;
+    std::unique_ptr<detail::TStreamText> Text_;
 };
 
 } // namespace
@@ -39,7 +40,11 @@ std::unique_ptr<TSetText> TSetText::Open(const std::string& Path, std::string& E
             ErrMsg = UnableToOpenMessage(Path);
             return nullptr;
         }
-        return std::make_unique<TGzipText>(std::move(File));
+        std::unique_ptr<detail::TStreamText> Text = detail::TStreamText::Of(
+            std::make_unique<detail::TGzipSource>(std::move(File)), Path, ErrMsg);
+        if (!Text)
+            return nullptr;
+        return std::make_unique<TGzipText>(std::move(Text));
     }
     detail::TOpenedText Opened = detail::OpenText(Path, false, ErrMsg);
     if (!Opened.Text)

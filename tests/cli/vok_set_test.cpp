@@ -5,6 +5,7 @@
 
 #include "run_vok.h"
 
+#include "support/encoded_copies.h"
 #include "support/test_fleet.h"
 
 #include <gtest/gtest.h>
@@ -224,12 +225,29 @@ TEST_F(VokSetTest, MachinesComeFromAPatternWhenAsked) {
 
 TEST_F(VokSetTest, AGzipLogIsReadInPlace) {
     const std::filesystem::path Packed = Folder_.Path() / "all.log.gz";
-    WriteFileBytes(Packed, GzipBytes(Fleet_.OneFile));
     const TVokResult Plain = RunVok({"summary", OneFile_, "--all-dates", "--all"});
-    const TVokResult Got = RunVok({"summary", Packed.string(), "--all-dates", "--all"});
-    ASSERT_EQ(Got.ExitCode, 0) << Got.Stderr;
-    EXPECT_EQ(Got.Stdout, Plain.Stdout);
-    EXPECT_EQ(StatusOf(Got.Stderr), Lines(Plain.Stderr).back());
+    const TVokResult PlainRows = RunVok({"search", OneFile_, "--all-dates", "--limit", "0"});
+    // A log keeps the encoding its writer gave it once it is rotated and compressed.
+    for (const TCopyEncoding Encoding : CopyEncodings) {
+        WriteFileBytes(Packed, GzipBytes(EncodedCopy(Fleet_.OneFile, Encoding)));
+        const TVokResult Got = RunVok({"summary", Packed.string(), "--all-dates", "--all"});
+        ASSERT_EQ(Got.ExitCode, 0) << NameOf(Encoding) << ": " << Got.Stderr;
+        EXPECT_EQ(Got.Stdout, Plain.Stdout) << NameOf(Encoding);
+        EXPECT_EQ(StatusOf(Got.Stderr), Lines(Plain.Stderr).back()) << NameOf(Encoding);
+        const TVokResult Rows = RunVok({"search", Packed.string(), "--all-dates", "--limit", "0"});
+        // The rows of a set lead with their machine and file.
+        EXPECT_TRUE(WithoutLeading(Rows.Stdout, 2) == PlainRows.Stdout) << NameOf(Encoding);
+    }
+
+    // An encoding that is not read is named, as for a plain log, never taken for a bad line.
+    WriteFileBytes(Packed, GzipBytes(Utf16Bytes(Fleet_.OneFile, false)));
+    const TVokResult Unmarked = RunVok({"summary", Packed.string(), "--all-dates"});
+    EXPECT_EQ(Unmarked.ExitCode, 1);
+    EXPECT_NE(Unmarked.Stderr.find("UTF-16 without a byte-order mark is not supported"),
+              std::string::npos)
+        << Unmarked.Stderr;
+
+    WriteFileBytes(Packed, GzipBytes(Fleet_.OneFile));
 
     // A damaged archive is an error that names the file.
     const std::string Bytes = ReadFileBytes(Packed);

@@ -73,13 +73,14 @@ TEST_F(GzipSourceTest, GivesTheTextWhateverTheBuffer) {
         EXPECT_EQ(ReadAll(File, Chunk), Text) << Chunk;
 }
 
-TEST_F(GzipSourceTest, ReadsMembersOneAfterAnotherAndSkipsAMark) {
+// The archive's bytes as they are, a mark included: what they say is the text's to tell.
+TEST_F(GzipSourceTest, ReadsMembersOneAfterAnother) {
     const std::string First = "\xEF\xBB\xBF"
                               "1\t2026-09-01 10:00:00\t5\tTRUE\tFALSE\tS\ta\r\n";
     const std::string Second = "2\t2026-09-01 10:00:01\t6\tTRUE\tFALSE\tS\tb\r\n";
     const std::string File =
         Write(".gz", test::GzipBytes(First) + test::GzipBytes(Second) + std::string(16, '\0'));
-    EXPECT_EQ(ReadAll(File, 4096), First.substr(3) + Second);
+    EXPECT_EQ(ReadAll(File, 4096), First + Second);
 }
 
 TEST_F(GzipSourceTest, ADamagedArchiveIsAReadErrorThatSaysSo) {

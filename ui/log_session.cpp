@@ -66,6 +66,8 @@ TLogSession::TLogSession(TWindowSeams& Seams, QObject* Parent)
     connect(Worker_, &TLoadWorker::started, this, &TLogSession::loadStarted);
     connect(Worker_, &TLoadWorker::progress, this, &TLogSession::progress);
     connect(Worker_, &TLoadWorker::finished, this, &TLogSession::loadFinished);
+    connect(Worker_, &TLoadWorker::passStarted, this, &TLogSession::passStarted);
+    connect(Worker_, &TLoadWorker::passFinished, this, &TLogSession::passFinished);
     connect(Watcher_, &TLogWatcher::changed, this, &TLogSession::FollowedFileChange);
 }
 

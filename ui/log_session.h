@@ -77,6 +77,9 @@ signals:
     void loadStarted();
     void progress(std::uint64_t BytesRead, std::uint64_t FileSize, std::size_t Records);
     void loadFinished();
+    // A pass over the records that the person may cancel starts, and has ended.
+    void passStarted();
+    void passFinished();
     // The records are about to be replaced or emptied: nothing may view them after this.
     void recordsAboutToChange();
     // A load worked: Errors() and LoadedName() are the new ones.

@@ -15,6 +15,7 @@
 #include "load_progress.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
+#include "log/pass_stop.h"
 #include "log_session.h"
 #include "opened_paths.h"
 #include "qt_text.h"
@@ -77,6 +78,17 @@ std::string LoadedStatusText(const TErrorList& Errors, const std::string& FileNa
     return "Loaded " + std::to_string(Errors.size()) + " error records (" +
            std::string(Errors.DateTextAt(0)) + " to " +
            std::string(Errors.DateTextAt(Errors.size() - 1)) + ") from " + FileName;
+}
+
+// True when Failure is the person's cancel of a pass; any other failure is thrown on.
+bool IsPassCancelled(const std::exception_ptr& Failure) {
+    if (!Failure)
+        return false;
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const TPassCancelled&) {
+        return true;
+    }
 }
 
 // The folder of a file, for a dialog to open in.
@@ -156,6 +168,8 @@ void TfrmMain::ConnectEvents() {
     connect(Session_, &TLogSession::loadStarted, LoadPanel_, &TLoadProgressPanel::Begin);
     connect(Session_, &TLogSession::progress, LoadPanel_, &TLoadProgressPanel::SetProgress);
     connect(Session_, &TLogSession::loadFinished, LoadPanel_, &TLoadProgressPanel::End);
+    connect(Session_, &TLogSession::passStarted, LoadPanel_, &TLoadProgressPanel::BeginPass);
+    connect(Session_, &TLogSession::passFinished, LoadPanel_, &TLoadProgressPanel::End);
     // The controls given back before what came of the load is shown.
     connect(Session_, &TLogSession::loadFinished, this, [this] { LoadLock_.reset(); });
     connect(LoadPanel_, &TLoadProgressPanel::cancelRequested, &Session_->Worker(),
@@ -497,6 +511,7 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
         THealth Health;
         std::vector<std::size_t> Machines;
         std::vector<std::vector<TMachineCount>> MachineRows;
+        bool SummaryTaken = false; // shown, while the health figures were still counted
     };
     const auto Result = std::make_shared<TAnalysis>();
     const auto TakeSummary = [this, Result, Period, TrendPeriod, WithTrends,
@@ -510,6 +525,7 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
         FAnalysed = true;
         FAnalysedPeriod = Period;
         FTrendPeriod = TrendPeriod;
+        Result->SummaryTaken = true;
         ShowSummary(WithTrends);
         if (AfterSummary)
             AfterSummary();
@@ -527,13 +543,13 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
             // The health figures take many times the summary's pass: they are counted beside it
             // and shown once ready, the summary first.
             std::future<THealth> Health = std::async(std::launch::async, [&] {
-                return BuildHealth(Errors, TrendPeriod, HealthOptions);
+                return BuildHealth(Errors, TrendPeriod, HealthOptions, HealthPartRecords, &Stop);
             });
             BuildSummary(Errors, Range.FromDay, Range.ToDay, Result->Summary, Result->Total,
-                         Result->FirstDate, Result->LastDate);
+                         Result->FirstDate, Result->LastDate, &Stop);
             if (Set) {
                 std::vector<std::vector<TMachineCount>> Machines =
-                    MachineCountsOfGroups(Errors, Set->Origins.FileOf, Set->Set, Range);
+                    MachineCountsOfGroups(Errors, Set->Origins.FileOf, Set->Set, Range, &Stop);
                 std::vector<std::size_t> All(Result->Summary.size());
                 for (std::size_t Row = 0; Row < All.size(); ++Row)
                     All[Row] = Row;
@@ -556,6 +572,17 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
         },
         [this, Result](std::exception_ptr Failure) {
             Handle([&] {
+                if (IsPassCancelled(Failure)) {
+                    // The summary shown already stands; health figures of another period would
+                    // not.
+                    if (Result->SummaryTaken) {
+                        Ui_->tsHealth->Clear();
+                        SetStatusText(ToQString(HealthCancelledText));
+                    } else {
+                        SetStatusText(ToQString(AnalysisCancelledText));
+                    }
+                    return;
+                }
                 if (Failure)
                     std::rethrow_exception(Failure);
                 Ui_->tsHealth->ShowHealth(std::move(Result->Health), Session_->LoadedName());
@@ -621,10 +648,14 @@ void TfrmMain::ShowTrends() {
          LoadedFile = Session_->LoadedName()](const std::atomic<bool>& Stop) {
             if (!Stop.load())
                 *Prepared = TTrendsPage::Prepare(Errors, Period, Summary, Shown, Selected, Options,
-                                                 Wanted, LoadedFile);
+                                                 Wanted, LoadedFile, &Stop);
         },
         [this, Prepared](std::exception_ptr Failure) {
             Handle([&] {
+                if (IsPassCancelled(Failure)) {
+                    SetStatusText(ToQString(TrendCancelledText));
+                    return;
+                }
                 if (Failure)
                     std::rethrow_exception(Failure);
                 Ui_->tsTrends->ShowPrepared(std::move(*Prepared));
@@ -675,11 +706,15 @@ void TfrmMain::ShowHealthRecords(std::vector<THealthSpan> Spans,
     Session_->Worker().Run(
         TJobKind::Records,
         [Found, &Errors = Session_->Errors(), Spans = std::move(Spans),
-         CodeText = std::move(CodeText)](const std::atomic<bool>&) {
-            *Found = RecordsWithin(Errors, Spans, CodeText, MaxDetailRows);
+         CodeText = std::move(CodeText)](const std::atomic<bool>& Stop) {
+            *Found = RecordsWithin(Errors, Spans, CodeText, MaxDetailRows, &Stop);
         },
         [this, Found, Then = std::move(Then)](std::exception_ptr Failure) {
             Handle([&] {
+                if (IsPassCancelled(Failure)) {
+                    SetStatusText(ToQString(SearchCancelledText));
+                    return;
+                }
                 if (Failure)
                     std::rethrow_exception(Failure);
                 const std::size_t Count = Found->size();
@@ -731,16 +766,21 @@ void TfrmMain::ShowDetails(const TShownSearch& Search, std::function<void(bool F
     Session_->Worker().Run(
         TJobKind::Records,
         // The query views the texts of the search, of which the job keeps its own copy.
-        [Answer, &Errors = Session_->Errors(), Search](const std::atomic<bool>&) {
+        [Answer, &Errors = Session_->Errors(), Search](const std::atomic<bool>& Stop) {
             TDetailQuery Query;
             Query.Code = Search.Code;
             Query.Text = Search.Text;
             Query.IsPattern = Search.IsPattern;
             Query.CaseSensitive = Search.CaseSensitive;
+            Query.Stop = &Stop;
             *Answer = RunDetailQuery(Errors, Search.Range, Query);
         },
         [this, Answer, Search, Then = std::move(Then)](std::exception_ptr Failure) {
             Handle([&] {
+                if (IsPassCancelled(Failure)) {
+                    SetStatusText(ToQString(SearchCancelledText));
+                    return;
+                }
                 if (Failure)
                     std::rethrow_exception(Failure);
                 // A pattern that cannot be used leaves the grid, the page and the status line as

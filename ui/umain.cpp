@@ -15,23 +15,21 @@
 #include "load_progress.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
-#include "log/pass_stop.h"
 #include "log_session.h"
 #include "opened_paths.h"
 #include "qt_text.h"
 #include "query/calendar.h"
-#include "query/detail_query.h"
-#include "query/detail_search.h"
 #include "query/follow_texts.h"
 #include "query/health_report.h"
 #include "query/iso_date.h"
+#include "query/log_set.h"
 #include "query/report.h"
 #include "query/report_input.h"
 #include "query/report_writer.h"
-#include "query/set_records.h"
 #include "query/summary_rows.h"
 #include "query/text.h"
 #include "query/trend.h"
+#include "record_passes.h"
 #include "summary_page.h"
 #include "trends_page.h"
 #include "ui_umain.h"
@@ -45,7 +43,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -80,17 +77,6 @@ std::string LoadedStatusText(const TErrorList& Errors, const std::string& FileNa
            std::string(Errors.DateTextAt(Errors.size() - 1)) + ") from " + FileName;
 }
 
-// True when Failure is the person's cancel of a pass; any other failure is thrown on.
-bool IsPassCancelled(const std::exception_ptr& Failure) {
-    if (!Failure)
-        return false;
-    try {
-        std::rethrow_exception(Failure);
-    } catch (const TPassCancelled&) {
-        return true;
-    }
-}
-
 // The folder of a file, for a dialog to open in.
 QString FolderOf(const QString& FileName) {
     return QFileInfo(FileName).absolutePath();
@@ -119,6 +105,8 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     dlgSave.DefaultSuffix = QStringLiteral("txt");
 
     Session_ = new TLogSession(*Seams_, this);
+    Passes_ = std::make_unique<TRecordPasses>(
+        *Session_, *this, [this](const QString& Text) { ShowErrorReport(Text); });
     LoadPanel_ = new TLoadProgressPanel(this, Ui_->sbMain);
     Ui_->sbMain->addPermanentWidget(LoadPanel_);
 
@@ -499,95 +487,36 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
     const std::optional<TDateRange> Chosen = RangeOf(Period, DateToDayNumber(Seams_->Today()));
     if (!Chosen)
         return;
-    const TDateRange Range = *Chosen;
-    const TTrendPeriod TrendPeriod = TrendPeriodOf(Period, Range);
-    // Built aside and taken whole, so that a failure leaves the last result as it was, matching
-    // the grid that shows it.
-    struct TAnalysis {
-        TSummaryList Summary;
-        std::int64_t Total = 0;
-        std::string FirstDate;
-        std::string LastDate;
-        THealth Health;
-        std::vector<std::size_t> Machines;
-        std::vector<std::vector<TMachineCount>> MachineRows;
-        bool SummaryTaken = false; // shown, while the health figures were still counted
-    };
-    const auto Result = std::make_shared<TAnalysis>();
-    const auto TakeSummary = [this, Result, Period, TrendPeriod, WithTrends,
-                              AfterSummary = std::move(AfterSummary)] {
-        FSummary = std::move(Result->Summary);
-        FTotal = Result->Total;
-        FFirstDate = std::move(Result->FirstDate);
-        FLastDate = std::move(Result->LastDate);
-        FMachineCounts = std::move(Result->Machines);
-        FMachineRows = std::move(Result->MachineRows);
+    const TTrendPeriod TrendPeriod = TrendPeriodOf(Period, *Chosen);
+    TRecordPasses::TAnalysisEnds Ends;
+    Ends.Ranked = [this, Period, TrendPeriod, WithTrends,
+                   AfterSummary = std::move(AfterSummary)](TRecordPasses::TRanked Ranked) {
+        FSummary = std::move(Ranked.Summary);
+        FTotal = Ranked.Total;
+        FFirstDate = std::move(Ranked.FirstDate);
+        FLastDate = std::move(Ranked.LastDate);
+        FMachineCounts = std::move(Ranked.Machines);
+        FMachineRows = std::move(Ranked.MachineRows);
         FAnalysed = true;
         FAnalysedPeriod = Period;
         FTrendPeriod = TrendPeriod;
-        Result->SummaryTaken = true;
         ShowSummary(WithTrends);
         if (AfterSummary)
             AfterSummary();
     };
-    // The codes of a set of several machines tell how many of them saw each, and which.
-    const TLogSession::TLoadedSet* const Loaded = Session_->Set();
-    const TLogSession::TLoadedSet* const Set =
-        Loaded && Loaded->Set.Machines.size() > 1 ? Loaded : nullptr;
-    Session_->Worker().Run(
-        TJobKind::Records,
-        [this, Result, &Errors = Session_->Errors(), Range, TrendPeriod, Set,
-         TakeSummary](const std::atomic<bool>& Stop) {
-            THealthOptions HealthOptions;
-            HealthOptions.KeepBursts = true; // the chattering table lists each code's bursts
-            // The health figures take many times the summary's pass: they are counted beside it
-            // and shown once ready, the summary first.
-            std::future<THealth> Health = std::async(std::launch::async, [&] {
-                return BuildHealth(Errors, TrendPeriod, HealthOptions, HealthPartRecords, &Stop);
-            });
-            BuildSummary(Errors, Range.FromDay, Range.ToDay, Result->Summary, Result->Total,
-                         Result->FirstDate, Result->LastDate, &Stop);
-            if (Set) {
-                std::vector<std::vector<TMachineCount>> Machines =
-                    MachineCountsOfGroups(Errors, Set->Origins.FileOf, Set->Set, Range, &Stop);
-                std::vector<std::size_t> All(Result->Summary.size());
-                for (std::size_t Row = 0; Row < All.size(); ++Row)
-                    All[Row] = Row;
-                for (const std::uint32_t Group : GroupsOfRows(Errors, Result->Summary, All)) {
-                    std::vector<TMachineCount>& Rows = Result->MachineRows.emplace_back();
-                    if (Group < Machines.size())
-                        Rows = std::move(Machines[Group]);
-                    Result->Machines.push_back(Rows.size());
-                }
-            }
-            // The job lives until its end reaches the window, after this: Stop is still there.
-            QMetaObject::invokeMethod(
-                this,
-                [this, &Stop, TakeSummary] {
-                    if (!Stop.load())
-                        Handle(TakeSummary);
-                },
-                Qt::QueuedConnection);
-            Result->Health = Health.get();
-        },
-        [this, Result](std::exception_ptr Failure) {
-            Handle([&] {
-                if (IsPassCancelled(Failure)) {
-                    // The summary shown already stands; health figures of another period would
-                    // not.
-                    if (Result->SummaryTaken) {
-                        Ui_->tsHealth->Clear();
-                        SetStatusText(ToQString(HealthCancelledText));
-                    } else {
-                        SetStatusText(ToQString(AnalysisCancelledText));
-                    }
-                    return;
-                }
-                if (Failure)
-                    std::rethrow_exception(Failure);
-                Ui_->tsHealth->ShowHealth(std::move(Result->Health), Session_->LoadedName());
-            });
-        });
+    Ends.Counted = [this](THealth Health) {
+        Ui_->tsHealth->ShowHealth(std::move(Health), Session_->LoadedName());
+    };
+    Ends.Cancelled = [this](bool WasRanked) {
+        // The summary shown already stands; health figures of another period would not.
+        if (WasRanked) {
+            Ui_->tsHealth->Clear();
+            SetStatusText(ToQString(HealthCancelledText));
+        } else {
+            SetStatusText(ToQString(AnalysisCancelledText));
+        }
+    };
+    Passes_->Analyse(*Chosen, TrendPeriod, std::move(Ends));
 }
 
 void TfrmMain::ShowSummary(bool WithTrends) {
@@ -626,41 +555,26 @@ void TfrmMain::SummarySelectionChange() {
 }
 
 void TfrmMain::ShowTrends() {
-    // A trend asked for earlier is no longer wanted.
-    Session_->Worker().CancelJobs(TJobKind::Trend);
     // A period without records is shown too: the page says so, and that there is no chart.
     if (!Session_->Loaded() || !FAnalysed) {
+        Session_->Worker().CancelJobs(TJobKind::Trend);
         Ui_->tsTrends->Clear();
         return;
     }
-    TSummaryOptions Options;
-    Options.Top = Ui_->seTop->value();
-    Options.ShowAll = Ui_->cbShowAll->isChecked();
-    Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
-    std::vector<std::size_t> Selected = Ui_->tsSummary->SelectedRows();
-    // Worked out on the worker with copies of what the window shows now; the list is only read.
-    const auto Prepared = std::make_shared<TTrendsPage::TPrepared>();
-    Session_->Worker().Run(
-        TJobKind::Trend,
-        [Prepared, &Errors = Session_->Errors(), Period = FTrendPeriod, Summary = FSummary,
-         Shown = ShownSummaryRows(FSummary, Options), Selected = std::move(Selected), Options,
-         Wanted = Ui_->tsTrends->ChosenSize(),
-         LoadedFile = Session_->LoadedName()](const std::atomic<bool>& Stop) {
-            if (!Stop.load())
-                *Prepared = TTrendsPage::Prepare(Errors, Period, Summary, Shown, Selected, Options,
-                                                 Wanted, LoadedFile, &Stop);
+    TRecordPasses::TTrendAsk Ask;
+    Ask.Period = FTrendPeriod;
+    Ask.Summary = FSummary;
+    Ask.Options.Top = Ui_->seTop->value();
+    Ask.Options.ShowAll = Ui_->cbShowAll->isChecked();
+    Ask.Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
+    Ask.Selected = Ui_->tsSummary->SelectedRows();
+    Ask.Wanted = Ui_->tsTrends->ChosenSize();
+    Passes_->Trend(
+        std::move(Ask),
+        [this](TTrendsPage::TPrepared Prepared) {
+            Ui_->tsTrends->ShowPrepared(std::move(Prepared));
         },
-        [this, Prepared](std::exception_ptr Failure) {
-            Handle([&] {
-                if (IsPassCancelled(Failure)) {
-                    SetStatusText(ToQString(TrendCancelledText));
-                    return;
-                }
-                if (Failure)
-                    std::rethrow_exception(Failure);
-                Ui_->tsTrends->ShowPrepared(std::move(*Prepared));
-            });
-        });
+        [this] { SetStatusText(ToQString(TrendCancelledText)); });
 }
 
 void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {
@@ -702,30 +616,17 @@ void TfrmMain::HealthBurstsDblClick(int Code) {
 void TfrmMain::ShowHealthRecords(std::vector<THealthSpan> Spans,
                                  std::optional<std::string> CodeText,
                                  std::function<void(std::size_t Count)> Then) {
-    const auto Found = std::make_shared<std::vector<std::size_t>>();
-    Session_->Worker().Run(
-        TJobKind::Records,
-        [Found, &Errors = Session_->Errors(), Spans = std::move(Spans),
-         CodeText = std::move(CodeText)](const std::atomic<bool>& Stop) {
-            *Found = RecordsWithin(Errors, Spans, CodeText, MaxDetailRows, &Stop);
+    Passes_->RecordsWithin(
+        std::move(Spans), std::move(CodeText),
+        [this, Then = std::move(Then)](std::vector<std::size_t> Found) {
+            const std::size_t Count = Found.size();
+            ShowDetailRows(std::move(Found));
+            // These rows come from no search the person typed: a grown log does not redo them.
+            FShownSearch.reset();
+            Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
+            Then(Count);
         },
-        [this, Found, Then = std::move(Then)](std::exception_ptr Failure) {
-            Handle([&] {
-                if (IsPassCancelled(Failure)) {
-                    SetStatusText(ToQString(SearchCancelledText));
-                    return;
-                }
-                if (Failure)
-                    std::rethrow_exception(Failure);
-                const std::size_t Count = Found->size();
-                ShowDetailRows(std::move(*Found));
-                // These rows come from no search the person typed: a grown log does not redo
-                // them.
-                FShownSearch.reset();
-                Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
-                Then(Count);
-            });
-        });
+        [this] { SetStatusText(ToQString(SearchCancelledText)); });
 }
 
 void TfrmMain::SummaryOptionChange() {
@@ -749,7 +650,7 @@ void TfrmMain::ShowTypedDetails() {
     if (!GetDateRange(Range))
         return;
     TTypedSearch Typed = Ui_->tsDetails->TypedSearch();
-    TShownSearch Search;
+    TRecordSearch Search;
     Search.Range = Range;
     Search.Code = std::move(Typed.Code);
     Search.IsPattern = Typed.IsPattern;
@@ -761,43 +662,25 @@ void TfrmMain::ShowTypedDetails() {
     });
 }
 
-void TfrmMain::ShowDetails(const TShownSearch& Search, std::function<void(bool Found)> Then) {
-    const auto Answer = std::make_shared<TDetailAnswer>();
-    Session_->Worker().Run(
-        TJobKind::Records,
-        // The query views the texts of the search, of which the job keeps its own copy.
-        [Answer, &Errors = Session_->Errors(), Search](const std::atomic<bool>& Stop) {
-            TDetailQuery Query;
-            Query.Code = Search.Code;
-            Query.Text = Search.Text;
-            Query.IsPattern = Search.IsPattern;
-            Query.CaseSensitive = Search.CaseSensitive;
-            Query.Stop = &Stop;
-            *Answer = RunDetailQuery(Errors, Search.Range, Query);
-        },
-        [this, Answer, Search, Then = std::move(Then)](std::exception_ptr Failure) {
-            Handle([&] {
-                if (IsPassCancelled(Failure)) {
-                    SetStatusText(ToQString(SearchCancelledText));
-                    return;
-                }
-                if (Failure)
-                    std::rethrow_exception(Failure);
-                // A pattern that cannot be used leaves the grid, the page and the status line as
-                // they were.
-                if (Answer->Outcome != TDetailAnswer::TOutcome::Found) {
-                    ShowMessage(TMessageKind::Warning, ToQString(Answer->Message));
-                    if (Then)
-                        Then(false);
-                    return;
-                }
-                ShowDetailRows(std::move(Answer->Result.Shown));
-                FShownSearch = Search;
-                SetStatusText(ToQString(Answer->StatusText));
+void TfrmMain::ShowDetails(const TRecordSearch& Search, std::function<void(bool Found)> Then) {
+    Passes_->Search(
+        Search,
+        [this, Search, Then = std::move(Then)](TDetailAnswer Answer) {
+            // A pattern that cannot be used leaves the grid, the page and the status line as
+            // they were.
+            if (Answer.Outcome != TDetailAnswer::TOutcome::Found) {
+                ShowMessage(TMessageKind::Warning, ToQString(Answer.Message));
                 if (Then)
-                    Then(true);
-            });
-        });
+                    Then(false);
+                return;
+            }
+            ShowDetailRows(std::move(Answer.Result.Shown));
+            FShownSearch = Search;
+            SetStatusText(ToQString(Answer.StatusText));
+            if (Then)
+                Then(true);
+        },
+        [this] { SetStatusText(ToQString(SearchCancelledText)); });
 }
 
 void TfrmMain::SummaryRowDblClick(const QString& Code) {

@@ -7,10 +7,8 @@
 // show the result; everything a person answers, and the clock, comes through TWindowSeams.
 
 #include "log/error_list.h"
-#include "log/follow.h"
 #include "log/summary.h"
 #include "query/health_records.h"
-#include "query/log_follower.h"
 #include "query/period.h"
 #include "query/set_summary.h"
 #include "query/trend.h"
@@ -18,16 +16,15 @@
 #include "ui/detail_model.h"
 #include "ui/grid_place.h"
 #include "ui/log_session.h"
+#include "ui/record_passes.h"
 #include "ui/window_seams.h"
 
 #include <QMainWindow>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -70,15 +67,6 @@ private slots:
     void cbFollowClick();
 
 private:
-    // The search whose rows the Details page shows, to run again when the log grows.
-    struct TShownSearch {
-        TDateRange Range;
-        std::string Code;
-        std::string Text;
-        bool IsPattern = false;
-        bool CaseSensitive = false;
-    };
-
     void ConnectEvents();
     void ConnectSession();
     void FormCreate();
@@ -108,7 +96,7 @@ private:
                  std::function<void()> AfterSummary = {});
     void ShowTypedDetails();
     // Searches on the worker and lists what it found; Then says whether it could.
-    void ShowDetails(const TShownSearch& Search, std::function<void(bool Found)> Then = {});
+    void ShowDetails(const TRecordSearch& Search, std::function<void(bool Found)> Then = {});
     void ShowSummary(bool WithTrends = true);
     // Lists below the Summary grid the machines that saw the one code chosen in it, when the
     // analysis was of a set of several machines; hides the list otherwise.
@@ -148,7 +136,8 @@ private:
     bool FAnalysed = false;
     // As the person chose it: "past N days" moves with the calendar at each analysis again.
     std::optional<TPeriodChoice> FAnalysedPeriod;
-    std::optional<TShownSearch> FShownSearch;
+    // The search whose rows the Details page shows, to run again when the log grows.
+    std::optional<TRecordSearch> FShownSearch;
     // What a load asked for comes once it has been taken (and analysed).
     std::function<void()> FAfterLoad;
 
@@ -160,6 +149,7 @@ private:
     std::vector<std::string> Arguments_;
     std::unique_ptr<TWindowSeams> Seams_;
     TLogSession* Session_ = nullptr;
+    std::unique_ptr<TRecordPasses> Passes_;
     TLoadProgressPanel* LoadPanel_ = nullptr;
     // The controls that act on the records, out of use while a load runs.
     std::optional<TControlsLock> LoadLock_;

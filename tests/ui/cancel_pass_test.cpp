@@ -6,6 +6,7 @@
 
 #include "ui/date_edit.h"
 #include "ui/log_session.h"
+#include "ui/trends_page.h"
 #include "ui/window_texts.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ private slots:
     void cancelledAnalysisKeepsTheResultShown();
     void cancelledSearchKeepsTheRowsShown_data();
     void cancelledSearchKeepsTheRowsShown();
+    void cancelledTrendKeepsTheChartShown();
 
 private:
     QTemporaryDir Dir_;
@@ -148,6 +150,27 @@ void CancelPassTest::cancelledSearchKeepsTheRowsShown() {
     W.Click("btnShowDetail");
     QCOMPARE(RowCount(W.Get<QTableView>("grdDetail")), 10);
     QCOMPARE(W.Get<QTabWidget>("pcMain")->currentIndex(), 1);
+}
+
+void CancelPassTest::cancelledTrendKeepsTheChartShown() {
+    const TWindowUnderTest W = MakeWindow();
+    W.Load(Log_);
+    auto* Trends = W.Get<vok::TTrendsPage>("tsTrends");
+    const std::vector<std::string> Before = Trends->SeriesCodes();
+    QCOMPARE(Before.size(), std::size_t{10});
+
+    // Choosing a row draws only its code, on the worker.
+    auto* Grid = W.Get<QTableView>("grdSummary");
+    CancelTheNextPass(W, true);
+    Grid->selectRow(2);
+    W.Settle();
+    QCOMPARE(Trends->SeriesCodes(), Before);
+    QCOMPARE(W.Status(), QString::fromLatin1(vok::TrendCancelledText));
+
+    Grid->selectRow(3);
+    W.Settle();
+    QCOMPARE(Trends->SeriesCodes(),
+             std::vector<std::string>{ColumnTexts(Grid, 0).at(3).toStdString()});
 }
 
 QTEST_MAIN(CancelPassTest)

@@ -53,8 +53,8 @@ public:
     const TLoadedSet* Set() const { return Set_ ? &*Set_ : nullptr; }
     const TRecordOrigins* Origins() const { return Set_ ? &Set_->Origins : nullptr; }
 
-    // Loads FileName on the worker (shared with its writer while Follow is wanted); the set
-    // loaded when FileName is its name, or a folder's set. Nothing while Busy.
+    // Loads the file FileName on the worker (shared with its writer while following is
+    // wanted). Nothing while Busy; what came of it is signalled.
     void LoadFile(const std::string& FileName);
     // Loads the log set of Paths (files and folders) on the worker, as one data set.
     void LoadSet(std::vector<std::string> Paths);
@@ -66,6 +66,7 @@ public:
     // stopped), or lets the file go.
     void FollowLoaded();
 
+    // Where the passes over the records run, in turn with the loads (record_passes.h).
     TLoadWorker& Worker() const { return *Worker_; }
     // A load, or a pass over the records, is under way or waiting (a trend drawn excepted).
     bool Busy() const { return Worker_->Busy(); }

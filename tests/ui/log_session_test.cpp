@@ -7,6 +7,7 @@
 #include "query/follow_texts.h"
 #include "ui/log_session.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,6 +73,8 @@ class LogSessionTest : public QObject {
 private slots:
     void loadSaysTheRecordsChangeThenThatTheyAreLoaded();
     void failedLoadEmptiesTheSessionAndSaysWhy();
+    void cancelledLoadKeepsWhatWasLoaded();
+    void folderLoadsAsASet();
     void followedFileThatGrowsIsAppended();
     void rotatedFileIsLoadedAgainWhole();
     void badLineStopsFollowingAndKeepsTheRecords();
@@ -116,6 +119,52 @@ void LogSessionTest::failedLoadEmptiesTheSessionAndSaysWhy() {
                                        "Line 3: not a record"));
     QVERIFY(!Session.Loaded());
     QCOMPARE(Session.Errors().size(), std::size_t{0});
+}
+
+void LogSessionTest::cancelledLoadKeepsWhatWasLoaded() {
+    const QTemporaryDir Dir;
+    const QString First = WriteFile(Dir, "ERRORS.txt", TwelveCodesLog());
+    const QString Second = WriteFile(Dir, "ERRORS_2.txt", Records("9", 4));
+    TFakeSeams Seams;
+    TLogSession Session(Seams);
+    QSignalSpy Loaded(&Session, &TLogSession::loaded);
+    Session.LoadFile(First.toStdString());
+    QVERIFY(Loaded.wait(10000));
+    QTRY_VERIFY(!Session.Working());
+
+    const TSaid Said(Session);
+    QSignalSpy Cancelled(&Session, &TLogSession::loadCancelled);
+    // The person's Cancel, as soon as the load has started.
+    QObject::connect(&Session, &TLogSession::loadStarted, &Session,
+                     [&Session] { Session.Worker().Cancel(); });
+    Session.LoadFile(Second.toStdString());
+    QVERIFY(Cancelled.wait(10000));
+    QCOMPARE(Said.Names, QStringList({"loadCancelled"}));
+    QCOMPARE(Cancelled.front().front().value<std::string>(), Second.toStdString());
+    QCOMPARE(Session.LoadedName(), First.toStdString());
+    QCOMPARE(Session.Errors().size(), std::size_t{TwelveCodesTotal});
+}
+
+void LogSessionTest::folderLoadsAsASet() {
+    const QTemporaryDir Dir;
+    WriteFile(Dir, "ERRORS.txt", Records("17", 3));
+    WriteFile(Dir, "ERRORS_2.txt", Records("9", 2));
+    TFakeSeams Seams;
+    TLogSession Session(Seams);
+    const TSaid Said(Session);
+    QSignalSpy Loaded(&Session, &TLogSession::loaded);
+    Session.LoadSet({QDir::toNativeSeparators(Dir.path()).toStdString()});
+    QVERIFY(Loaded.wait(10000));
+    QCOMPARE(Said.Names, QStringList({"recordsAboutToChange", "loaded"}));
+    QVERIFY(Session.Set() != nullptr);
+    QCOMPARE(Session.Set()->Set.Files.size(), std::size_t{2});
+    QCOMPARE(Session.LoadedName(),
+             "2 files in " + QDir::toNativeSeparators(Dir.path()).toStdString());
+    QCOMPARE(Session.Errors().size(), std::size_t{5});
+    // Each record knows its file, named below the folder.
+    QCOMPARE(Session.Origins()->FileOf.size(), std::size_t{5});
+    QCOMPARE(Session.Origins()->FileTexts,
+             std::vector<std::string>({"ERRORS.txt", "ERRORS_2.txt"}));
 }
 
 void LogSessionTest::followedFileThatGrowsIsAppended() {

@@ -17,6 +17,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace vok::test;
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 using namespace vok::test;
 using vok::TLogSession;

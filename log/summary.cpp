@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "summary.h"
 
+#include "pass_stop.h"
 #include "ranking.h"
 
 #include <limits>
@@ -25,7 +26,8 @@ template <typename TIndex> struct TGroupTally {
 };
 
 template <typename TIndex>
-TGroupTally<TIndex> Tally(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay) {
+TGroupTally<TIndex> Tally(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
+                          const std::atomic<bool>* Stop) {
     TGroupTally<TIndex> T;
     const std::size_t Groups = Errors.GroupCount();
     T.Count.assign(Groups, 0);
@@ -34,6 +36,7 @@ TGroupTally<TIndex> Tally(const TErrorList& Errors, std::int32_t FromDay, std::i
     TIndex* const Count = T.Count.data();
     TIndex* const Last = T.LastRecord.data();
     for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
+        ThrowIfStopped(Stop);
         const std::span<const std::int32_t> Days = Errors.DayChunk(C);
         const std::span<const std::uint32_t> GroupOf = Errors.GroupChunk(C);
         const std::size_t Base = C << TErrorList::ChunkBits;
@@ -60,8 +63,8 @@ TGroupTally<TIndex> Tally(const TErrorList& Errors, std::int32_t FromDay, std::i
 template <typename TIndex>
 void Summarise(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
                TSummaryList& Summary, std::int64_t& Total, std::string& FirstDate,
-               std::string& LastDate) {
-    const TGroupTally<TIndex> T = Tally<TIndex>(Errors, FromDay, ToDay);
+               std::string& LastDate, const std::atomic<bool>* Stop) {
+    const TGroupTally<TIndex> T = Tally<TIndex>(Errors, FromDay, ToDay, Stop);
     Total = T.Total;
     if (T.FirstInPeriod != NoRecord) {
         FirstDate = Errors.DateTextAt(T.FirstInPeriod);
@@ -87,14 +90,14 @@ void Summarise(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDa
 
 void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
                   TSummaryList& Summary, std::int64_t& Total, std::string& FirstDate,
-                  std::string& LastDate) {
+                  std::string& LastDate, const std::atomic<bool>* Stop) {
     Summary.clear();
     FirstDate.clear();
     LastDate.clear();
     if (Errors.size() < std::numeric_limits<std::uint32_t>::max())
-        Summarise<std::uint32_t>(Errors, FromDay, ToDay, Summary, Total, FirstDate, LastDate);
+        Summarise<std::uint32_t>(Errors, FromDay, ToDay, Summary, Total, FirstDate, LastDate, Stop);
     else
-        Summarise<std::size_t>(Errors, FromDay, ToDay, Summary, Total, FirstDate, LastDate);
+        Summarise<std::size_t>(Errors, FromDay, ToDay, Summary, Total, FirstDate, LastDate, Stop);
 }
 
 } // namespace vok

@@ -4,6 +4,7 @@
 
 #include "error_list.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,9 +29,10 @@ using TSummaryList = std::vector<TSummaryRec>;
 // ASCII letter case), counts each group and ranks the groups by count, most first, with ties
 // ordered exactly as RankByCount says. Total is the number of records of the period; FirstDate
 // and LastDate the DateText of its first and last record in file order (empty when none).
-// Outputs are overwritten; never fails.
+// Outputs are overwritten; never fails, but for Stop (pass_stop.h): set, it ends the pass within
+// one chunk of the list by throwing TPassCancelled.
 void BuildSummary(const TErrorList& Errors, std::int32_t FromDay, std::int32_t ToDay,
                   TSummaryList& Summary, std::int64_t& Total, std::string& FirstDate,
-                  std::string& LastDate);
+                  std::string& LastDate, const std::atomic<bool>* Stop = nullptr);
 
 } // namespace vok

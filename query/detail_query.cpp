@@ -12,7 +12,8 @@ TDetailAnswer RunDetailQuery(const TErrorList& Errors, const TDateRange& Range,
                              const TDetailQuery& Query) {
     TDetailAnswer Answer;
     if (!Query.IsPattern || Query.Text.empty()) {
-        Answer.Result = SearchDetails(Errors, Range, Query.Code, Query.Text, Query.Limit);
+        Answer.Result =
+            SearchDetails(Errors, Range, Query.Code, Query.Text, Query.Limit, {}, Query.Stop);
         Answer.StatusText =
             DetailStatusText(Answer.Result, FilterDescription(Query.Code, Query.Text), Query.Limit);
         return Answer;
@@ -25,7 +26,7 @@ TDetailAnswer RunDetailQuery(const TErrorList& Errors, const TDateRange& Range,
         Answer.Message = PatternErrorText(Query.Text, Error);
         return Answer;
     }
-    Answer.Result = SearchDetails(Errors, Range, Query.Code, *Pattern, Query.Limit);
+    Answer.Result = SearchDetails(Errors, Range, Query.Code, *Pattern, Query.Limit, {}, Query.Stop);
     if (Answer.Result.TooComplexAt) {
         Answer.Outcome = TDetailAnswer::TOutcome::TooComplex;
         Answer.Message = PatternTooComplexText(Query.Text, Errors, *Answer.Result.TooComplexAt);

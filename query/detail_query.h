@@ -5,6 +5,7 @@
 
 #include "detail_search.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ struct TDetailQuery {
     bool IsPattern = false;     // Text is a regular expression
     bool CaseSensitive = false; // a pattern's letters match only as written
     std::size_t Limit = MaxDetailRows;
+    // Set from another thread, ends the search with TPassCancelled (log/pass_stop.h).
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 struct TDetailAnswer {

@@ -7,6 +7,7 @@
 #include "pattern_matcher.h"
 
 #include "log/ordered_work.h"
+#include "log/pass_stop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -126,6 +127,7 @@ struct TSearchPlan {
     bool ScanIsRare = false; // few enough descriptions hold it for a scan of the bytes
     std::span<const TKeywordFinder> AlsoFound;
     const TPatternMatcher* Pattern = nullptr;
+    const std::atomic<bool>* Cancel = nullptr; // the person's stop (pass_stop.h)
 };
 
 // What the search of one part of the records found.
@@ -168,6 +170,8 @@ private:
         std::vector<std::uint32_t> Candidates;
         Candidates.reserve(std::min(Part.size(), TErrorList::ChunkSize));
         ForEachDaySlice(Errors_, Part, [&](const TDaySlice& Slice) {
+            if (StopRequested(Plan_.Cancel))
+                return;
             const std::size_t Chunk = Slice.First >> TErrorList::ChunkBits;
             const std::size_t Base = Chunk << TErrorList::ChunkBits;
             const std::span<const std::uint32_t> Groups =
@@ -194,6 +198,8 @@ private:
 
     void SearchEachRecord(TRecordRange Part) {
         ForEachDaySlice(Errors_, Part, [&](const TDaySlice& Slice) {
+            if (StopRequested(Plan_.Cancel))
+                return;
             for (std::size_t Slot = 0; Slot < Slice.Days.size() && !Stopped(); ++Slot) {
                 if (Plan_.Window.Contains(Slice.Days[Slot])) {
                     const std::size_t Index = Slice.First + Slot;
@@ -214,7 +220,7 @@ private:
         const char* const End = LastText.data() + LastText.size();
         const char* Pos = Errors_.DescriptionAt(Part.Begin).data();
         std::size_t Record = Part.Begin;
-        while (!Stopped()) {
+        while (!Stopped() && !StopRequested(Plan_.Cancel)) {
             const std::size_t Offset = Scan.Find({Pos, static_cast<std::size_t>(End - Pos)});
             if (Offset == TKeywordFinder::NotFound)
                 break;
@@ -340,6 +346,8 @@ TDetailResult SearchText(const TSearchPlan& Plan, const TSearchThreads& Threads)
     // One thread a part: SplitRecords made no more parts than there are threads for.
     detail::RunInOrder<TRecordRange, TPartFound>(Parts.size(), Parts.size(), Next, Search, Join,
                                                  [] {});
+    // The parts' counts of a search stopped part-way are short: nothing of them is answered.
+    ThrowIfStopped(Plan.Cancel);
     Result.InRangeCount = ClampedCount(InRange);
     Result.MatchCount = ClampedCount(Matches);
     return Result;
@@ -370,7 +378,8 @@ TCodeLookup LookUpCode(const TErrorList& Errors, std::string_view Code) {
 // A search by the code alone, or with no filter: one pass on the calling thread, which memory
 // keeps up with.
 TDetailResult SearchWithoutText(const TErrorList& Errors, const TDateRange& Range,
-                                std::string_view Code, std::size_t Limit) {
+                                std::string_view Code, std::size_t Limit,
+                                const std::atomic<bool>* Stop) {
     TDetailResult Result;
     const std::size_t Cap = CapOf(Limit);
     const TDayWindow Window(Range);
@@ -390,6 +399,7 @@ TDetailResult SearchWithoutText(const TErrorList& Errors, const TDateRange& Rang
     };
 
     for (std::size_t Chunk = 0; Chunk < Errors.ChunkCount(); ++Chunk) {
+        ThrowIfStopped(Stop);
         const std::span<const std::int32_t> Days = Errors.DayChunk(Chunk);
         const std::size_t Base = Chunk << TErrorList::ChunkBits;
         InRange += Window.CountIn(Days);
@@ -436,12 +446,14 @@ TDetailResult SearchWithoutText(const TErrorList& Errors, const TDateRange& Rang
 // The plan of a search by the description, with the code's group looked up. Nullopt when a code
 // is given that no record has: then nothing matches, and only the period needs counting.
 std::optional<TSearchPlan> PlanTextSearch(const TErrorList& Errors, const TDateRange& Range,
-                                          std::string_view Code, std::size_t Limit) {
+                                          std::string_view Code, std::size_t Limit,
+                                          const std::atomic<bool>* Stop) {
     const TCodeLookup Lookup = LookUpCode(Errors, Code);
     if (Lookup.ByCode && !Lookup.Group)
         return std::nullopt;
     return TSearchPlan{Errors,       TDayWindow(Range), Code,  Lookup.Group, Lookup.GroupIsExact,
-                       CapOf(Limit), nullptr,           false, {},           nullptr};
+                       CapOf(Limit), nullptr,           false, {},           nullptr,
+                       Stop};
 }
 
 // A file of fewer records than Samples has each sampled once, not the same ones again and again.
@@ -490,14 +502,14 @@ std::vector<std::string> RarestFirst(const TErrorList& Errors,
 
 TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
                             std::string_view Code, std::string_view Keyword, std::size_t Limit,
-                            const TSearchThreads& Threads) {
+                            const TSearchThreads& Threads, const std::atomic<bool>* Stop) {
     if (Range.FromDay > Range.ToDay)
         return {};
     if (Keyword.empty())
-        return SearchWithoutText(Errors, Range, Code, Limit);
-    std::optional<TSearchPlan> Plan = PlanTextSearch(Errors, Range, Code, Limit);
+        return SearchWithoutText(Errors, Range, Code, Limit, Stop);
+    std::optional<TSearchPlan> Plan = PlanTextSearch(Errors, Range, Code, Limit, Stop);
     if (!Plan)
-        return SearchWithoutText(Errors, Range, Code, Limit);
+        return SearchWithoutText(Errors, Range, Code, Limit, Stop);
     const TKeywordFinder Finder(Keyword);
     Plan->Scan = &Finder;
     Plan->ScanIsRare = IsRare(Errors, Finder);
@@ -506,12 +518,13 @@ TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
 
 TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
                             std::string_view Code, const TPatternMatcher& Pattern,
-                            std::size_t Limit, const TSearchThreads& Threads) {
+                            std::size_t Limit, const TSearchThreads& Threads,
+                            const std::atomic<bool>* Stop) {
     if (Range.FromDay > Range.ToDay)
         return {};
-    std::optional<TSearchPlan> Plan = PlanTextSearch(Errors, Range, Code, Limit);
+    std::optional<TSearchPlan> Plan = PlanTextSearch(Errors, Range, Code, Limit, Stop);
     if (!Plan)
-        return SearchWithoutText(Errors, Range, Code, Limit);
+        return SearchWithoutText(Errors, Range, Code, Limit, Stop);
     // The rarest text every match holds is looked for first, the next ones before the pattern
     // runs: most descriptions are ruled out without it.
     constexpr std::size_t MostAlsoFound = 2;

@@ -6,6 +6,7 @@
 #include "period.h"
 #include "search_threads.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,17 +33,20 @@ struct TDetailResult {
 // Keyword: found anywhere in the Description with ASCII-only case folding; empty lets all through.
 // Both filters are taken as given: the caller trims them (TrimBlanks). Limit 0 means no limit.
 // A search with a keyword shares the records out between threads (see TSearchThreads); the
-// result is the same whatever their number.
+// result is the same whatever their number. Stop, when set (log/pass_stop.h), ends the search
+// within one chunk of the list (of every thread's share) by throwing TPassCancelled.
 TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
                             std::string_view Code, std::string_view Keyword,
-                            std::size_t Limit = MaxDetailRows, const TSearchThreads& Threads = {});
+                            std::size_t Limit = MaxDetailRows, const TSearchThreads& Threads = {},
+                            const std::atomic<bool>* Stop = nullptr);
 
 // As above with a pattern in place of the keyword: a record matches when the pattern matches
 // anywhere in its Description (see TPatternMatcher). When the pattern is too complex for a record
 // the result says so in TooComplexAt.
 TDetailResult SearchDetails(const TErrorList& Errors, const TDateRange& Range,
                             std::string_view Code, const TPatternMatcher& Pattern,
-                            std::size_t Limit = MaxDetailRows, const TSearchThreads& Threads = {});
+                            std::size_t Limit = MaxDetailRows, const TSearchThreads& Threads = {},
+                            const std::atomic<bool>* Stop = nullptr);
 
 // How the description's filter was given.
 enum class TTextFilterKind { Keyword, Pattern, CaseSensitivePattern };

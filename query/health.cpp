@@ -6,6 +6,7 @@
 #include "decimal.h"
 #include "flood_windows.h"
 #include "log/ordered_work.h"
+#include "log/pass_stop.h"
 #include "log/ranking.h"
 #include "search_threads.h"
 
@@ -646,7 +647,8 @@ std::string_view TimeTextAt(const TErrorList& Errors, std::size_t Index) {
 }
 
 THealth BuildHealth(const TErrorList& Errors, const TTrendPeriod& Period,
-                    const THealthOptions& Options, std::size_t PartRecords) {
+                    const THealthOptions& Options, std::size_t PartRecords,
+                    const std::atomic<bool>* Stop) {
     THealthTally Tally(Options);
     PartRecords = std::max<std::size_t>(PartRecords, 1);
     const std::size_t Parts = (Errors.size() + PartRecords - 1) / PartRecords;
@@ -661,7 +663,8 @@ THealth BuildHealth(const TErrorList& Errors, const TTrendPeriod& Period,
     };
     std::size_t NextPart = 0;
     const auto Next = [&]() -> std::optional<TRecordRange> {
-        if (NextPart == Parts)
+        // A stop ends the handing out of parts; the threads finish the ones they have.
+        if (NextPart == Parts || StopRequested(Stop))
             return std::nullopt;
         const std::size_t Begin = NextPart++ * PartRecords;
         return TRecordRange{Begin, std::min(Begin + PartRecords, Errors.size())};
@@ -713,6 +716,7 @@ THealth BuildHealth(const TErrorList& Errors, const TTrendPeriod& Period,
         return true;
     };
     detail::RunInOrder<TRecordRange, TListPart>(Threads, 2 * Threads, Next, Count, Join, [] {});
+    ThrowIfStopped(Stop);
     return Tally.Finish(Period);
 }
 

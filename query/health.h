@@ -30,6 +30,7 @@
 #include "period.h"
 #include "trend.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -216,8 +217,10 @@ private:
 inline constexpr std::size_t HealthPartRecords = std::size_t{1} << 18;
 
 // The tally of the period's records of a loaded list, counted in parts of PartRecords records
-// on every core.
+// on every core. Stop, when set (log/pass_stop.h), ends the count within a part of every thread
+// by throwing TPassCancelled.
 THealth BuildHealth(const TErrorList& Errors, const TTrendPeriod& Period,
-                    const THealthOptions& Options, std::size_t PartRecords = HealthPartRecords);
+                    const THealthOptions& Options, std::size_t PartRecords = HealthPartRecords,
+                    const std::atomic<bool>* Stop = nullptr);
 
 } // namespace vok

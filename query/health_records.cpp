@@ -3,6 +3,8 @@
 
 #include "decimal.h"
 
+#include "log/pass_stop.h"
+
 #include <algorithm>
 
 namespace vok {
@@ -21,7 +23,7 @@ std::vector<THealthSpan> BurstSpans(const THealthCode& Code) {
 
 std::vector<std::size_t> RecordsWithin(const TErrorList& Errors, std::span<const THealthSpan> Spans,
                                        const std::optional<std::string>& CodeText,
-                                       std::size_t Limit) {
+                                       std::size_t Limit, const std::atomic<bool>* Stop) {
     std::vector<std::size_t> Found;
     if (Spans.empty())
         return Found;
@@ -36,6 +38,8 @@ std::vector<std::size_t> RecordsWithin(const TErrorList& Errors, std::span<const
     const std::int64_t FirstDay = Spans.front().From / SecondsPerDay;
     const std::int64_t LastDay = (Spans.back().To - 1) / SecondsPerDay;
     for (std::size_t Index = 0; Index < Errors.size() && Found.size() < Limit; ++Index) {
+        if (Index % TErrorList::ChunkSize == 0)
+            ThrowIfStopped(Stop);
         const std::int64_t Day = Errors.DayNumberAt(Index);
         if (Day < FirstDay || Day > LastDay || (Group && Errors.GroupAt(Index) != *Group))
             continue;

@@ -7,6 +7,7 @@
 
 #include "log/error_list.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,10 +29,11 @@ THealthSpan FloodSpan(const THealthFlood& Flood) noexcept;
 std::vector<THealthSpan> BurstSpans(const THealthCode& Code);
 
 // The timed records inside any of Spans (in time order, not overlapping), only those of the
-// code CodeText when given, in file order, at most Limit of them.
+// code CodeText when given, in file order, at most Limit of them. Stop, when set
+// (log/pass_stop.h), ends the pass within one chunk of the list by throwing TPassCancelled.
 std::vector<std::size_t> RecordsWithin(const TErrorList& Errors, std::span<const THealthSpan> Spans,
                                        const std::optional<std::string>& CodeText,
-                                       std::size_t Limit);
+                                       std::size_t Limit, const std::atomic<bool>* Stop = nullptr);
 
 // What the window's status line says of them: "Flood from ... to ...: 14 records",
 // "Err# 17 in 3 bursts (...): 9 records".

@@ -3,6 +3,7 @@
 
 #include "log/file_stream.h"
 #include "log/loader.h"
+#include "log/pass_stop.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -102,10 +103,9 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
     return std::nullopt;
 }
 
-std::vector<std::vector<TMachineCount>> MachineCountsOfGroups(const TErrorList& Errors,
-                                                              std::span<const std::uint32_t> FileOf,
-                                                              const TLogSet& Set,
-                                                              const TDateRange& Range) {
+std::vector<std::vector<TMachineCount>>
+MachineCountsOfGroups(const TErrorList& Errors, std::span<const std::uint32_t> FileOf,
+                      const TLogSet& Set, const TDateRange& Range, const std::atomic<bool>* Stop) {
     // One entry per code and machine met, found again by both numbers: the machines of a big
     // fleet times its codes would not fit a table of every pair.
     struct TEntry {
@@ -119,6 +119,7 @@ std::vector<std::vector<TMachineCount>> MachineCountsOfGroups(const TErrorList& 
     std::uint32_t LastEntry = 0;
     const std::size_t Count = std::min(Errors.size(), FileOf.size());
     for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
+        ThrowIfStopped(Stop);
         const std::span<const std::int32_t> Days = Errors.DayChunk(C);
         const std::span<const std::uint32_t> Groups = Errors.GroupChunk(C);
         const std::size_t Base = C << TErrorList::ChunkBits;

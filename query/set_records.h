@@ -11,6 +11,7 @@
 
 #include "log/error_list.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,10 +40,11 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
 // Per group of Errors (loaded from Set, FileOf telling each record's file), the machines that
 // wrote its records dated within Range, ranked as RankMachineCounts ranks them: how many records
 // each, its first and last day, and the source and description of its last record (viewing
-// Errors). The rows the streamed summary of the set gives per code and machine.
-std::vector<std::vector<TMachineCount>> MachineCountsOfGroups(const TErrorList& Errors,
-                                                              std::span<const std::uint32_t> FileOf,
-                                                              const TLogSet& Set,
-                                                              const TDateRange& Range);
+// Errors). The rows the streamed summary of the set gives per code and machine. Stop, when set
+// (log/pass_stop.h), ends the pass within one chunk of the list by throwing TPassCancelled.
+std::vector<std::vector<TMachineCount>>
+MachineCountsOfGroups(const TErrorList& Errors, std::span<const std::uint32_t> FileOf,
+                      const TLogSet& Set, const TDateRange& Range,
+                      const std::atomic<bool>* Stop = nullptr);
 
 } // namespace vok

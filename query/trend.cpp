@@ -5,6 +5,7 @@
 #include "day_window.h"
 #include "decimal.h"
 #include "log/ascii_fold.h"
+#include "log/pass_stop.h"
 
 #include <algorithm>
 #include <charconv>
@@ -190,7 +191,8 @@ void TTrendTally::Join(const TTrendTally& Part, std::span<const std::uint32_t> G
     }
 }
 
-TTrendTally TallyOfList(const TErrorList& Errors, const TTrendPeriod& Period) {
+TTrendTally TallyOfList(const TErrorList& Errors, const TTrendPeriod& Period,
+                        const std::atomic<bool>* Stop) {
     TTrendTally Tally;
     Tally.AddGroups(Errors.GroupCount());
     const TDayWindow Window(Period.Range);
@@ -198,6 +200,7 @@ TTrendTally TallyOfList(const TErrorList& Errors, const TTrendPeriod& Period) {
     const TDayWindow Before(Previous.value_or(TDateRange{1, 0}));
     std::int32_t LogFirst = Tally.LogFirst;
     for (std::size_t C = 0; C < Errors.ChunkCount(); ++C) {
+        ThrowIfStopped(Stop);
         const std::span<const std::int32_t> Days = Errors.DayChunk(C);
         const std::span<const std::uint32_t> GroupOf = Errors.GroupChunk(C);
         for (std::size_t I = 0; I < Days.size(); ++I) {
@@ -215,13 +218,13 @@ TTrendTally TallyOfList(const TErrorList& Errors, const TTrendPeriod& Period) {
 }
 
 TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketSize Size,
-                  const TTrendColumns& Columns) {
+                  const TTrendColumns& Columns, const std::atomic<bool>* Stop) {
     if (Period.Range.FromDay > Period.Range.ToDay) {
         TTrendTally Empty;
         Empty.AddGroups(Errors.GroupCount());
         return BuildTrend(Empty, Period, Size, Columns);
     }
-    return BuildTrend(TallyOfList(Errors, Period), Period, Size, Columns);
+    return BuildTrend(TallyOfList(Errors, Period, Stop), Period, Size, Columns);
 }
 
 TTrend BuildTrend(const TTrendTally& Tally, const TTrendPeriod& Period, TBucketSize Size,

@@ -8,6 +8,7 @@
 #include "log/summary.h"
 #include "period.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -152,16 +153,18 @@ struct TTrendTally {
     void Join(const TTrendTally& Part, std::span<const std::uint32_t> GroupOf);
 };
 
-// The tally of the list's records for Period, by the list's group numbers.
-TTrendTally TallyOfList(const TErrorList& Errors, const TTrendPeriod& Period);
+// The tally of the list's records for Period, by the list's group numbers. Stop, when set
+// (log/pass_stop.h), ends it within one chunk of the list by throwing TPassCancelled.
+TTrendTally TallyOfList(const TErrorList& Errors, const TTrendPeriod& Period,
+                        const std::atomic<bool>* Stop = nullptr);
 
 // The trend of the records a settled tally counted for Period (by the tally's group numbers).
 // Size Auto picks by the number of covered days.
 TTrend BuildTrend(const TTrendTally& Tally, const TTrendPeriod& Period, TBucketSize Size,
                   const TTrendColumns& Columns);
-// The same from the loaded list: its tally, then the trend of it.
+// The same from the loaded list: its tally, then the trend of it; Stop as TallyOfList takes it.
 TTrend BuildTrend(const TErrorList& Errors, const TTrendPeriod& Period, TBucketSize Size,
-                  const TTrendColumns& Columns);
+                  const TTrendColumns& Columns, const std::atomic<bool>* Stop = nullptr);
 
 // The group of each of the given summary rows (a row names its group by a code text that equals
 // the group's but for ASCII letter case).

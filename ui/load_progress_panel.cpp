@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -20,13 +21,22 @@ constexpr int BarSteps = 1000;
 constexpr int MinBarWidth = 320;
 // Room around the text for the bar's frame and the style's padding.
 constexpr int TextMargin = 24;
+// How long a pass runs before the panel shows for it.
+constexpr int PassPanelDelayMilliseconds = 400;
 
 } // namespace
 
 TLoadProgressPanel::TLoadProgressPanel(QWidget* Window, QWidget* Parent)
     : QWidget(Parent), Bar_(new QProgressBar(this)),
       Cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
-      Escape_(new QShortcut(QKeySequence(Qt::Key_Escape), Window)) {
+      Escape_(new QShortcut(QKeySequence(Qt::Key_Escape), Window)), ShowPass_(new QTimer(this)) {
+    ShowPass_->setSingleShot(true);
+    ShowPass_->setInterval(PassPanelDelayMilliseconds);
+    connect(ShowPass_, &QTimer::timeout, this, [this] {
+        Bar_->setFormat(QStringLiteral("Working..."));
+        Bar_->setRange(0, 0); // busy: a pass does not know how far it is
+        show();
+    });
     setObjectName(QStringLiteral("pnlLoadProgress"));
     Bar_->setObjectName(QStringLiteral("pbLoad"));
     Cancel_->setObjectName(QStringLiteral("btnCancelLoad"));
@@ -54,14 +64,22 @@ bool TLoadProgressPanel::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TLoadProgressPanel::Begin() {
+    ShowPass_->stop();
     Escape_->setEnabled(true);
+    Bar_->setRange(0, BarSteps);
     show();
     Bar_->setMinimumWidth(MinBarWidth);
     Bar_->setFormat(QStringLiteral("Loading..."));
     Bar_->setValue(0);
 }
 
+void TLoadProgressPanel::BeginPass() {
+    Escape_->setEnabled(true);
+    ShowPass_->start();
+}
+
 void TLoadProgressPanel::End() {
+    ShowPass_->stop();
     Escape_->setEnabled(false);
     hide();
 }

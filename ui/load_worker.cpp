@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "load_worker.h"
 
+#include "log/pass_stop.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
@@ -158,9 +160,17 @@ bool TLoadWorker::Loading() const {
 }
 
 void TLoadWorker::Cancel() {
-    // The person's Cancel: the load says it was cancelled.
-    if (Current_ && Current_->Kind == TJobKind::Load)
-        Current_->Stop->store(true);
+    if (!Current_ || Current_->Kind == TJobKind::Sequence)
+        return;
+    Current_->Stop->store(true);
+    // The load says it was cancelled through its own outcome.
+    if (Current_->Kind == TJobKind::Load)
+        return;
+    Current_->Cancelled = true;
+    // What waits behind a pass would redraw from the work the person stopped.
+    std::erase_if(Queue_, [](const std::unique_ptr<TJob>& Job) {
+        return Job->Kind == TJobKind::Records || Job->Kind == TJobKind::Trend;
+    });
 }
 
 void TLoadWorker::CancelJobs(TJobKind Kind) {
@@ -207,8 +217,11 @@ void TLoadWorker::StartNext() {
     Queue_.pop_front();
     TJob* const Job = Current_.get();
     const std::uint64_t Serial = Job->Serial;
+    const bool IsPass = Job->Kind == TJobKind::Records || Job->Kind == TJobKind::Trend;
     if (Job->Kind == TJobKind::Load)
         emit started();
+    else if (IsPass && Job->Work)
+        emit passStarted();
     if (!Job->Work || Job->Stop->load()) {
         // Nothing to run: it ends at the next turn of the event loop.
         QMetaObject::invokeMethod(
@@ -257,6 +270,11 @@ void TLoadWorker::JobEnded() {
     EndThread();
     if (Job->Kind == TJobKind::Load)
         emit finished();
+    else if ((Job->Kind == TJobKind::Records || Job->Kind == TJobKind::Trend) && Job->Work)
+        emit passFinished();
+    // Cancelled also when the pass had just ended: the person asked to keep what they had.
+    if (Job->Cancelled)
+        Job->Failure = std::make_exception_ptr(TPassCancelled());
     if (!Job->Dropped && Job->Done) {
         try {
             Job->Done(Job->Failure);

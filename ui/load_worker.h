@@ -8,10 +8,11 @@
 // in the order they were asked for, and the end of each comes back to the window's thread as a
 // queued signal, from which its continuation runs; no handler of the window is ever run from
 // inside another. A job asked to stop (Cancel, CancelJobs, or the worker's end) is told so through
-// its stop flag and its continuation never runs. The worker's destructor stops every job and
-// waits for its thread, so that no job outlives what it reads.
-// The records of a load go into a list of the load's own, which the continuation takes: a failed
-// or cancelled load leaves the caller's list, and all it feeds, untouched.
+// its stop flag; the continuation of a job that CancelJobs or the worker's end stopped never
+// runs, that of a load or a pass the person cancelled learns it was. The worker's destructor stops
+// every job and waits for its thread, so that no job outlives what it reads. The records of a load
+// go into a list of the load's own, which the continuation takes: a failed or cancelled load leaves
+// the caller's list, and all it feeds, untouched.
 
 #include "log/error_list.h"
 #include "log/loader.h"
@@ -74,8 +75,9 @@ class TLoadWorker : public QObject {
 public:
     // Work: runs on the worker thread; Stop is set when the job is no longer wanted.
     using TWork = std::function<void(const std::atomic<bool>& Stop)>;
-    // Done: runs on the window's thread once Work has ended, with what it threw (if anything);
-    // never for a job that was stopped.
+    // Done: runs on the window's thread once Work has ended, with what it threw (if anything):
+    // TPassCancelled (log/pass_stop.h) when the person cancelled it, also when Work had just
+    // ended; never for a job that was stopped otherwise.
     using TDone = std::function<void(std::exception_ptr Failure)>;
 
     explicit TLoadWorker(TLoaderFunction Loader, QObject* Parent = nullptr);
@@ -109,8 +111,9 @@ public:
     void Shutdown();
 
 public slots:
-    // Asks the running load to stop; it ends within one piece of reading. Nothing when no load
-    // runs.
+    // The person's Cancel. A load running is asked to stop; it ends within one piece of reading.
+    // A pass running (the analysis, a search, a trend) is asked to stop, within one batch of
+    // records, and the passes waiting behind it are no longer wanted. Nothing when neither runs.
     void Cancel();
 
 signals:
@@ -119,6 +122,10 @@ signals:
     // A load starts, and has ended.
     void started();
     void finished();
+    // A pass over the records that the person may cancel (a Records or a Trend job) starts, and
+    // has ended.
+    void passStarted();
+    void passFinished();
 
 private:
     struct TJob {
@@ -126,7 +133,8 @@ private:
         TWork Work;
         TDone Done;
         std::shared_ptr<std::atomic<bool>> Stop = std::make_shared<std::atomic<bool>>(false);
-        bool Dropped = false; // no longer wanted: its continuation never runs
+        bool Dropped = false;   // no longer wanted: its continuation never runs
+        bool Cancelled = false; // by the person: its continuation is told so
         std::uint64_t Serial = 0;
         std::exception_ptr Failure;
     };

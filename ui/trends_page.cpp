@@ -302,7 +302,8 @@ TTrendsPage::TPrepared TTrendsPage::Prepare(const TErrorList& Errors, const TTre
                                             const std::vector<std::size_t>& Shown,
                                             const std::vector<std::size_t>& Selected,
                                             const TSummaryOptions& Options, TBucketSize Wanted,
-                                            const std::string& LoadedFile) {
+                                            const std::string& LoadedFile,
+                                            const std::atomic<bool>* Stop) {
     TPrepared Prepared;
     Prepared.Period = Period;
     Prepared.Options = Options;
@@ -356,10 +357,10 @@ TTrendsPage::TPrepared TTrendsPage::Prepare(const TErrorList& Errors, const TTre
 
     TTrendPeriod Drawn = Period;
     Drawn.FromLogStart = true;
-    Prepared.Trend = BuildTrend(Errors, Drawn, Wanted, Columns);
+    Prepared.Trend = BuildTrend(Errors, Drawn, Wanted, Columns, Stop);
     if (Prepared.Trend.TooManyBuckets) {
         Prepared.ByMonthInstead = true;
-        Prepared.Trend = BuildTrend(Errors, Drawn, TBucketSize::Month, Columns);
+        Prepared.Trend = BuildTrend(Errors, Drawn, TBucketSize::Month, Columns, Stop);
     }
 
     // The table lists what the chart draws: the selected codes, or every code shown.

@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -82,7 +83,8 @@ public:
                              const TSummaryList& Summary, const std::vector<std::size_t>& Shown,
                              const std::vector<std::size_t>& Selected,
                              const TSummaryOptions& Options, TBucketSize Wanted,
-                             const std::string& LoadedFile);
+                             const std::string& LoadedFile,
+                             const std::atomic<bool>* Stop = nullptr);
     void ShowPrepared(TPrepared Prepared);
 
     // The bucket size the combo box asks for.

@@ -15,24 +15,21 @@
 #include "load_progress.h"
 #include "load_progress_panel.h"
 #include "load_worker.h"
-#include "log/load_messages.h"
-#include "log_watcher.h"
+#include "log_session.h"
+#include "opened_paths.h"
 #include "qt_text.h"
 #include "query/calendar.h"
-#include "query/detail_query.h"
-#include "query/detail_search.h"
-#include "query/file_messages.h"
 #include "query/follow_texts.h"
 #include "query/health_report.h"
 #include "query/iso_date.h"
-#include "query/open_refusal_texts.h"
+#include "query/log_set.h"
 #include "query/report.h"
 #include "query/report_input.h"
 #include "query/report_writer.h"
-#include "query/set_records.h"
 #include "query/summary_rows.h"
 #include "query/text.h"
 #include "query/trend.h"
+#include "record_passes.h"
 #include "summary_page.h"
 #include "trends_page.h"
 #include "ui_umain.h"
@@ -46,30 +43,12 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <filesystem>
-#include <future>
 #include <optional>
-#include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace vok {
 
 namespace {
-
-// The loader's words for a load that a read error (or too little memory) ended part-way.
-std::string ReadFailureText(const std::string& FileName, const std::exception_ptr& Failure) {
-    try {
-        std::rethrow_exception(Failure);
-    } catch (const std::exception& Error) {
-        return LoadFailureText(FileName, Error);
-    } catch (...) {
-        return LoadFailureText(FileName, std::runtime_error("Unknown error."));
-    }
-}
-
-// How much of a followed file's new bytes the window reads between two turns of its event loop.
-constexpr std::size_t WindowFollowStepBytes = std::size_t{16} << 20;
 
 // Raised while the window itself writes the date edits, so that the write is not taken for a
 // person choosing an explicit range.
@@ -84,18 +63,6 @@ private:
     bool& Flag_;
 };
 
-bool IsExistingFile(const std::string& FileName) {
-    if (FileName.empty())
-        return false;
-#ifdef _WIN32
-    const std::filesystem::path Path(std::u8string(FileName.begin(), FileName.end()));
-#else
-    const std::filesystem::path Path(FileName);
-#endif
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Path, Error);
-}
-
 void CentreOnScreen(QWidget& Window) {
     if (const QScreen* Screen = Window.screen()) {
         QRect Frame(QPoint(0, 0), Window.size());
@@ -108,73 +75,6 @@ std::string LoadedStatusText(const TErrorList& Errors, const std::string& FileNa
     return "Loaded " + std::to_string(Errors.size()) + " error records (" +
            std::string(Errors.DateTextAt(0)) + " to " +
            std::string(Errors.DateTextAt(Errors.size() - 1)) + ") from " + FileName;
-}
-
-bool IsFolder(const std::string& Name) {
-    std::error_code Error;
-    return !Name.empty() && std::filesystem::is_directory(PathOfText(Name), Error);
-}
-
-// The folder that holds everything Paths name (a folder given holds itself), shown with the
-// system's separators; empty when they share none.
-std::filesystem::path CommonFolderOf(const std::vector<std::string>& Paths) {
-    std::optional<std::filesystem::path> Common;
-    for (const std::string& Text : Paths) {
-        std::error_code Error;
-        std::filesystem::path Path = std::filesystem::absolute(PathOfText(Text), Error);
-        if (Error)
-            Path = PathOfText(Text);
-        Path = Path.lexically_normal();
-        // "Logs/" names the folder Logs; a file stands in its folder.
-        if (!Path.has_filename())
-            Path = Path.parent_path();
-        if (!IsFolder(Text))
-            Path = Path.parent_path();
-        if (!Common) {
-            Common = Path;
-            continue;
-        }
-        std::filesystem::path Shared;
-        auto Mine = Common->begin();
-        for (auto Theirs = Path.begin();
-             Mine != Common->end() && Theirs != Path.end() && *Mine == *Theirs; ++Mine, ++Theirs)
-            Shared /= *Theirs;
-        Common = Shared;
-    }
-    return Common ? Common->make_preferred() : std::filesystem::path();
-}
-
-// What the path edit shows for a loaded set: "12 files in D:\Logs\Line3".
-std::string SetNameText(const std::vector<std::string>& Paths, const TLogSet& Set) {
-    std::string Text =
-        std::to_string(Set.Files.size()) + (Set.Files.size() == 1 ? " file" : " files");
-    const std::filesystem::path Folder = CommonFolderOf(Paths);
-    if (!Folder.empty())
-        Text += " in " + TextOfPath(Folder);
-    return Text;
-}
-
-// Where each record of a loaded set came from, as the Details page names it: a file by its path
-// below the set's folder.
-TRecordOrigins OriginsOf(const std::vector<std::string>& Paths, const TLogSet& Set,
-                         std::vector<std::uint32_t> FileOf) {
-    TRecordOrigins Origins;
-    Origins.FileOf = std::move(FileOf);
-    const std::filesystem::path Folder = CommonFolderOf(Paths);
-    for (const TSetFile& File : Set.Files) {
-        std::filesystem::path Path = PathOfText(File.Path);
-        std::error_code Error;
-        const std::filesystem::path Absolute = std::filesystem::absolute(Path, Error);
-        if (!Error && !Folder.empty()) {
-            const std::filesystem::path Below =
-                Absolute.lexically_normal().lexically_relative(Folder);
-            if (!Below.empty() && *Below.begin() != "..")
-                Path = Below;
-        }
-        Origins.FileTexts.push_back(TextOfPath(Path.make_preferred()));
-        Origins.MachineTexts.push_back(File.Machine);
-    }
-    return Origins;
 }
 
 // The folder of a file, for a dialog to open in.
@@ -204,14 +104,9 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
     dlgSave.Filters = {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")};
     dlgSave.DefaultSuffix = QStringLiteral("txt");
 
-    Loader_ = new TLoadWorker(
-        [Seams = Seams_.get()](const std::string& FileName, TErrorList& Errors, std::string& ErrMsg,
-                               const TLoadProgress& Progress, const std::atomic<bool>* Stop,
-                               TLoadMode Mode, TOpenRefusal* Refusal) {
-            return Seams->LoadErrors(FileName, Errors, ErrMsg, Progress, Stop, Mode, Refusal);
-        },
-        this);
-    Watcher_ = new TLogWatcher(this);
+    Session_ = new TLogSession(*Seams_, this);
+    Passes_ = std::make_unique<TRecordPasses>(
+        *Session_, *this, [this](const QString& Text) { ShowErrorReport(Text); });
     LoadPanel_ = new TLoadProgressPanel(this, Ui_->sbMain);
     Ui_->sbMain->addPermanentWidget(LoadPanel_);
 
@@ -245,12 +140,12 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, std::unique_ptr<TWindowSe
 }
 
 TfrmMain::~TfrmMain() {
-    // The jobs read the list and the results this window owns: they end before any of it goes.
-    Loader_->Shutdown();
+    // The jobs read the results this window owns: they end before any of it goes.
+    Session_->Worker().Shutdown();
 }
 
 bool TfrmMain::Working() const {
-    return Loader_->Running();
+    return Session_->Working();
 }
 
 void TfrmMain::ConnectEvents() {
@@ -258,10 +153,16 @@ void TfrmMain::ConnectEvents() {
     installEventFilter(Drop);
     connect(Drop, &TFileDropFilter::filesDropped, this, &TfrmMain::FormDropFiles);
 
-    connect(Loader_, &TLoadWorker::started, LoadPanel_, &TLoadProgressPanel::Begin);
-    connect(Loader_, &TLoadWorker::progress, LoadPanel_, &TLoadProgressPanel::SetProgress);
-    connect(Loader_, &TLoadWorker::finished, LoadPanel_, &TLoadProgressPanel::End);
-    connect(LoadPanel_, &TLoadProgressPanel::cancelRequested, Loader_, &TLoadWorker::Cancel);
+    connect(Session_, &TLogSession::loadStarted, LoadPanel_, &TLoadProgressPanel::Begin);
+    connect(Session_, &TLogSession::progress, LoadPanel_, &TLoadProgressPanel::SetProgress);
+    connect(Session_, &TLogSession::loadFinished, LoadPanel_, &TLoadProgressPanel::End);
+    connect(Session_, &TLogSession::passStarted, LoadPanel_, &TLoadProgressPanel::BeginPass);
+    connect(Session_, &TLogSession::passFinished, LoadPanel_, &TLoadProgressPanel::End);
+    // The controls given back before what came of the load is shown.
+    connect(Session_, &TLogSession::loadFinished, this, [this] { LoadLock_.reset(); });
+    connect(LoadPanel_, &TLoadProgressPanel::cancelRequested, &Session_->Worker(),
+            &TLoadWorker::Cancel);
+    ConnectSession();
 
     connect(Ui_->btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
     connect(Ui_->btnFolder, &QPushButton::clicked, this, &TfrmMain::btnFolderClick);
@@ -291,12 +192,37 @@ void TfrmMain::ConnectEvents() {
     connect(Ui_->tsHealth, &THealthPage::floodRequested, this, &TfrmMain::HealthFloodDblClick);
     connect(Ui_->tsHealth, &THealthPage::burstsRequested, this, &TfrmMain::HealthBurstsDblClick);
     connect(Ui_->cbFollow, &QCheckBox::toggled, this, &TfrmMain::cbFollowClick);
-    connect(Watcher_, &TLogWatcher::changed, this, &TfrmMain::FollowedFileChange);
+}
+
+void TfrmMain::ConnectSession() {
+    connect(Session_, &TLogSession::recordsAboutToChange, this,
+            [this] { Handle([this] { RecordsAboutToChange(); }); });
+    connect(Session_, &TLogSession::loaded, this, [this] { Handle([this] { TakeLoaded(); }); });
+    connect(Session_, &TLogSession::loadCancelled, this,
+            [this](const std::string& FileName) { Handle([&] { LoadCancelled(FileName); }); });
+    connect(Session_, &TLogSession::failed, this,
+            [this](const std::string& Status, const std::string& Message) {
+                Handle([&] { LoadFailed(Status, Message); });
+            });
+    connect(Session_, &TLogSession::appended, this,
+            [this](std::size_t New) { Handle([&] { ShowFollowedRecords(New); }); });
+    connect(Session_, &TLogSession::reloadStarted, this, [this] {
+        LoadLock_.emplace(std::initializer_list<QWidget*>{
+            Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop, Ui_->cbShowAll,
+            Ui_->cbNonRec, Ui_->btnSaveReport, Ui_->tsDetails->ShowButton()});
+    });
+    connect(Session_, &TLogSession::reloaded, this, [this] { Handle([this] { TakeReloaded(); }); });
+    connect(Session_, &TLogSession::followStatus, this,
+            [this](const std::string& Text) { Handle([&] { SetStatusAfterJobs(Text); }); });
+    connect(Session_, &TLogSession::stopped, this,
+            [this](const std::string& Why, const std::string& Message) {
+                Handle([&] { FollowingStopped(Why, Message); });
+            });
+    connect(Session_, &TLogSession::errorRaised, this, &TfrmMain::ShowErrorReport);
 }
 
 void TfrmMain::FormCreate() {
     setWindowTitle(ToQString(WindowTitle));
-    FLoadedFile.clear();
     {
         const TUpdatingScope Updating(FUpdating);
         const TCalendarDate Today = Seams_->Today();
@@ -306,21 +232,28 @@ void TfrmMain::FormCreate() {
     Ui_->tsSummary->FitLastColumn();
     Ui_->tsDetails->FitLastColumn();
     SetStatusText(ToQString(StartStatusText));
-    if (!Arguments_.empty() && IsExistingFile(Arguments_.front())) {
-        Ui_->edtFile->SetFileName(Arguments_.front());
-        // Loaded once the event loop runs, so that the window is on the screen first.
-        QTimer::singleShot(0, this, [this] { Handle([this] { LoadCommandLineFile(); }); });
-    }
-}
-
-void TfrmMain::LoadCommandLineFile() {
-    SetStatusText(LoadingStatusText(FileNameToQString(Arguments_.front())));
-    LoadFile(Arguments_.front());
+    std::vector<std::string> Paths = StartPaths(Arguments_);
+    if (Paths.empty())
+        return;
+    const bool OneFile = Paths.size() == 1 && !IsFolder(Paths.front());
+    if (OneFile)
+        Ui_->edtFile->SetFileName(Paths.front());
+    // Opened once the event loop runs, so that the window is on the screen first.
+    QTimer::singleShot(0, this, [this, OneFile, Paths = std::move(Paths)] {
+        Handle([&] {
+            if (!OneFile) {
+                LoadSet(Paths);
+                return;
+            }
+            SetStatusText(LoadingStatusText(FileNameToQString(Paths.front())));
+            LoadFile(Paths.front());
+        });
+    });
 }
 
 // A load, or a pass over the records, runs on the worker: whatever needs the records waits.
 bool TfrmMain::Busy() const {
-    return Loader_->Busy();
+    return Session_->Busy();
 }
 
 void TfrmMain::FormDropFiles(const std::vector<std::string>& FileNames) {
@@ -402,162 +335,89 @@ void TfrmMain::LoadFile(const std::string& FileName, std::function<void()> After
     if (Busy())
         return; // one load at a time; the controls that start one are disabled meanwhile
     // The path edit names the set loaded, or a folder typed: the set is read (again).
-    if (FSet && FileName == FLoadedFile) {
-        LoadSet(FSet->Paths, std::move(AfterLoad));
+    if (Session_->Set() && FileName == Session_->LoadedName()) {
+        LoadSet(Session_->Set()->Paths, std::move(AfterLoad));
         return;
     }
     if (IsFolder(FileName)) {
         LoadSet({FileName}, std::move(AfterLoad));
         return;
     }
-    // A trend drawn for the list about to go is no longer wanted.
-    Loader_->CancelJobs(TJobKind::Trend);
     LockForLoad();
-    // A log to follow may be held open by the machine writing it, and its last line may be half
-    // written.
-    Loader_->Load(FileName, Ui_->cbFollow->isChecked() ? TLoadMode::Live : TLoadMode::Snapshot,
-                  [this, FileName, AfterLoad = std::move(AfterLoad)](TLoadOutcome Outcome) {
-                      LoadLock_.reset();
-                      Handle([&] { LoadEnded(FileName, std::move(Outcome), AfterLoad); });
-                  });
-}
-
-void TfrmMain::LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
-                         const std::function<void()>& AfterLoad) {
-    // A cancelled load leaves the window as it was: the earlier file, its result, both grids;
-    // the path names the loaded file again, so that Analyze does not read the cancelled one.
-    // A window closed during the load is left as it was.
-    if (Outcome.End == TLoadOutcome::TEnd::Cancelled) {
-        if (!isVisible())
-            return;
-        if (!FLoadedFile.empty())
-            Ui_->edtFile->SetFileName(FLoadedFile);
-        SetStatusText(
-            LoadCancelledText(FileNameToQString(FileName), FileNameToQString(FLoadedFile)));
-        return;
-    }
-    bool Loaded = Outcome.End == TLoadOutcome::TEnd::Loaded;
-    std::string ErrMsg = std::move(Outcome.ErrMsg);
-    // A read error part-way (or no memory for the file): no records of it can be trusted, so
-    // the window ends with no file loaded rather than an empty one.
-    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed)
-        ErrMsg = ReadFailureText(FileName, Outcome.Failure);
-    if (Loaded && Outcome.Errors.empty()) {
-        Loaded = false;
-        ErrMsg = NoRecordsMessage(FileName);
-    }
-    // Nothing queued behind the load may read the list about to be replaced or emptied.
-    Loader_->CancelRecordJobs();
-    if (!Loaded) {
-        StopWatching();
-        FLoadedFile.clear();
-        ClearAnalysis();
-        Ui_->tsDetails->Clear();
-        FShownSearch.reset();
-        FErrors.clear();
-        FSet.reset();
-        std::string Status = LoadFailedText;
-        if (Outcome.Refusal == TOpenRefusal::WrittenByAnother) {
-            // The box keeps the loader's message as it stands; the status line says why and what
-            // reads the file all the same.
-            Status += ' ';
-            Status += WrittenByAnotherText(FileName, "tick Follow to read it while it is written.");
-        }
-        SetStatusText(ToQString(Status));
-        ShowErrorReport(ToQString(ErrMsg));
-        return;
-    }
-    // The rows on the Details page view the set's origins too, when a set was loaded.
-    Ui_->tsDetails->KeepOwnCopy();
-    FSet.reset();
-    TakeLoaded(FileName, std::move(Outcome.Errors), AfterLoad);
+    FAfterLoad = std::move(AfterLoad);
+    Session_->LoadFile(FileName);
 }
 
 void TfrmMain::LoadSet(std::vector<std::string> Paths, std::function<void()> AfterLoad) {
     if (Busy() || Paths.empty())
         return;
-    Loader_->CancelJobs(TJobKind::Trend);
     LockForLoad();
     SetStatusText(LoadingStatusText(FileNameToQString(SetPathsLabel(Paths))));
-    Loader_->LoadSet(Paths,
-                     [this, Paths, AfterLoad = std::move(AfterLoad)](TSetLoadOutcome Outcome) {
-                         LoadLock_.reset();
-                         Handle([&] { SetLoadEnded(Paths, std::move(Outcome), AfterLoad); });
-                     });
+    FAfterLoad = std::move(AfterLoad);
+    Session_->LoadSet(std::move(Paths));
 }
 
-void TfrmMain::SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOutcome Outcome,
-                            const std::function<void()>& AfterLoad) {
-    const std::string Label = SetPathsLabel(Paths);
-    // What was loaded before stays, whatever came of this load; the path names it again.
-    const auto KeepLoaded = [this] {
-        if (!FLoadedFile.empty())
-            Ui_->edtFile->SetFileName(FLoadedFile);
-    };
-    if (Outcome.End == TSetLoadOutcome::TEnd::Cancelled) {
-        if (!isVisible())
-            return;
-        KeepLoaded();
-        SetStatusText(LoadCancelledText(FileNameToQString(Label), FileNameToQString(FLoadedFile)));
+void TfrmMain::LoadCancelled(const std::string& FileName) {
+    FAfterLoad = {};
+    // A cancelled load leaves the window as it was: the earlier file, its result, both grids;
+    // the path names the loaded file again, so that Analyze does not read the cancelled one.
+    // A window closed during the load is left as it was.
+    if (!isVisible())
         return;
-    }
-    std::string ErrMsg = std::move(Outcome.ErrMsg);
-    if (Outcome.End == TSetLoadOutcome::TEnd::ReadFailed)
-        ErrMsg = ReadFailureText(Label, Outcome.Failure);
-    else if (Outcome.End == TSetLoadOutcome::TEnd::Loaded && Outcome.Loaded.Errors.empty())
-        ErrMsg = NoRecordsMessage(Label);
-    if (!ErrMsg.empty()) {
-        KeepLoaded();
-        // The status line holds one line: each of the message's line breaks becomes a space.
-        std::string Status = std::string(LoadFailedText) + ' ';
-        for (std::size_t At = 0; At < ErrMsg.size(); ++At) {
-            const bool Break = ErrMsg[At] == '\r' || ErrMsg[At] == '\n';
-            if (Break && ErrMsg[At] == '\r' && At + 1 < ErrMsg.size() && ErrMsg[At + 1] == '\n')
-                ++At;
-            Status += Break ? ' ' : ErrMsg[At];
-        }
-        SetStatusText(ToQString(Status));
-        ShowErrorReport(ToQString(ErrMsg));
-        return;
-    }
-    Loader_->CancelRecordJobs();
-    const std::string Name = SetNameText(Paths, Outcome.Set);
-    Ui_->edtFile->SetFileName(Name);
-    // The rows on the Details page view the origins about to be replaced too.
-    Ui_->tsDetails->KeepOwnCopy();
-    TRecordOrigins Origins = OriginsOf(Paths, Outcome.Set, std::move(Outcome.Loaded.FileOf));
-    FSet = TShownSet{Paths, std::move(Outcome.Set), std::move(Origins)};
-    TakeLoaded(Name, std::move(Outcome.Loaded.Errors), AfterLoad);
+    const std::string& Loaded = Session_->LoadedName();
+    if (!Loaded.empty())
+        Ui_->edtFile->SetFileName(Loaded);
+    SetStatusText(LoadCancelledText(FileNameToQString(FileName), FileNameToQString(Loaded)));
 }
 
-void TfrmMain::TakeLoaded(const std::string& Name, TErrorList Errors,
-                          const std::function<void()>& AfterLoad) {
-    // The rows on the Details page and the last result's texts view the list about to be
-    // replaced; the detail rows stay on their page.
+void TfrmMain::LoadFailed(const std::string& Status, const std::string& Message) {
+    FAfterLoad = {};
+    if (Session_->Loaded()) {
+        // What was loaded before stays; the path names it again.
+        Ui_->edtFile->SetFileName(Session_->LoadedName());
+    } else {
+        ClearAnalysis();
+        Ui_->tsDetails->Clear();
+        FShownSearch.reset();
+    }
+    SetStatusText(ToQString(Status));
+    ShowErrorReport(ToQString(Message));
+}
+
+void TfrmMain::RecordsAboutToChange() {
+    // The rows on the Details page and the last result's texts view the records about to go;
+    // the detail rows stay on their page.
     Ui_->tsDetails->KeepOwnCopy();
+    FAnalysed = false;
+    FSummary.clear();
+}
+
+void TfrmMain::TakeLoaded() {
+    const std::function<void()> AfterLoad = std::exchange(FAfterLoad, {});
+    const TErrorList& Errors = Session_->Errors();
+    const std::string& Name = Session_->LoadedName();
+    if (Session_->Set())
+        Ui_->edtFile->SetFileName(Name);
     FShownSearch.reset();
-    FLoadedFile = Name;
     // The last analysis was of another file (or of this one as it was); it must never stand
     // under this name, also when the analysis below stops early.
     ClearAnalysis();
-    FErrors = std::move(Errors);
     {
         const TUpdatingScope Updating(FUpdating);
         TCalendarDate Date;
-        if (TryParseIsoDate(FErrors.DateTextAt(0), Date))
+        if (TryParseIsoDate(Errors.DateTextAt(0), Date))
             Ui_->deFrom->SetDate(Date);
-        if (TryParseIsoDate(FErrors.DateTextAt(FErrors.size() - 1), Date))
+        if (TryParseIsoDate(Errors.DateTextAt(Errors.size() - 1), Date))
             Ui_->deTo->SetDate(Date);
     }
-    SetStatusText(ToQString(LoadedStatusText(FErrors, Name)));
-    if (Ui_->cbFollow->isChecked() && !FSet)
-        StartFollowing();
-    else
-        FErrors.CloseFile(); // unticked during a load that began ticked
+    SetStatusText(ToQString(LoadedStatusText(Errors, Name)));
+    const bool OneFile = Session_->Set() == nullptr;
+    if (OneFile)
+        Session_->FollowLoaded();
     btnAnalyzeClick();
     // A set is not followed: the refusal comes after what the analysis says.
-    if (Ui_->cbFollow->isChecked() && FSet)
-        StartFollowing();
+    if (!OneFile)
+        Session_->FollowLoaded();
     if (AfterLoad)
         AfterLoad();
 }
@@ -565,7 +425,7 @@ void TfrmMain::TakeLoaded(const std::string& Name, TErrorList Errors,
 bool TfrmMain::EnsureLoaded(std::function<void()> AfterLoad) {
     const std::string Typed = Ui_->edtFile->FileName();
     const std::string FileName(TrimBlanks(Typed));
-    if (!FLoadedFile.empty() && FileName == FLoadedFile)
+    if (Session_->Loaded() && FileName == Session_->LoadedName())
         return true;
     if (FileName.empty()) {
         ShowMessage(TMessageKind::Information, ToQString(SelectFileText));
@@ -627,28 +487,16 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
     const std::optional<TDateRange> Chosen = RangeOf(Period, DateToDayNumber(Seams_->Today()));
     if (!Chosen)
         return;
-    const TDateRange Range = *Chosen;
-    const TTrendPeriod TrendPeriod = TrendPeriodOf(Period, Range);
-    // Built aside and taken whole, so that a failure leaves the last result as it was, matching
-    // the grid that shows it.
-    struct TAnalysis {
-        TSummaryList Summary;
-        std::int64_t Total = 0;
-        std::string FirstDate;
-        std::string LastDate;
-        THealth Health;
-        std::vector<std::size_t> Machines;
-        std::vector<std::vector<TMachineCount>> MachineRows;
-    };
-    const auto Result = std::make_shared<TAnalysis>();
-    const auto TakeSummary = [this, Result, Period, TrendPeriod, WithTrends,
-                              AfterSummary = std::move(AfterSummary)] {
-        FSummary = std::move(Result->Summary);
-        FTotal = Result->Total;
-        FFirstDate = std::move(Result->FirstDate);
-        FLastDate = std::move(Result->LastDate);
-        FMachineCounts = std::move(Result->Machines);
-        FMachineRows = std::move(Result->MachineRows);
+    const TTrendPeriod TrendPeriod = TrendPeriodOf(Period, *Chosen);
+    TRecordPasses::TAnalysisEnds Ends;
+    Ends.Ranked = [this, Period, TrendPeriod, WithTrends,
+                   AfterSummary = std::move(AfterSummary)](TRecordPasses::TRanked Ranked) {
+        FSummary = std::move(Ranked.Summary);
+        FTotal = Ranked.Total;
+        FFirstDate = std::move(Ranked.FirstDate);
+        FLastDate = std::move(Ranked.LastDate);
+        FMachineCounts = std::move(Ranked.Machines);
+        FMachineRows = std::move(Ranked.MachineRows);
         FAnalysed = true;
         FAnalysedPeriod = Period;
         FTrendPeriod = TrendPeriod;
@@ -656,51 +504,19 @@ void TfrmMain::Analyse(const TPeriodChoice& Period, bool WithTrends,
         if (AfterSummary)
             AfterSummary();
     };
-    // The codes of a set of several machines tell how many of them saw each, and which.
-    const TShownSet* const Set = FSet && FSet->Set.Machines.size() > 1 ? &*FSet : nullptr;
-    Loader_->Run(
-        TJobKind::Records,
-        [this, Result, &Errors = std::as_const(FErrors), Range, TrendPeriod, Set,
-         TakeSummary](const std::atomic<bool>& Stop) {
-            THealthOptions HealthOptions;
-            HealthOptions.KeepBursts = true; // the chattering table lists each code's bursts
-            // The health figures take many times the summary's pass: they are counted beside it
-            // and shown once ready, the summary first.
-            std::future<THealth> Health = std::async(std::launch::async, [&] {
-                return BuildHealth(Errors, TrendPeriod, HealthOptions);
-            });
-            BuildSummary(Errors, Range.FromDay, Range.ToDay, Result->Summary, Result->Total,
-                         Result->FirstDate, Result->LastDate);
-            if (Set) {
-                std::vector<std::vector<TMachineCount>> Machines =
-                    MachineCountsOfGroups(Errors, Set->Origins.FileOf, Set->Set, Range);
-                std::vector<std::size_t> All(Result->Summary.size());
-                for (std::size_t Row = 0; Row < All.size(); ++Row)
-                    All[Row] = Row;
-                for (const std::uint32_t Group : GroupsOfRows(Errors, Result->Summary, All)) {
-                    std::vector<TMachineCount>& Rows = Result->MachineRows.emplace_back();
-                    if (Group < Machines.size())
-                        Rows = std::move(Machines[Group]);
-                    Result->Machines.push_back(Rows.size());
-                }
-            }
-            // The job lives until its end reaches the window, after this: Stop is still there.
-            QMetaObject::invokeMethod(
-                this,
-                [this, &Stop, TakeSummary] {
-                    if (!Stop.load())
-                        Handle(TakeSummary);
-                },
-                Qt::QueuedConnection);
-            Result->Health = Health.get();
-        },
-        [this, Result](std::exception_ptr Failure) {
-            Handle([&] {
-                if (Failure)
-                    std::rethrow_exception(Failure);
-                Ui_->tsHealth->ShowHealth(std::move(Result->Health), FLoadedFile);
-            });
-        });
+    Ends.Counted = [this](THealth Health) {
+        Ui_->tsHealth->ShowHealth(std::move(Health), Session_->LoadedName());
+    };
+    Ends.Cancelled = [this](bool WasRanked) {
+        // The summary shown already stands; health figures of another period would not.
+        if (WasRanked) {
+            Ui_->tsHealth->Clear();
+            SetStatusText(ToQString(HealthCancelledText));
+        } else {
+            SetStatusText(ToQString(AnalysisCancelledText));
+        }
+    };
+    Passes_->Analyse(*Chosen, TrendPeriod, std::move(Ends));
 }
 
 void TfrmMain::ShowSummary(bool WithTrends) {
@@ -727,7 +543,8 @@ void TfrmMain::ShowSummary(bool WithTrends) {
 }
 
 void TfrmMain::ShowMachineBreakdown() {
-    Ui_->tsSummary->ShowMachineBreakdown(FMachineRows, FSet ? &FSet->Set.Machines : nullptr);
+    Ui_->tsSummary->ShowMachineBreakdown(
+        FMachineRows, Session_->Set() ? &Session_->Set()->Set.Machines : nullptr);
 }
 
 void TfrmMain::SummarySelectionChange() {
@@ -738,37 +555,26 @@ void TfrmMain::SummarySelectionChange() {
 }
 
 void TfrmMain::ShowTrends() {
-    // A trend asked for earlier is no longer wanted.
-    Loader_->CancelJobs(TJobKind::Trend);
     // A period without records is shown too: the page says so, and that there is no chart.
-    if (FLoadedFile.empty() || !FAnalysed) {
+    if (!Session_->Loaded() || !FAnalysed) {
+        Session_->Worker().CancelJobs(TJobKind::Trend);
         Ui_->tsTrends->Clear();
         return;
     }
-    TSummaryOptions Options;
-    Options.Top = Ui_->seTop->value();
-    Options.ShowAll = Ui_->cbShowAll->isChecked();
-    Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
-    std::vector<std::size_t> Selected = Ui_->tsSummary->SelectedRows();
-    // Worked out on the worker with copies of what the window shows now; the list is only read.
-    const auto Prepared = std::make_shared<TTrendsPage::TPrepared>();
-    Loader_->Run(
-        TJobKind::Trend,
-        [Prepared, &Errors = std::as_const(FErrors), Period = FTrendPeriod, Summary = FSummary,
-         Shown = ShownSummaryRows(FSummary, Options), Selected = std::move(Selected), Options,
-         Wanted = Ui_->tsTrends->ChosenSize(),
-         LoadedFile = FLoadedFile](const std::atomic<bool>& Stop) {
-            if (!Stop.load())
-                *Prepared = TTrendsPage::Prepare(Errors, Period, Summary, Shown, Selected, Options,
-                                                 Wanted, LoadedFile);
+    TRecordPasses::TTrendAsk Ask;
+    Ask.Period = FTrendPeriod;
+    Ask.Summary = FSummary;
+    Ask.Options.Top = Ui_->seTop->value();
+    Ask.Options.ShowAll = Ui_->cbShowAll->isChecked();
+    Ask.Options.NonRecoverableOnly = Ui_->cbNonRec->isChecked();
+    Ask.Selected = Ui_->tsSummary->SelectedRows();
+    Ask.Wanted = Ui_->tsTrends->ChosenSize();
+    Passes_->Trend(
+        std::move(Ask),
+        [this](TTrendsPage::TPrepared Prepared) {
+            Ui_->tsTrends->ShowPrepared(std::move(Prepared));
         },
-        [this, Prepared](std::exception_ptr Failure) {
-            Handle([&] {
-                if (Failure)
-                    std::rethrow_exception(Failure);
-                Ui_->tsTrends->ShowPrepared(std::move(*Prepared));
-            });
-        });
+        [this] { SetStatusText(ToQString(TrendCancelledText)); });
 }
 
 void TfrmMain::TrendBarDblClick(const QString& Code, int FromDay, int ToDay) {
@@ -810,32 +616,23 @@ void TfrmMain::HealthBurstsDblClick(int Code) {
 void TfrmMain::ShowHealthRecords(std::vector<THealthSpan> Spans,
                                  std::optional<std::string> CodeText,
                                  std::function<void(std::size_t Count)> Then) {
-    const auto Found = std::make_shared<std::vector<std::size_t>>();
-    Loader_->Run(
-        TJobKind::Records,
-        [Found, &Errors = std::as_const(FErrors), Spans = std::move(Spans),
-         CodeText = std::move(CodeText)](const std::atomic<bool>&) {
-            *Found = RecordsWithin(Errors, Spans, CodeText, MaxDetailRows);
+    Passes_->RecordsWithin(
+        std::move(Spans), std::move(CodeText),
+        [this, Then = std::move(Then)](std::vector<std::size_t> Found) {
+            const std::size_t Count = Found.size();
+            ShowDetailRows(std::move(Found));
+            // These rows come from no search the person typed: a grown log does not redo them.
+            FShownSearch.reset();
+            Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
+            Then(Count);
         },
-        [this, Found, Then = std::move(Then)](std::exception_ptr Failure) {
-            Handle([&] {
-                if (Failure)
-                    std::rethrow_exception(Failure);
-                const std::size_t Count = Found->size();
-                ShowDetailRows(std::move(*Found));
-                // These rows come from no search the person typed: a grown log does not redo
-                // them.
-                FShownSearch.reset();
-                Ui_->pcMain->setCurrentWidget(Ui_->tsDetails);
-                Then(Count);
-            });
-        });
+        [this] { SetStatusText(ToQString(SearchCancelledText)); });
 }
 
 void TfrmMain::SummaryOptionChange() {
     Handle([this] {
         // Without a result (none yet for this file) there is nothing to redraw.
-        if (!FLoadedFile.empty() && FAnalysed && !Busy())
+        if (Session_->Loaded() && FAnalysed && !Busy())
             ShowSummary();
     });
 }
@@ -853,7 +650,7 @@ void TfrmMain::ShowTypedDetails() {
     if (!GetDateRange(Range))
         return;
     TTypedSearch Typed = Ui_->tsDetails->TypedSearch();
-    TShownSearch Search;
+    TRecordSearch Search;
     Search.Range = Range;
     Search.Code = std::move(Typed.Code);
     Search.IsPattern = Typed.IsPattern;
@@ -865,38 +662,25 @@ void TfrmMain::ShowTypedDetails() {
     });
 }
 
-void TfrmMain::ShowDetails(const TShownSearch& Search, std::function<void(bool Found)> Then) {
-    const auto Answer = std::make_shared<TDetailAnswer>();
-    Loader_->Run(
-        TJobKind::Records,
-        // The query views the texts of the search, of which the job keeps its own copy.
-        [Answer, &Errors = std::as_const(FErrors), Search](const std::atomic<bool>&) {
-            TDetailQuery Query;
-            Query.Code = Search.Code;
-            Query.Text = Search.Text;
-            Query.IsPattern = Search.IsPattern;
-            Query.CaseSensitive = Search.CaseSensitive;
-            *Answer = RunDetailQuery(Errors, Search.Range, Query);
-        },
-        [this, Answer, Search, Then = std::move(Then)](std::exception_ptr Failure) {
-            Handle([&] {
-                if (Failure)
-                    std::rethrow_exception(Failure);
-                // A pattern that cannot be used leaves the grid, the page and the status line as
-                // they were.
-                if (Answer->Outcome != TDetailAnswer::TOutcome::Found) {
-                    ShowMessage(TMessageKind::Warning, ToQString(Answer->Message));
-                    if (Then)
-                        Then(false);
-                    return;
-                }
-                ShowDetailRows(std::move(Answer->Result.Shown));
-                FShownSearch = Search;
-                SetStatusText(ToQString(Answer->StatusText));
+void TfrmMain::ShowDetails(const TRecordSearch& Search, std::function<void(bool Found)> Then) {
+    Passes_->Search(
+        Search,
+        [this, Search, Then = std::move(Then)](TDetailAnswer Answer) {
+            // A pattern that cannot be used leaves the grid, the page and the status line as
+            // they were.
+            if (Answer.Outcome != TDetailAnswer::TOutcome::Found) {
+                ShowMessage(TMessageKind::Warning, ToQString(Answer.Message));
                 if (Then)
-                    Then(true);
-            });
-        });
+                    Then(false);
+                return;
+            }
+            ShowDetailRows(std::move(Answer.Result.Shown));
+            FShownSearch = Search;
+            SetStatusText(ToQString(Answer.StatusText));
+            if (Then)
+                Then(true);
+        },
+        [this] { SetStatusText(ToQString(SearchCancelledText)); });
 }
 
 void TfrmMain::SummaryRowDblClick(const QString& Code) {
@@ -912,38 +696,39 @@ void TfrmMain::btnSaveReportClick() {
     Handle([this] {
         if (Busy())
             return;
-        if (FLoadedFile.empty() || Ui_->tsSummary->RowCount() == 0) {
+        if (!Session_->Loaded() || Ui_->tsSummary->RowCount() == 0) {
             ShowMessage(TMessageKind::Information, ToQString(NothingToSaveText));
             return;
         }
         dlgSave.FileName = ToQString(DefaultReportName);
         // Where the last report went in this run; before the first one, beside the log.
         if (dlgSave.Directory.isEmpty())
-            dlgSave.Directory = FolderOf(FileNameToQString(FLoadedFile));
+            dlgSave.Directory = FolderOf(FileNameToQString(Session_->LoadedName()));
         const std::optional<QString> Chosen = Seams_->ChooseFileToSave(this, dlgSave);
         if (!Chosen)
             return;
         dlgSave.Directory = FolderOf(*Chosen);
         const std::string Target = FileNameFromQString(*Chosen);
         const std::string Text =
-            ReportText(GatherReportInput(FSet ? SetPathsLabel(FSet->Paths) : FLoadedFile,
-                                         TAnalysisFigures{.Summary = FSummary,
-                                                          .Total = FTotal,
-                                                          .FirstDate = FFirstDate,
-                                                          .LastDate = FLastDate},
-                                         Ui_->cbNonRec->isChecked(), Ui_->tsSummary->Rows(),
-                                         Seams_->ReportTimestamp())) +
+            ReportText(GatherReportInput(
+                Session_->Set() ? SetPathsLabel(Session_->Set()->Paths) : Session_->LoadedName(),
+                TAnalysisFigures{.Summary = FSummary,
+                                 .Total = FTotal,
+                                 .FirstDate = FFirstDate,
+                                 .LastDate = FLastDate},
+                Ui_->cbNonRec->isChecked(), Ui_->tsSummary->Rows(), Seams_->ReportTimestamp())) +
             (Ui_->cbHealthReport->isChecked() ? HealthReportText(Ui_->tsHealth->Health())
                                               : std::string());
         // A report never takes the place of a log it is about.
-        if (FSet) {
-            if (const std::optional<std::string> Log = SetFileAt(FSet->Set, Target)) {
+        if (Session_->Set()) {
+            if (const std::optional<std::string> Log = SetFileAt(Session_->Set()->Set, Target)) {
                 ShowErrorReport(ToQString(SameAsInputText(Target, *Log)));
                 return;
             }
         }
-        const TReportWriteResult Written =
-            WriteReportFile(Target, Text, FSet ? FSet->Set.Files.front().Path : FLoadedFile);
+        const TReportWriteResult Written = WriteReportFile(
+            Target, Text,
+            Session_->Set() ? Session_->Set()->Set.Files.front().Path : Session_->LoadedName());
         if (!Written.Saved()) {
             ShowErrorReport(ToQString(Written.Message));
             return;
@@ -953,220 +738,37 @@ void TfrmMain::btnSaveReportClick() {
 }
 
 void TfrmMain::ShowDetailRows(std::vector<std::size_t> Indices) {
-    Ui_->tsDetails->ShowRows(FErrors, std::move(Indices), FSet ? &FSet->Origins : nullptr);
+    Ui_->tsDetails->ShowRows(Session_->Errors(), std::move(Indices), Session_->Origins());
 }
 
 void TfrmMain::cbFollowClick() {
-    Handle([this] {
-        if (Ui_->cbFollow->isChecked())
-            StartFollowing();
-        else
-            StopWatching();
-    });
+    Handle([this] { Session_->SetFollow(Ui_->cbFollow->isChecked()); });
 }
 
-void TfrmMain::StartFollowing() {
-    // Before the first load there is nothing to follow yet: the load that comes starts it.
-    if (FLoadedFile.empty())
-        return;
-    if (FSet) {
-        StopFollowing("Follow reads one file; " + FLoadedFile +
-                      " are loaded. Load one of them to follow it.");
-        return;
-    }
-    // The file the list was loaded through, when it was, goes on being read by the follower
-    // alone: the list no longer holds it open once following stops.
-    FFollower.emplace(FLoadedFile, FollowPositionOf(FErrors), FErrors.size(),
-                      [this](TFollowNotice Notice) { FFollowNotices.push_back(Notice); });
-    FErrors.CloseFile();
-    FFollowNotices.clear();
-    FFollowedNew = 0;
-    FWaitingSince.reset();
-    Watcher_->Watch(FileNameToQString(FLoadedFile));
-}
-
-void TfrmMain::StopWatching() {
-    Watcher_->Stop();
-    // The followed file is kept open while followed only: its writer may want it deleted.
-    FFollower.reset();
-    FWaitingSince.reset();
-}
-
-void TfrmMain::StopFollowing(const std::string& Why) {
-    StopWatching();
+void TfrmMain::FollowingStopped(const std::string& Why, const std::string& Message) {
     {
         const QSignalBlocker Quiet(Ui_->cbFollow);
         Ui_->cbFollow->setChecked(false);
     }
     SetStatusAfterJobs(Why);
+    if (!Message.empty())
+        ShowErrorReport(ToQString(Message));
 }
 
 void TfrmMain::SetStatusAfterJobs(const std::string& Text) {
     // The redraws under way say what they found; this comes after them.
-    if (!Loader_->Running()) {
+    if (!Session_->Working()) {
         SetStatusText(ToQString(Text));
         return;
     }
-    Loader_->AfterJobs([this, Text] { SetStatusText(ToQString(Text)); });
+    Session_->Worker().AfterJobs([this, Text] { SetStatusText(ToQString(Text)); });
 }
 
-void TfrmMain::FollowedFileChange() {
-    Handle([this] { FollowStep(); });
-}
-
-void TfrmMain::FollowStep() {
-    // A load or a pass over the records is under way: the next look comes within a second.
-    // (a trend drawn included: it reads the list that grows).
-    if (!Watcher_->Watching() || FLoadedFile.empty() || Loader_->Running() || !FFollower)
-        return;
-    // Read on the window's thread, a bounded piece at a time: the grids draw from the list that
-    // grows, and nothing may draw from it while it does. Once another file took the name, its
-    // records only tell that it holds some: it is then loaded whole.
-    const bool OfLoadedFile = !FFollower->Restarted();
-    TErrorList NewFile;
-    const TFollowNews News =
-        FFollower->Step(OfLoadedFile ? FErrors : NewFile, WindowFollowStepBytes);
-    if (OfLoadedFile)
-        FFollowedNew += News.NewRecords;
-    if (News.Ends) {
-        FollowEnded(*News.Ends);
-        return;
-    }
-    if (News.NoRoom || (FFollower->Restarted() && FFollower->Records() > 0)) {
-        // The list cannot grow in place, or the file now under the name holds records: it is
-        // loaded whole, the person's period, page, choices and search kept.
-        ReloadFollowed();
-        return;
-    }
-    if (News.More) {
-        // Much was written at once: the window serves its events between the pieces.
-        QTimer::singleShot(0, this, [this] { Handle([this] { FollowStep(); }); });
-        return;
-    }
-    // The records read on the way to here are shown first.
-    const bool Shown = FFollowedNew > 0;
-    if (Shown)
-        ShowFollowedRecords();
-    if (FFollower->Restarted() || FFollower->Absent())
-        WaitForRecords(Shown);
-}
-
-void TfrmMain::FollowEnded(const TFollowEnd& End) {
-    // The records read on the way to here are shown before following stops.
-    if (FFollowedNew > 0)
-        ShowFollowedRecords();
-    switch (End.Kind) {
-    case TFollowEnd::TKind::CtrlZ:
-        StopFollowing(FollowStoppedText(FLoadedFile, "a Ctrl-Z ended the file"));
-        return;
-    case TFollowEnd::TKind::BadLine:
-        StopFollowing(FollowStoppedText(FLoadedFile, "a line is not an ERRORS record"));
-        break;
-    case TFollowEnd::TKind::Unsupported:
-        StopFollowing(FollowStoppedText(FLoadedFile, "its encoding cannot be followed"));
-        break;
-    case TFollowEnd::TKind::Unreadable:
-    case TFollowEnd::TKind::NoRoom:
-        StopFollowing(FollowStoppedText(FLoadedFile, "it could not be read"));
-        break;
-    }
-    ShowErrorReport(ToQString(End.Message));
-}
-
-void TfrmMain::WaitForRecords(bool Say) {
-    // No file under the name, or a new one without a record yet: what is shown stays, and the
-    // name is looked at every second for a while.
-    const std::chrono::steady_clock::time_point Now = Seams_->SteadyNow();
-    if (!FWaitingSince)
-        FWaitingSince = Now;
-    if (!FFollowNotices.empty()) {
-        FWaitingFor = FFollowNotices.back();
-        FFollowNotices.clear();
-        Say = true;
-    }
-    if (Say) {
-        switch (FWaitingFor) {
-        case TFollowNotice::Gone:
-        case TFollowNotice::Missing:
-            SetStatusAfterJobs(
-                FollowWaitingText(FLoadedFile, "the file is gone", "a new file under its name"));
-            break;
-        case TFollowNotice::Replaced:
-            SetStatusAfterJobs(FollowWaitingText(
-                FLoadedFile, "the file was replaced, truncated or rewritten", "its first record"));
-            break;
-        case TFollowNotice::Appeared:
-        case TFollowNotice::Back:
-            SetStatusAfterJobs(FollowWaitingText(FLoadedFile, "a new file stands under its name",
-                                                 "its first record"));
-            break;
-        }
-        return;
-    }
-    if (Now - *FWaitingSince < std::chrono::seconds(FollowGraceSeconds))
-        return;
-    StopFollowing(FollowStoppedText(FLoadedFile, FFollower->Absent()
-                                                     ? "the file is gone"
-                                                     : "no record was written to the new file"));
-}
-
-void TfrmMain::ReloadFollowed() {
-    const std::string FileName = FLoadedFile;
-    // The records of the file before, read after the last redraw, go with it.
-    FFollowedNew = 0;
-    LoadLock_.emplace(std::initializer_list<QWidget*>{
-        Ui_->btnBrowse, Ui_->btnLoad, Ui_->btnAnalyze, Ui_->seTop, Ui_->cbShowAll, Ui_->cbNonRec,
-        Ui_->btnSaveReport, Ui_->tsDetails->ShowButton()});
-    Loader_->Load(FileName, TLoadMode::Live, [this, FileName](TLoadOutcome Outcome) {
-        LoadLock_.reset();
-        Handle([&] { ReloadEnded(FileName, std::move(Outcome)); });
-    });
-}
-
-void TfrmMain::ReloadEnded(const std::string& FileName, TLoadOutcome Outcome) {
-    if (Outcome.End == TLoadOutcome::TEnd::Cancelled) {
-        // What is shown stays: it is no longer what the file holds, so it is not followed on.
-        if (isVisible())
-            StopFollowing(FollowStoppedText(FileName, "the load of the new file was cancelled"));
-        return;
-    }
-    std::string ErrMsg = std::move(Outcome.ErrMsg);
-    if (Outcome.End == TLoadOutcome::TEnd::ReadFailed)
-        ErrMsg = ReadFailureText(FileName, Outcome.Failure);
-    if (Outcome.End != TLoadOutcome::TEnd::Loaded) {
-        // Not a log (or not readable): what is loaded stays, and the loader says why.
-        StopFollowing(FollowStoppedText(FileName, "the new file could not be loaded"));
-        ShowErrorReport(ToQString(ErrMsg));
-        return;
-    }
-    if (Outcome.Errors.empty()) {
-        // Its records were taken back (cut short again): the file under the name is followed
-        // from its start, and waited for.
-        if (Ui_->cbFollow->isChecked())
-            FFollower.emplace(FileName,
-                              [this](TFollowNotice Notice) { FFollowNotices.push_back(Notice); });
-        return;
-    }
-    TakeReloaded(std::move(Outcome.Errors));
-    SetStatusAfterJobs(FollowReloadedText(FileName));
-}
-
-void TfrmMain::TakeReloaded(TErrorList Errors) {
+void TfrmMain::TakeReloaded() {
     // The person's place stays: the period, the page, the rows chosen and the search shown; only
     // the records under them are those of the file now.
     const TGridPlace SummaryPlace = Ui_->tsSummary->Place();
     const TGridPlace DetailPlace = Ui_->tsDetails->Place();
-    // Nothing may read the list about to be replaced, nor draw from it.
-    Loader_->CancelRecordJobs();
-    Ui_->tsDetails->KeepOwnCopy();
-    FAnalysed = false;
-    FSummary.clear();
-    FErrors = std::move(Errors);
-    FWaitingSince.reset();
-    if (Ui_->cbFollow->isChecked())
-        StartFollowing();
-    else
-        FErrors.CloseFile();
     if (FAnalysedPeriod)
         Analyse(*FAnalysedPeriod, false,
                 [this, SummaryPlace] { RestoreSummaryPlace(SummaryPlace); });
@@ -1189,8 +791,7 @@ void TfrmMain::RestoreSummaryPlace(const TGridPlace& Place) {
     ShowTrends();
 }
 
-void TfrmMain::ShowFollowedRecords() {
-    const std::size_t New = std::exchange(FFollowedNew, 0);
+void TfrmMain::ShowFollowedRecords(std::size_t New) {
     // The person's place in both grids is kept across the fresh rows.
     const TGridPlace SummaryPlace = Ui_->tsSummary->Place();
     const TGridPlace DetailPlace = Ui_->tsDetails->Place();
@@ -1202,7 +803,7 @@ void TfrmMain::ShowFollowedRecords() {
             if (Found)
                 Ui_->tsDetails->RestorePlace(DetailPlace);
         });
-    SetStatusAfterJobs(FollowingText(FLoadedFile, New, Seams_->ClockTime()));
+    SetStatusAfterJobs(FollowingText(Session_->LoadedName(), New, Seams_->ClockTime()));
 }
 
 void TfrmMain::ClearAnalysis() {

@@ -7,27 +7,24 @@
 // show the result; everything a person answers, and the clock, comes through TWindowSeams.
 
 #include "log/error_list.h"
-#include "log/follow.h"
 #include "log/summary.h"
 #include "query/health_records.h"
-#include "query/log_follower.h"
 #include "query/period.h"
 #include "query/set_summary.h"
 #include "query/trend.h"
 #include "ui/controls_lock.h"
 #include "ui/detail_model.h"
 #include "ui/grid_place.h"
-#include "ui/load_worker.h"
+#include "ui/log_session.h"
+#include "ui/record_passes.h"
 #include "ui/window_seams.h"
 
 #include <QMainWindow>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +35,6 @@ class TfrmMain;
 namespace vok {
 
 class TLoadProgressPanel;
-class TLogWatcher;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -69,34 +65,23 @@ private slots:
     void HealthFloodDblClick(int Flood);
     void HealthBurstsDblClick(int Code);
     void cbFollowClick();
-    void FollowedFileChange();
 
 private:
-    // The search whose rows the Details page shows, to run again when the log grows.
-    struct TShownSearch {
-        TDateRange Range;
-        std::string Code;
-        std::string Text;
-        bool IsPattern = false;
-        bool CaseSensitive = false;
-    };
-
     void ConnectEvents();
+    void ConnectSession();
     void FormCreate();
     // Loads FileName on the worker; what comes after (the analysis, then AfterLoad) once it has
     // worked.
     void LoadFile(const std::string& FileName, std::function<void()> AfterLoad = {});
-    void LoadEnded(const std::string& FileName, TLoadOutcome Outcome,
-                   const std::function<void()>& AfterLoad);
     // Opens what a person chose or dropped: one file as ever, several files or a folder as a set.
     void OpenPaths(const std::vector<std::string>& Paths);
     // Loads the log set of Paths on the worker, as LoadFile loads one file.
     void LoadSet(std::vector<std::string> Paths, std::function<void()> AfterLoad = {});
-    void SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOutcome Outcome,
-                      const std::function<void()>& AfterLoad);
-    // Takes the records of a load under the name the path edit shows for them, and analyses them.
-    void TakeLoaded(const std::string& Name, TErrorList Errors,
-                    const std::function<void()>& AfterLoad);
+    // What the session says of a load.
+    void RecordsAboutToChange();
+    void TakeLoaded();
+    void LoadCancelled(const std::string& FileName);
+    void LoadFailed(const std::string& Status, const std::string& Message);
     // Locks what acts on the records while a load runs.
     void LockForLoad();
     // True when the file the path names is loaded; otherwise loads it (AfterLoad once it has).
@@ -111,7 +96,7 @@ private:
                  std::function<void()> AfterSummary = {});
     void ShowTypedDetails();
     // Searches on the worker and lists what it found; Then says whether it could.
-    void ShowDetails(const TShownSearch& Search, std::function<void(bool Found)> Then = {});
+    void ShowDetails(const TRecordSearch& Search, std::function<void(bool Found)> Then = {});
     void ShowSummary(bool WithTrends = true);
     // Lists below the Summary grid the machines that saw the one code chosen in it, when the
     // analysis was of a set of several machines; hides the list otherwise.
@@ -121,22 +106,15 @@ private:
     // Lists on the Details page the records a health figure stands for; Then gets how many.
     void ShowHealthRecords(std::vector<THealthSpan> Spans, std::optional<std::string> CodeText,
                            std::function<void(std::size_t Count)> Then);
-    void StartFollowing();
-    void StopWatching();
-    void StopFollowing(const std::string& Why);
-    void FollowStep();
-    void FollowEnded(const TFollowEnd& End);
-    void WaitForRecords(bool Say);
-    void ReloadFollowed();
-    void ReloadEnded(const std::string& FileName, TLoadOutcome Outcome);
-    void TakeReloaded(TErrorList Errors);
+    // What the session says of the file followed.
+    void FollowingStopped(const std::string& Why, const std::string& Message);
+    void TakeReloaded();
+    void ShowFollowedRecords(std::size_t New);
     void RestoreSummaryPlace(const TGridPlace& Place);
-    void ShowFollowedRecords();
     void SetStatusAfterJobs(const std::string& Text);
-    // Shows the records of FErrors at Indices on the Details page, with their origins for a set.
+    // Shows the records loaded at Indices on the Details page, with their origins for a set.
     void ShowDetailRows(std::vector<std::size_t> Indices);
 
-    void LoadCommandLineFile();
     bool Busy() const;
     void ClearAnalysis();
     void SetStatusText(const QString& Text);
@@ -144,16 +122,7 @@ private:
     void ShowErrorReport(const QString& Text);
     template <typename TBody> void Handle(TBody&& Body);
 
-    TErrorList FErrors;
     TSummaryList FSummary;
-    std::string FLoadedFile; // the file, or for a set the text the path edit shows for it
-    // The set of logs loaded, when what is loaded is one.
-    struct TShownSet {
-        std::vector<std::string> Paths; // as chosen: what loads it again
-        TLogSet Set;
-        TRecordOrigins Origins; // of the records of FErrors
-    };
-    std::optional<TShownSet> FSet;
     // Per entry of FSummary, the machines that saw its code; empty for one machine.
     std::vector<std::size_t> FMachineCounts;
     std::vector<std::vector<TMachineCount>> FMachineRows; // how often each, first and last day
@@ -167,16 +136,10 @@ private:
     bool FAnalysed = false;
     // As the person chose it: "past N days" moves with the calendar at each analysis again.
     std::optional<TPeriodChoice> FAnalysedPeriod;
-    std::optional<TShownSearch> FShownSearch;
-    // Following the loaded file: where its next lines start, and the records the steps of the
-    // change under way have added.
-    std::optional<TLogFollower> FFollower;
-    std::size_t FFollowedNew = 0;
-    // What the follower told of the file under the name at the last step.
-    std::vector<TFollowNotice> FFollowNotices;
-    TFollowNotice FWaitingFor = TFollowNotice::Gone; // the last of them, while waiting
-    // Since when no file with records stands under the name (gone, or a new one still empty).
-    std::optional<std::chrono::steady_clock::time_point> FWaitingSince;
+    // The search whose rows the Details page shows, to run again when the log grows.
+    std::optional<TRecordSearch> FShownSearch;
+    // What a load asked for comes once it has been taken (and analysed).
+    std::function<void()> FAfterLoad;
 
     TFileDialogSettings dlgOpen;
     TFileDialogSettings dlgSave;
@@ -185,11 +148,11 @@ private:
     std::unique_ptr<Ui::TfrmMain> Ui_;
     std::vector<std::string> Arguments_;
     std::unique_ptr<TWindowSeams> Seams_;
-    TLoadWorker* Loader_ = nullptr;
+    TLogSession* Session_ = nullptr;
+    std::unique_ptr<TRecordPasses> Passes_;
     TLoadProgressPanel* LoadPanel_ = nullptr;
     // The controls that act on the records, out of use while a load runs.
     std::optional<TControlsLock> LoadLock_;
-    TLogWatcher* Watcher_ = nullptr;
 };
 
 } // namespace vok

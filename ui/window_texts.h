@@ -11,4 +11,14 @@ inline constexpr const char* StartStatusText = "Select an ERRORS file and click 
 inline constexpr const char* SelectFileText = "Select an ERRORS file first.";
 inline constexpr const char* LoadFailedText = "Load failed.";
 
+// A pass the person cancelled: what the pages showed before stays.
+inline constexpr const char* AnalysisCancelledText =
+    "Analysis cancelled; the pages show what they showed before.";
+inline constexpr const char* HealthCancelledText =
+    "Health figures cancelled; the Health page is empty until the next Analyze.";
+inline constexpr const char* SearchCancelledText =
+    "Search cancelled; the Details page shows what it showed before.";
+inline constexpr const char* TrendCancelledText =
+    "Trend cancelled; the Trends page shows what it showed before.";
+
 } // namespace vok

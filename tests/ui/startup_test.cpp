@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,8 +80,8 @@ private slots:
     void tabMovesFocusInLayoutOrder();
     void commandLineLoadSaysWhichFileItLoads();
     void noButtonIsTheDefault();
-    void commandLineLoadsOnlyAnExistingFile_data();
-    void commandLineLoadsOnlyAnExistingFile();
+    void commandLineOpensOnlyWhatExists_data();
+    void commandLineOpensOnlyWhatExists();
     void lastColumnFillsTheRestWithAFloor_data();
     void lastColumnFillsTheRestWithAFloor();
     void lastColumnFollowsTheWindowWidth();
@@ -300,39 +301,55 @@ void StartupTest::noButtonIsTheDefault() {
     }
 }
 
-void StartupTest::commandLineLoadsOnlyAnExistingFile_data() {
-    QTest::addColumn<QStringList>("Arguments"); // FILE: a log that exists, DIR: a folder
-    QTest::addColumn<bool>("Loaded");
-    QTest::newRow("none") << QStringList() << false;
-    QTest::newRow("existing file") << QStringList({"FILE"}) << true;
-    QTest::newRow("existing file, more arguments") << QStringList({"FILE", "DIR", "x"}) << true;
-    QTest::newRow("folder") << QStringList({"DIR"}) << false;
-    QTest::newRow("missing file") << QStringList({"DIR/missing.txt"}) << false;
+void StartupTest::commandLineOpensOnlyWhatExists_data() {
+    // FILE and FILE2: logs that exist, in the folder DIR, which holds no other log.
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<QString>("Opened"); // "": nothing; FILE: that file alone; else the set's name
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("existing file") << QStringList({"FILE"}) << "FILE";
+    QTest::newRow("existing file, more arguments, one missing")
+        << QStringList({"FILE", "DIR", "x"}) << "FILE";
+    QTest::newRow("folder") << QStringList({"DIR"}) << "2 files in DIR";
+    QTest::newRow("two files") << QStringList({"FILE", "FILE2"}) << "2 files in DIR";
+    QTest::newRow("a file and its folder") << QStringList({"FILE", "DIR"}) << "2 files in DIR";
+    QTest::newRow("missing file") << QStringList({"DIR/missing.txt"}) << QString();
     QTest::newRow("only a later argument exists")
-        << QStringList({"DIR/missing.txt", "FILE"}) << false;
+        << QStringList({"DIR/missing.txt", "FILE"}) << QString();
 }
 
-void StartupTest::commandLineLoadsOnlyAnExistingFile() {
+void StartupTest::commandLineOpensOnlyWhatExists() {
     QFETCH(QStringList, Arguments);
-    QFETCH(bool, Loaded);
+    QFETCH(QString, Opened);
     const QTemporaryDir Dir;
     const QString Log = WriteFile(Dir, "ERRORS.txt", ErrorsLine("2024-02-20 10:00:00", "17"));
+    const QString Log2 = WriteFile(Dir, "ERRORS2.txt", ErrorsLine("2024-02-21 10:00:00", "18"));
+    const auto Named = [&](QString Text) {
+        return Text.replace("FILE2", Log2)
+            .replace("FILE", Log)
+            .replace("DIR", QDir::toNativeSeparators(Dir.path()));
+    };
     std::vector<std::string> Given;
-    for (QString Argument : Arguments)
-        Given.push_back(Argument.replace("FILE", Log).replace("DIR", Dir.path()).toStdString());
+    for (const QString& Argument : Arguments)
+        Given.push_back(Named(Argument).toStdString());
 
     const TWindowUnderTest W = MakeWindow(Given);
     QVERIFY(W.Seams->Messages.empty());
-    if (Loaded) {
+    if (Opened.isEmpty()) {
+        QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), QString());
+        QCOMPARE(W.Seams->Loads, 0);
+        QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
+    } else if (Opened == "FILE") {
         QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), Log);
         QCOMPARE(W.Seams->Loads, 1);
         QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 1);
         QCOMPARE(W.Status(), QStringLiteral("Num of errors: 1   Unique errors: 1   Showing top 1 "
                                             "from 2024-02-20 to 2024-02-20"));
     } else {
-        QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), QString());
-        QCOMPARE(W.Seams->Loads, 0);
-        QCOMPARE(W.Status(), QStringLiteral("Select an ERRORS file and click Load."));
+        // Opened as the Folder... button or a drop of them opens a set: both logs as one.
+        QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), Named(Opened));
+        QCOMPARE(ColumnTexts(W.Get<QTableView>("grdSummary"), 0), QStringList({"17", "18"}));
+        QCOMPARE(W.Status(), QStringLiteral("Num of errors: 2   Unique errors: 2   Showing top 2 "
+                                            "from 2024-02-20 to 2024-02-21"));
     }
 }
 

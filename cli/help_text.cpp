@@ -189,7 +189,9 @@ A set of logs (summary, search, report, trend and health):
                     rows machine by machine, each led by its machine after
                     the table's name (a column "machine" after "table"), the
                     figures of each machine those of its own logs; the
-                    status has a line of counts per machine.
+                    status has a line of counts per machine. report: after
+                    the table, each of its codes' machines, most records
+                    first, with the count and the first and last day.
   A set's summary has a column "machines" (how many machines saw the code)
   when it holds more than one machine; its search rows start with the
   machine and the file. The status line ends with the files read. health

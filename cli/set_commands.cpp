@@ -8,6 +8,7 @@
 #include "query/decimal.h"
 #include "query/detail_search.h"
 #include "query/health_report.h"
+#include "query/machine_report.h"
 #include "query/pattern_matcher.h"
 #include "query/pattern_texts.h"
 #include "query/report.h"
@@ -188,6 +189,8 @@ TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
                                                       .LastDate = Summary.LastDate},
                                      Request.Rows.NonRecoverableOnly,
                                      ReportRowsOf(Summary.Summary, Shown), ReportTimestampNow()));
+    if (Request.ByMachine)
+        Text += MachineReportText(Summary, Shown, Opened.Set.Machines);
     if (Request.HealthSection) {
         // A second reading, of the files the summary read.
         std::vector<bool> Read(Opened.Set.Files.size(), true);

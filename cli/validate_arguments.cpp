@@ -165,8 +165,6 @@ void ReadSetOptions(const TRawArguments& Raw, TRequest& Request) {
         throw TBadValue{"--follow follows one file, not a set of logs"};
     if (Request.ByMachine && Raw.Context)
         throw TBadValue{"--context and --by machine cannot be given together"};
-    if (Request.ByMachine && Request.Command == TCommand::Report)
-        throw TBadValue{"--by machine goes with summary, search, trend and health"};
 }
 
 void ReadTrendOptions(const TRawArguments& Raw, TRequest& Request) {

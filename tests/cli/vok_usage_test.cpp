@@ -56,9 +56,6 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"summary", "FILE", "--bogus"}, "--bogus"},
         TUsageCase{"OptionOfAnotherCommand", {"summary", "FILE", "--code", "5"}, "--code"},
         TUsageCase{"NoFile", {"search", "--all-dates"}, "FILE"},
-        TUsageCase{"ReportByMachine",
-                   {"report", "FILE", "FILE", "--by", "machine"},
-                   "--by machine goes with summary, search, trend and health"},
         TUsageCase{
             "FollowASet", {"summary", "FILE", "FILE", "--follow"}, "--follow follows one file"},
         TUsageCase{"MachinePatternWithoutGroup",

@@ -56,8 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"summary", "FILE", "--bogus"}, "--bogus"},
         TUsageCase{"OptionOfAnotherCommand", {"summary", "FILE", "--code", "5"}, "--code"},
         TUsageCase{"NoFile", {"search", "--all-dates"}, "FILE"},
-        TUsageCase{
-            "FollowASet", {"summary", "FILE", "FILE", "--follow"}, "--follow follows one file"},
+        TUsageCase{"FollowKeepingGoing",
+                   {"summary", "FILE", "FILE", "--follow", "--keep-going"},
+                   "--keep-going does not go with --follow"},
         TUsageCase{"MachinePatternWithoutGroup",
                    {"summary", "FILE", "--machine-from", "m[0-9]"},
                    "exactly one group"},

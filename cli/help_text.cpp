@@ -153,7 +153,11 @@ Following a log that a machine keeps writing (summary and search):
                     empty, blank or not there (yet) is waited for, without a
                     time limit. Standard error says what happened each time.
                     A Ctrl-Z ends following with status 0 and a message, a
-                    bad line with status 1.
+                    bad line with status 1. Over a set, every file of it is
+                    followed, and its folders are watched: a file renamed
+                    within the set is read on under its new name, a new one
+                    from its start, one that leaves the set to its end; a
+                    Ctrl-Z ends its own file only.
   --every SECONDS   With summary --follow: print the summary again at most
                     once every SECONDS seconds, a whole number from 1 (default
                     5). The file is looked at about once a second.

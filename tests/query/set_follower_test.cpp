@@ -278,8 +278,9 @@ TEST_F(SetFollowerTest, ABadLineEndsWithTheFileNamedBeforeTheLoadersMessage) {
     const TSetFollowNews News = Look();
     ASSERT_TRUE(News.Ends);
     EXPECT_EQ(News.Ends->Kind, TFollowEnd::TKind::BadLine);
-    const std::string Path = At("b/ERRORS.log").string();
-    EXPECT_EQ(News.Ends->Message.rfind(Path + ": Improperly formatted ERRORS file", 0), 0u)
+    const std::size_t Named = News.Ends->Message.find(": Improperly formatted ERRORS file");
+    ASSERT_NE(Named, std::string::npos) << News.Ends->Message;
+    EXPECT_TRUE(fs::equivalent(News.Ends->Message.substr(0, Named), At("b/ERRORS.log")))
         << News.Ends->Message;
     EXPECT_NE(News.Ends->Message.find("Line 4: not a record"), std::string::npos)
         << News.Ends->Message;

@@ -124,7 +124,8 @@ struct TSetFollower::TState {
         News.Changed = News.Changed || Count > 0;
     }
 
-    // The stream's follower moved on from the file at Left (RecordsBefore of it handed over).
+    // The stream's follower moved on from the file at From, RecordsBefore of whose records it
+    // had read.
     void MovedOn(TStream& Stream, TFollowPosition From, std::size_t RecordsBefore,
                  const TTake& Take) {
         const std::optional<TFileIdentity> Now = Stream.Follower->Identity();

@@ -457,6 +457,29 @@ TEST_F(VokFollowTest, ASetIsFollowedThroughARotationAndANewMachine) {
     }
 }
 
+// A bad line in one file of a followed set ends following with status 1 and the loader's message
+// after that file's name; what was shown stays shown.
+TEST_F(VokFollowTest, ABadLineInOneFileOfASetEndsFollowing) {
+    const std::filesystem::path Set = Folder.Path() / "fleet";
+    std::filesystem::create_directories(Set / "a");
+    std::filesystem::create_directories(Set / "b");
+    WriteFileBytes(Set / "a" / "ERRORS.log", Existing);
+    WriteFileBytes(Set / "b" / "ERRORS.log", Line("2024-03-01", "205", "Press two alarm"));
+    const std::vector<std::string> Search{"search", Set.string(), "--all-dates"};
+    const TVokResult Before = RunVok(Search);
+    ASSERT_EQ(Before.ExitCode, 0) << Before.Stderr;
+    std::vector<std::string> Args = Search;
+    Args.push_back("--follow");
+    TVokChild Vok(Args);
+    ASSERT_TRUE(Vok.WaitForStderr(Before.Stderr)) << Vok.Stderr();
+    TLogWriter(Set / "b" / "ERRORS.log").Write("not a record\n");
+    EXPECT_EQ(Vok.WaitForExit(), 1);
+    EXPECT_EQ(Vok.Stdout(), Before.Stdout);
+    EXPECT_EQ(Vok.Stderr(), Before.Stderr + (Set / "b" / "ERRORS.log").string() +
+                                ": Improperly formatted ERRORS file, or file corrupted!\r\n"
+                                "Line 2: not a record\n");
+}
+
 // Where the test's writer and reader meet at the rotations: the writer tells the first record of
 // each new file, the reader tells when vok has shown it.
 class TRotationTurns {

@@ -149,12 +149,12 @@ std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& 
 
 std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& Range,
                                      const TPatternMatcher& Pattern, TDetailResult& Found,
-                                     const TShowRows& Show) {
+                                     const TShowRows& Show, TFollowedLog* Followed) {
     std::string Message;
     TOpenRefusal Refusal = TOpenRefusal::None;
     try {
         if (!SearchErrorsFile(Request.File, Range, Request.Code, Pattern, Request.Limit, Found,
-                              Message, Show, StopFlagOf(Request), &Refusal))
+                              Message, Show, Followed, StopFlagOf(Request), &Refusal))
             return TRunResult::Failed(OpenFailureText(Request.File, std::move(Message), Refusal));
     } catch (const TLoadCancelled&) {
         throw;

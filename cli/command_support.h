@@ -83,10 +83,10 @@ std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& 
                                      TDetailResult& Found, const TShowRows& Show,
                                      TFollowedLog* Followed = nullptr);
 // The same with the request's pattern, compiled, in place of its keyword. A pattern too complex
-// for a record ends the command with the message that names it.
+// for a record ends the command with the message that names it (Found.TooComplexAt set).
 std::optional<TRunResult> SearchFile(const TRequest& Request, const TDateRange& Range,
                                      const TPatternMatcher& Pattern, TDetailResult& Found,
-                                     const TShowRows& Show);
+                                     const TShowRows& Show, TFollowedLog* Followed = nullptr);
 // The period of Request with its own first and last day, for trends and context: past N days end
 // today, --from and --to are its sides, a side left out is open. Range is what LoadForPeriod gave.
 TTrendPeriod TrendPeriodOf(const TRequest& Request, const TDateRange& Range);

@@ -10,6 +10,8 @@
 #include "log/follow.h"
 #include "log/loader.h"
 #include "query/detail_query.h"
+#include "query/pattern_matcher.h"
+#include "query/pattern_texts.h"
 
 #include <chrono>
 #include <functional>
@@ -73,48 +75,43 @@ std::optional<TRunResult> WaitForRecords(const std::string& File, TRunResult Fai
     return std::nullopt;
 }
 
-// The first answer for a code or a keyword, read in constant memory as plain `vok search` reads
-// it; the follower goes on from where that reading ended.
-std::optional<TRunResult> FirstStreamedAnswer(const TRequest& Request, const TDateRange& Range,
-                                              TMatchWriter& Writer, TStandardOutput& Out,
-                                              const TTakeRecords& Take,
-                                              std::optional<TLogFollower>& Follower) {
+// The first answer, read in constant memory as plain `vok search` reads it, a pattern's as a
+// keyword's; the follower goes on from where that reading ended.
+std::optional<TRunResult> FirstAnswer(const TRequest& Request, const TDateRange& Range,
+                                      TMatchWriter& Writer, TStandardOutput& Out,
+                                      const TTakeRecords& Take,
+                                      std::optional<TLogFollower>& Follower) {
     TDetailResult Found;
     TFollowedLog Followed;
     const auto Print = [&Writer](std::span<const TErrorRec> Rows) { Writer.Rows(Rows); };
-    if (std::optional<TRunResult> Failure = SearchFile(Request, Range, Found, Print, &Followed))
+    // An empty pattern is no filter, as an empty keyword.
+    const std::string_view PatternText = Request.Pattern ? *Request.Pattern : std::string_view();
+    std::optional<TPatternMatcher> Pattern;
+    TTextFilterKind Kind = TTextFilterKind::Keyword;
+    if (!PatternText.empty()) {
+        TPatternError Error;
+        Pattern = TPatternMatcher::Compile(PatternText, Request.CaseSensitive, Error);
+        if (!Pattern) // checked with the arguments; kept for safety
+            return TRunResult::BadUsage(PatternErrorText(PatternText, Error));
+        Kind = Request.CaseSensitive ? TTextFilterKind::CaseSensitivePattern
+                                     : TTextFilterKind::Pattern;
+    }
+    std::optional<TRunResult> Failure =
+        Pattern ? SearchFile(Request, Range, *Pattern, Found, Print, &Followed)
+                : SearchFile(Request, Range, Found, Print, &Followed);
+    // A record the pattern is too complex for is the answer; the file itself was read.
+    if (Failure && Found.TooComplexAt)
+        return Failure;
+    if (Failure)
         return WaitForRecords(Request.File, std::move(*Failure), Writer, Out, Take, Follower);
     Writer.Header();
     Out.Flush();
     if (Out.State() != TStandardOutput::TState::Open)
         return FinishOutput(Out, {});
+    const std::string_view Text = Pattern ? PatternText : std::string_view(Request.Keyword);
     WriteErrorLine(
-        DetailStatusText(Found, FilterDescription(Request.Code, Request.Keyword), Request.Limit));
+        DetailStatusText(Found, FilterDescription(Request.Code, Text, Kind), Request.Limit));
     Follower.emplace(Request.File, std::move(Followed.Position), Followed.Records);
-    return std::nullopt;
-}
-
-// The first answer for a pattern, matched over the loaded list as without --follow; only where
-// to go on is kept from it.
-std::optional<TRunResult> FirstLoadedAnswer(const TRequest& Request, const TDateRange& Range,
-                                            const TDetailQuery& Query, TMatchWriter& Writer,
-                                            TStandardOutput& Out, const TTakeRecords& Take,
-                                            std::optional<TLogFollower>& Follower) {
-    TErrorList Errors;
-    if (std::optional<std::string> Failure =
-            LoadLog(Request.File, Errors, LoadModeOf(Request), StopFlagOf(Request)))
-        return WaitForRecords(Request.File, TRunResult::Failed(std::move(*Failure)), Writer, Out,
-                              Take, Follower);
-    const TDetailAnswer Answer = RunDetailQuery(Errors, Range, Query);
-    if (std::optional<TRunResult> Failure = FailureOf(Answer))
-        return Failure;
-    Writer.Rows(Errors, Answer.Result.Shown);
-    Writer.Header();
-    Out.Flush();
-    if (Out.State() != TStandardOutput::TState::Open)
-        return FinishOutput(Out, {});
-    WriteErrorLine(Answer.StatusText);
-    Follower.emplace(Request.File, FollowPositionOf(Errors), Errors.size());
     return std::nullopt;
 }
 
@@ -141,9 +138,7 @@ TRunResult Follow(const TRequest& Request, TStandardOutput& Out) {
     };
 
     std::optional<TLogFollower> Follower;
-    std::optional<TRunResult> Ends =
-        Request.Pattern ? FirstLoadedAnswer(Request, *Range, Query, Writer, Out, Take, Follower)
-                        : FirstStreamedAnswer(Request, *Range, Writer, Out, Take, Follower);
+    std::optional<TRunResult> Ends = FirstAnswer(Request, *Range, Writer, Out, Take, Follower);
     while (!Failure && !Ends && PauseFollowing(PollInterval, Out))
         Ends = Follower->Look(Take).Ends;
     if (Failure)

@@ -153,7 +153,11 @@ Following a log that a machine keeps writing (summary and search):
                     empty, blank or not there (yet) is waited for, without a
                     time limit. Standard error says what happened each time.
                     A Ctrl-Z ends following with status 0 and a message, a
-                    bad line with status 1.
+                    bad line with status 1. Over a set, every file of it is
+                    followed, and its folders are watched: a file renamed
+                    within the set is read on under its new name, a new one
+                    from its start, one that leaves the set to its end; a
+                    Ctrl-Z ends its own file only.
   --every SECONDS   With summary --follow: print the summary again at most
                     once every SECONDS seconds, a whole number from 1 (default
                     5). The file is looked at about once a second.
@@ -189,7 +193,9 @@ A set of logs (summary, search, report, trend and health):
                     rows machine by machine, each led by its machine after
                     the table's name (a column "machine" after "table"), the
                     figures of each machine those of its own logs; the
-                    status has a line of counts per machine.
+                    status has a line of counts per machine. report: after
+                    the table, each of its codes' machines, most records
+                    first, with the count and the first and last day.
   A set's summary has a column "machines" (how many machines saw the code)
   when it holds more than one machine; its search rows start with the
   machine and the file. The status line ends with the files read. health

@@ -17,6 +17,9 @@
 
 namespace vok::cli {
 
+// What standard error says when the file under a followed name changes: "vok: FILE ...".
+std::string FollowNoticeText(const std::string& File, TFollowNotice Notice);
+
 class TLogFollower {
 public:
     // Going on from Start, where RecordsBefore records of the file were read already.

@@ -51,7 +51,7 @@ TRunResult RunPatternSearch(const TRequest& Request, TStandardOutput& Out) {
 
 TRunResult RunSearch(const TRequest& Request, TStandardOutput& Out) {
     if (Request.Follow)
-        return FollowSearch(Request, Out);
+        return IsSetRequest(Request) ? FollowSetSearch(Request, Out) : FollowSearch(Request, Out);
     if (IsSetRequest(Request))
         return RunSetSearch(Request, Out);
     if (Request.Pattern)

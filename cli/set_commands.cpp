@@ -8,6 +8,7 @@
 #include "query/decimal.h"
 #include "query/detail_search.h"
 #include "query/health_report.h"
+#include "query/machine_report.h"
 #include "query/pattern_matcher.h"
 #include "query/pattern_texts.h"
 #include "query/report.h"
@@ -52,21 +53,11 @@ std::optional<TRunResult> ReadSetSummary(const TRequest& Request, const TDateRan
 
 } // namespace
 
-TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
-    TOpenedSet Opened;
-    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
-        return std::move(*Failure);
-    TSetSummary Summary;
-    if (std::optional<TRunResult> Failure = ReadSetSummary(Request, *Range, Opened, Summary))
-        return std::move(*Failure);
-    if (Request.Context)
-        return WriteSetContextSummary(Request, *Range, Opened, Summary, Out);
-
+std::string WriteSetSummaryRows(const TRequest& Request, const TSetSummary& Summary,
+                                const std::vector<std::string>& MachineNames,
+                                TStandardOutput& Out) {
     const std::vector<std::size_t> Shown = ShownSummaryRows(Summary.Summary, Request.Rows);
-    const bool Machines = Opened.Set.Machines.size() > 1;
+    const bool Machines = MachineNames.size() > 1;
     const TTableWriter Writer(Request.Format, SummaryColumns(Machines, Request.ByMachine));
     Out.Write(Writer.Header());
     std::string Line;
@@ -80,7 +71,7 @@ TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
             for (const TMachineCount& Machine : Summary.Machines[Row]) {
                 Count = DecimalText(Machine.Count);
                 WriteRow(Out, Writer, Line,
-                         {TCell::Of(Rec.CodeText), TCell::Of(Opened.Set.Machines[Machine.Machine]),
+                         {TCell::Of(Rec.CodeText), TCell::Of(MachineNames[Machine.Machine]),
                           TCell::Num(Count), TCell::Of(Machine.Source),
                           TCell::Of(Machine.Description)});
             }
@@ -96,8 +87,24 @@ TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
         Cells.push_back(TCell::Of(Rec.Description));
         WriteRow(Out, Writer, Line, Cells);
     }
-    std::string Status = SummaryStatusText(Summary.Total, Summary.Summary.size(), Shown.size(),
-                                           Summary.FirstDate, Summary.LastDate);
+    return SummaryStatusText(Summary.Total, Summary.Summary.size(), Shown.size(), Summary.FirstDate,
+                             Summary.LastDate);
+}
+
+TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
+    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
+    if (!Range)
+        return TRunResult::Failed(InvalidRangeMessage);
+    TOpenedSet Opened;
+    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+        return std::move(*Failure);
+    TSetSummary Summary;
+    if (std::optional<TRunResult> Failure = ReadSetSummary(Request, *Range, Opened, Summary))
+        return std::move(*Failure);
+    if (Request.Context)
+        return WriteSetContextSummary(Request, *Range, Opened, Summary, Out);
+
+    std::string Status = WriteSetSummaryRows(Request, Summary, Opened.Set.Machines, Out);
     return FinishOutput(Out, SetStatusText(Opened, Summary.Skipped, Status));
 }
 
@@ -188,6 +195,8 @@ TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
                                                       .LastDate = Summary.LastDate},
                                      Request.Rows.NonRecoverableOnly,
                                      ReportRowsOf(Summary.Summary, Shown), ReportTimestampNow()));
+    if (Request.ByMachine)
+        Text += MachineReportText(Summary, Shown, Opened.Set.Machines);
     if (Request.HealthSection) {
         // A second reading, of the files the summary read.
         std::vector<bool> Read(Opened.Set.Files.size(), true);

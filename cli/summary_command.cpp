@@ -113,7 +113,7 @@ void WriteSummaryRows(const TRequest& Request, const TShownSummary& Table, const
 
 TRunResult RunSummary(const TRequest& Request, TStandardOutput& Out) {
     if (Request.Follow)
-        return FollowSummary(Request, Out);
+        return IsSetRequest(Request) ? FollowSetSummary(Request, Out) : FollowSummary(Request, Out);
     if (IsSetRequest(Request))
         return RunSetSummary(Request, Out);
     const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);

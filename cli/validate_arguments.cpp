@@ -158,15 +158,11 @@ void ReadSetOptions(const TRawArguments& Raw, TRequest& Request) {
             throw TBadValue{"--by takes machine here, not \"" + *Raw.By + "\""};
         Request.ByMachine = true;
     }
-    const bool Set = Request.Files.size() > 1 || detail::IsGzipName(Request.File) ||
-                     !Request.Globs.empty() || Request.MachineFrom || Request.KeepGoing ||
-                     Request.ByMachine;
-    if (Set && Raw.Follow)
-        throw TBadValue{"--follow follows one file, not a set of logs"};
+    // Following stops at a file it cannot read, as it does for one file.
+    if (Request.KeepGoing && Raw.Follow)
+        throw TBadValue{"--keep-going does not go with --follow"};
     if (Request.ByMachine && Raw.Context)
         throw TBadValue{"--context and --by machine cannot be given together"};
-    if (Request.ByMachine && Request.Command == TCommand::Report)
-        throw TBadValue{"--by machine goes with summary, search, trend and health"};
 }
 
 void ReadTrendOptions(const TRawArguments& Raw, TRequest& Request) {

@@ -37,7 +37,24 @@ bool TLogFollower::Reopen() {
     return true;
 }
 
+std::optional<TFileIdentity> TLogFollower::Identity() const {
+    if (!Position_)
+        return std::nullopt;
+    return Position_->Identity;
+}
+
+void TLogFollower::Rename(std::string File) {
+    File_ = std::move(File);
+    Absence_ = TAbsence::None;
+}
+
+std::optional<TFollowPosition> TLogFollower::TakeLeft() noexcept {
+    return std::exchange(Left_, std::nullopt);
+}
+
 void TLogFollower::StartAgain() {
+    if (KeepsLeft_)
+        Left_ = std::move(Position_);
     Position_ = FollowFromStart(File_);
     Records_ = 0;
     Restarted_ = true;

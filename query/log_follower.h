@@ -92,6 +92,18 @@ public:
     // one cut short, read from its start): a list the position came from is of the file before.
     bool Restarted() const noexcept { return Restarted_; }
 
+    // The file followed, none while no file was found under the name.
+    std::optional<TFileIdentity> Identity() const;
+    // The file followed now stands under another name (a set of logs saw it renamed within the
+    // set): that name is followed from now on, and the file read on from where it was.
+    void Rename(std::string File);
+    // Once asked for, where the file that following last moved on from lies (kept open): the one
+    // it read to its end before moving on to another under the name, or the one cut short and
+    // read again from its start. Taken once; nullopt when following has not moved on since.
+    // Otherwise that file is let go as soon as following moves on.
+    void KeepLeft() noexcept { KeepsLeft_ = true; }
+    std::optional<TFollowPosition> TakeLeft() noexcept;
+
 private:
     enum class TAbsence {
         None,
@@ -106,9 +118,11 @@ private:
     std::string File_;
     TTell Tell_;
     std::optional<TFollowPosition> Position_; // none while no file was found to follow
+    std::optional<TFollowPosition> Left_;     // the file moved on from, till taken
     std::size_t Records_ = 0;
     TAbsence Absence_ = TAbsence::None;
     bool Restarted_ = false;
+    bool KeepsLeft_ = false;
 };
 
 } // namespace vok

@@ -85,6 +85,7 @@ struct TCandidate {
     std::string Machine;
     TRotatedName Name;
     std::uintmax_t Size = 0;
+    bool Given = false; // named by itself, not found in a folder
 };
 
 // The machine of a file found under a folder: the folders between, or its name when it lies
@@ -220,20 +221,25 @@ std::optional<std::string> MachinePatternFault(const std::string& Pattern) {
     return std::nullopt;
 }
 
-std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& Set) {
-    Set = TLogSet{};
+namespace {
+
+// The files the paths name, with their machines. Tolerant: what a followed set's folders hold
+// now, a path or folder that cannot be read, or a file without a machine, giving no file rather
+// than a failure.
+std::optional<std::string> FindCandidates(const TLogSetOptions& Options, bool Tolerant,
+                                          std::vector<TCandidate>& Found, TLogSet& Set) {
     const std::vector<std::string>& Globs =
         Options.Globs.empty() ? DefaultLogGlobs() : Options.Globs;
-    std::vector<TCandidate> Found;
     for (const std::string& Given : Options.Paths) {
         const fs::path Root = PathOfText(Given);
         std::error_code Error;
         const fs::file_status Status = fs::status(Root, Error);
-        if (Error || !fs::exists(Status))
+        if (!Tolerant && (Error || !fs::exists(Status)))
             return UnableToOpenMessage(Given);
         if (!fs::is_directory(Status)) {
+            // A file named by itself is the set's under its name, there or not.
             const std::string Name = TextOfPath(Root.filename());
-            TCandidate File{Root, Given, MachineOfName(Name), RotatedNameOf(Name), 0};
+            TCandidate File{Root, Given, MachineOfName(Name), RotatedNameOf(Name), 0, true};
             Found.push_back(std::move(File));
             continue;
         }
@@ -241,11 +247,17 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
         std::size_t InFolder = 0;
         fs::recursive_directory_iterator It(Root, fs::directory_options::skip_permission_denied,
                                             Error);
-        if (Error)
+        if (Error) {
+            if (Tolerant)
+                continue;
             return "Unable to read folder \"" + Given + "\": " + Error.message();
+        }
         for (; It != fs::recursive_directory_iterator(); It.increment(Error)) {
-            if (Error)
+            if (Error) {
+                if (Tolerant)
+                    break;
                 return "Unable to read folder \"" + Given + "\": " + Error.message();
+            }
             const fs::path Relative = It->path().lexically_relative(Root);
             if (IsHidden(Relative)) {
                 if (It->is_directory(Error))
@@ -264,10 +276,10 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
                 continue;
             }
             Found.push_back(TCandidate{It->path(), TextOfPath(It->path()), MachineUnder(Relative),
-                                       RotatedNameOf(Name), 0});
+                                       RotatedNameOf(Name), 0, false});
             ++InFolder;
         }
-        if (InFolder == 0)
+        if (InFolder == 0 && !Tolerant)
             return "No log found in folder \"" + Given + "\"";
         // A folder lists its files in no fixed order: the first of two copies is the one kept.
         std::sort(Found.end() - static_cast<std::ptrdiff_t>(InFolder), Found.end(),
@@ -276,16 +288,65 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
 
     if (Options.MachineFrom) {
         const std::regex Pattern(*Options.MachineFrom);
-        for (TCandidate& File : Found) {
-            const std::string Path = GenericText(File.Path);
+        for (auto It = Found.begin(); It != Found.end();) {
+            const std::string Path = GenericText(It->Path);
             std::smatch Match;
             if (!std::regex_search(Path, Match, Pattern) || !Match[1].matched ||
-                Match[1].length() == 0)
-                return "--machine-from \"" + *Options.MachineFrom + "\" finds no machine in " +
-                       File.Shown;
-            File.Machine = Match[1].str();
+                Match[1].length() == 0) {
+                if (!Tolerant)
+                    return "--machine-from \"" + *Options.MachineFrom + "\" finds no machine in " +
+                           It->Shown;
+                Set.Notes.push_back("--machine-from \"" + *Options.MachineFrom +
+                                    "\" finds no machine in " + It->Shown);
+                It = Found.erase(It);
+                continue;
+            }
+            It->Machine = Match[1].str();
+            ++It;
         }
     }
+    return std::nullopt;
+}
+
+TSetFile SetFileOf(TCandidate&& File) {
+    TSetFile Entry;
+    Entry.Path = std::move(File.Shown);
+    Entry.Machine = std::move(File.Machine);
+    Entry.Base = std::move(File.Name.Base);
+    Entry.Rotation = File.Name.Rotation;
+    Entry.Given = File.Given;
+    return Entry;
+}
+
+} // namespace
+
+std::vector<TSetFile> ScanLogSet(const TLogSetOptions& Options, std::vector<std::string>& Notes) {
+    std::vector<TCandidate> Found;
+    TLogSet Set;
+    FindCandidates(Options, true, Found, Set);
+    Notes = std::move(Set.Notes);
+    std::vector<TSetFile> Files;
+    Files.reserve(Found.size());
+    for (TCandidate& File : Found)
+        Files.push_back(SetFileOf(std::move(File)));
+    return Files;
+}
+
+bool SetFileBefore(const TSetFile& A, const TSetFile& B) noexcept {
+    if (A.Machine != B.Machine)
+        return A.Machine < B.Machine;
+    if (A.Base != B.Base)
+        return A.Base < B.Base;
+    if (A.Rotation != B.Rotation)
+        return A.Rotation > B.Rotation;
+    return A.Path < B.Path;
+}
+
+std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& Set) {
+    Set = TLogSet{};
+    std::vector<TCandidate> Found;
+    if (std::optional<std::string> Failure = FindCandidates(Options, false, Found, Set))
+        return Failure;
 
     // Every file once: the same file under two names (a link, a second path to it), or a copy
     // byte for byte.
@@ -316,26 +377,17 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
         Kept.push_back(std::move(File));
     }
 
-    std::sort(Kept.begin(), Kept.end(), [](const TCandidate& A, const TCandidate& B) {
-        if (A.Machine != B.Machine)
-            return A.Machine < B.Machine;
-        if (A.Name.Base != B.Name.Base)
-            return A.Name.Base < B.Name.Base;
-        if (A.Name.Rotation != B.Name.Rotation)
-            return A.Name.Rotation > B.Name.Rotation;
-        return A.Shown < B.Shown;
-    });
-    for (TCandidate& File : Kept) {
-        if (Set.Machines.empty() || Set.Machines.back() != File.Machine)
-            Set.Machines.push_back(File.Machine);
-        TSetFile Entry;
-        Entry.Path = std::move(File.Shown);
-        Entry.Machine = std::move(File.Machine);
+    std::vector<TSetFile> Files;
+    Files.reserve(Kept.size());
+    for (TCandidate& File : Kept)
+        Files.push_back(SetFileOf(std::move(File)));
+    std::sort(Files.begin(), Files.end(), SetFileBefore);
+    for (TSetFile& Entry : Files) {
+        if (Set.Machines.empty() || Set.Machines.back() != Entry.Machine)
+            Set.Machines.push_back(Entry.Machine);
         Entry.MachineIndex = static_cast<std::uint32_t>(Set.Machines.size() - 1);
-        Entry.Base = std::move(File.Name.Base);
-        Entry.Rotation = File.Name.Rotation;
-        Set.Files.push_back(std::move(Entry));
     }
+    Set.Files = std::move(Files);
     return std::nullopt;
 }
 

@@ -30,7 +30,11 @@ struct TSetFile {
     std::uint32_t MachineIndex = 0; // in TLogSet::Machines
     std::string Base;               // the name without rotation suffixes (".1", ".2.gz")
     std::uint32_t Rotation = 0;     // 0 for the live file, higher for older ones
+    bool Given = false;             // named by itself, not found in a folder
 };
+
+// The set's order of files: machine by machine (by name), each machine's files oldest first.
+bool SetFileBefore(const TSetFile& A, const TSetFile& B) noexcept;
 
 struct TLogSet {
     // Machine by machine (by name), each machine's files oldest first: a base name's highest
@@ -48,6 +52,13 @@ struct TLogSet {
 // Builds the set; the message that says why it cannot be (a path that does not exist, a folder
 // without a log, a machine pattern that does not match a path), or nullopt.
 std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& Set);
+
+// The files the set's paths name now, as BuildLogSet finds them but neither comparing nor
+// opening them (MachineIndex is not set): what a followed set holds at each look, its folders
+// gaining and losing files. A file named by itself is listed whether it exists or not; a folder
+// that cannot be read, or a file in which --machine-from finds no machine, gives no file. Notes
+// gets the files left out, with why.
+std::vector<TSetFile> ScanLogSet(const TLogSetOptions& Options, std::vector<std::string>& Notes);
 
 // Whether Name (a file's own name) matches Glob: '*' any run of characters, '?' one, "[...]" one
 // of a class ("[0-9]", "[!a]"); letters in their own case.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
 #include <numeric>
 
 namespace vok {
@@ -206,46 +207,58 @@ void JoinPart(TTally& Tally, const TPart& Part, std::uint32_t File) {
     }
 }
 
-// Joins a whole file's tally into the set's, files in the set's order (machine by machine).
-void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine) {
+// A place of a file's tally as the set orders it: the file at Rank in the set's order.
+TSetPlace PlaceAt(const TSetPlace& Place, std::uint32_t Rank) {
+    TSetPlace At = Place;
+    At.File = Rank;
+    return At;
+}
+
+// Joins a whole file's tally into the set's, files in the set's order (machine by machine), the
+// file at Rank in that order.
+void JoinFile(TTally& Set, const TTally& File, std::uint32_t Machine, std::uint32_t Rank) {
     if (File.Total == 0)
         return;
-    if (Set.Total == 0 || PlaceBefore(File.First, Set.First)) {
-        Set.First = File.First;
+    const TSetPlace First = PlaceAt(File.First, Rank);
+    const TSetPlace Last = PlaceAt(File.Last, Rank);
+    if (Set.Total == 0 || PlaceBefore(First, Set.First)) {
+        Set.First = First;
         Set.FirstDate = File.FirstDate;
     }
-    if (Set.Total == 0 || PlaceBefore(Set.Last, File.Last)) {
-        Set.Last = File.Last;
+    if (Set.Total == 0 || PlaceBefore(Set.Last, Last)) {
+        Set.Last = Last;
         Set.LastDate = File.LastDate;
     }
     Set.Total += File.Total;
     for (std::uint32_t F = 0; F < File.Index.size(); ++F) {
-        TSetGroup& From = File.Groups[F];
+        const TSetGroup& From = File.Groups[F];
+        const TSetPlace FromFirst = PlaceAt(From.First, Rank);
+        const TSetPlace FromLast = PlaceAt(From.Last, Rank);
         bool Added = false;
         TSetGroup& Group = Set.GroupOf(File.Index.Text(F), Added);
-        if (Added || PlaceBefore(From.First, Group.First)) {
-            Group.First = From.First;
+        if (Added || PlaceBefore(FromFirst, Group.First)) {
+            Group.First = FromFirst;
             Group.CodeText = From.CodeText;
             Group.Code = From.Code;
         }
-        if (Added || PlaceBefore(Group.Last, From.Last)) {
-            Group.Last = From.Last;
+        if (Added || PlaceBefore(Group.Last, FromLast)) {
+            Group.Last = FromLast;
             Group.Source = From.Source;
             Group.Description = From.Description;
         }
         Group.Count += From.Count;
         // Files come machine by machine: a machine's entry, when it has one, is the last.
         if (Group.Machines.empty() || Group.Machines.back().Machine != Machine) {
-            Group.Machines.push_back({Machine, 0, From.First.Day, From.Last, std::move(From.Source),
-                                      std::move(From.Description)});
+            Group.Machines.push_back(
+                {Machine, 0, From.First.Day, FromLast, From.Source, From.Description});
         } else {
             TSetGroup::TMachine& Own = Group.Machines.back();
             // A machine's rotated files need not hold its records in time order.
             Own.FirstDay = std::min(Own.FirstDay, From.First.Day);
-            if (PlaceBefore(Own.Last, From.Last)) {
-                Own.Last = From.Last;
-                Own.Source = std::move(From.Source);
-                Own.Description = std::move(From.Description);
+            if (PlaceBefore(Own.Last, FromLast)) {
+                Own.Last = FromLast;
+                Own.Source = From.Source;
+                Own.Description = From.Description;
             }
         }
         Group.Machines.back().Count += From.Count;
@@ -255,6 +268,40 @@ void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine) {
 struct TRowTexts {
     std::vector<TSetGroup> Groups;
 };
+
+// The summary of the set's tally, as one file in time order would rank it.
+void SummaryOfTally(TTally& Whole, TSetSummary& Result) {
+    // The groups in the order their first records come, as one file lists them; then ranked.
+    std::vector<std::size_t> Order(Whole.Groups.size());
+    std::iota(Order.begin(), Order.end(), std::size_t{0});
+    std::sort(Order.begin(), Order.end(), [&](std::size_t A, std::size_t B) {
+        return PlaceBefore(Whole.Groups[A].First, Whole.Groups[B].First);
+    });
+    auto Texts = std::make_shared<TRowTexts>();
+    Texts->Groups.reserve(Order.size());
+    for (const std::size_t G : Order)
+        Texts->Groups.push_back(std::move(Whole.Groups[G]));
+    std::vector<std::int64_t> Counts(Texts->Groups.size());
+    for (std::size_t G = 0; G < Counts.size(); ++G)
+        Counts[G] = Texts->Groups[G].Count;
+    const std::vector<std::size_t> Ranked = RankByCount(Counts);
+    Result.Summary.reserve(Ranked.size());
+    Result.Machines.reserve(Ranked.size());
+    for (const std::size_t G : Ranked) {
+        TSetGroup& Group = Texts->Groups[G];
+        Result.Summary.push_back(
+            {Group.CodeText, Group.Code, Group.Source, Group.Description, Counts[G]});
+        std::vector<TMachineCount>& Machines = Result.Machines.emplace_back();
+        for (const TSetGroup::TMachine& M : Group.Machines)
+            Machines.push_back(
+                {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
+        RankMachineCounts(Machines);
+    }
+    Result.Total = Whole.Total;
+    Result.FirstDate = std::move(Whole.FirstDate);
+    Result.LastDate = std::move(Whole.LastDate);
+    Result.Texts = std::move(Texts);
+}
 
 } // namespace
 
@@ -290,44 +337,50 @@ std::optional<std::string> SummariseLogSet(const TLogSet& Set, std::int32_t From
     };
     const auto FileDone = [&](std::size_t Index, bool Read) {
         if (Read)
-            JoinFile(Whole, File, Set.Files[Index].MachineIndex);
+            JoinFile(Whole, File, Set.Files[Index].MachineIndex, static_cast<std::uint32_t>(Index));
         File = TTally{};
     };
     if (std::optional<std::string> Failure =
             StreamLogSet<TPart>(Set, Options, Begin, Commit, FileDone, Result.Skipped))
         return Failure;
 
-    // The groups in the order their first records come, as one file lists them; then ranked.
-    std::vector<std::size_t> Order(Whole.Groups.size());
-    std::iota(Order.begin(), Order.end(), std::size_t{0});
-    std::sort(Order.begin(), Order.end(), [&](std::size_t A, std::size_t B) {
-        return PlaceBefore(Whole.Groups[A].First, Whole.Groups[B].First);
-    });
-    auto Texts = std::make_shared<TRowTexts>();
-    Texts->Groups.reserve(Order.size());
-    for (const std::size_t G : Order)
-        Texts->Groups.push_back(std::move(Whole.Groups[G]));
-    std::vector<std::int64_t> Counts(Texts->Groups.size());
-    for (std::size_t G = 0; G < Counts.size(); ++G)
-        Counts[G] = Texts->Groups[G].Count;
-    const std::vector<std::size_t> Ranked = RankByCount(Counts);
-    Result.Summary.reserve(Ranked.size());
-    Result.Machines.reserve(Ranked.size());
-    for (const std::size_t G : Ranked) {
-        TSetGroup& Group = Texts->Groups[G];
-        Result.Summary.push_back(
-            {Group.CodeText, Group.Code, Group.Source, Group.Description, Counts[G]});
-        std::vector<TMachineCount>& Machines = Result.Machines.emplace_back();
-        for (const TSetGroup::TMachine& M : Group.Machines)
-            Machines.push_back(
-                {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
-        RankMachineCounts(Machines);
-    }
-    Result.Total = Whole.Total;
-    Result.FirstDate = std::move(Whole.FirstDate);
-    Result.LastDate = std::move(Whole.LastDate);
-    Result.Texts = std::move(Texts);
+    SummaryOfTally(Whole, Result);
     return std::nullopt;
+}
+
+struct TSetSummaryTally::TFiles {
+    std::map<std::size_t, TTally> Of;
+};
+
+TSetSummaryTally::TSetSummaryTally(std::int32_t FromDay, std::int32_t ToDay)
+    : FromDay_(FromDay), ToDay_(ToDay), Files_(std::make_unique<TFiles>()) {}
+
+TSetSummaryTally::~TSetSummaryTally() = default;
+
+void TSetSummaryTally::Add(std::size_t File, const TErrorList& Records) {
+    TPart Part;
+    Part.FromDay = FromDay_;
+    Part.ToDay = ToDay_;
+    Part.Clear();
+    for (std::size_t I = 0; I < Records.size(); ++I)
+        Part.Record({}, Records[I]);
+    JoinPart(Files_->Of[File], Part, 0);
+}
+
+void TSetSummaryTally::Clear(std::size_t File) {
+    Files_->Of.erase(File);
+}
+
+TSetSummary TSetSummaryTally::Summary(std::span<const TSetTallyFile> InOrder) const {
+    TTally Whole;
+    for (std::size_t Rank = 0; Rank < InOrder.size(); ++Rank) {
+        const auto It = Files_->Of.find(InOrder[Rank].File);
+        if (It != Files_->Of.end())
+            JoinFile(Whole, It->second, InOrder[Rank].Machine, static_cast<std::uint32_t>(Rank));
+    }
+    TSetSummary Result;
+    SummaryOfTally(Whole, Result);
+    return Result;
 }
 
 } // namespace vok

@@ -9,12 +9,14 @@
 #include "log_set.h"
 #include "set_reading.h"
 
+#include "log/error_list.h"
 #include "log/summary.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,5 +61,35 @@ struct TSetSummary {
 std::optional<std::string> SummariseLogSet(const TLogSet& Set, std::int32_t FromDay,
                                            std::int32_t ToDay, const TSetReadOptions& Options,
                                            TSetSummary& Result);
+
+// The summary of a set that is followed: the records handed over list by list as a follower
+// reads them, each file's kept apart as a small tally (a few numbers a code), and the set's
+// summary joined from them when asked, so that a look reads only what was appended.
+struct TSetTallyFile {
+    std::size_t File = 0;      // as numbered to Add
+    std::uint32_t Machine = 0; // among the machines by name
+};
+class TSetSummaryTally {
+public:
+    TSetSummaryTally(std::int32_t FromDay, std::int32_t ToDay);
+    ~TSetSummaryTally();
+    TSetSummaryTally(const TSetSummaryTally&) = delete;
+    TSetSummaryTally& operator=(const TSetSummaryTally&) = delete;
+
+    // Adds the records dated within the bounds of Records, which come after those added before
+    // for File (any number that tells the files apart).
+    void Add(std::size_t File, const TErrorList& Records);
+    // Forgets File's records: it is read again from its start.
+    void Clear(std::size_t File);
+    // What SummariseLogSet gives for a set of the files InOrder names, in that order (the set's),
+    // holding the records added; files never added hold none. Skipped stays empty.
+    TSetSummary Summary(std::span<const TSetTallyFile> InOrder) const;
+
+private:
+    struct TFiles;
+    std::int32_t FromDay_;
+    std::int32_t ToDay_;
+    std::unique_ptr<TFiles> Files_;
+};
 
 } // namespace vok

@@ -335,13 +335,13 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
 
 bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
                       const TPatternMatcher& Pattern, std::size_t Limit, TDetailResult& Result,
-                      std::string& ErrMsg, const TShowRows& Show, const std::atomic<bool>* Stop,
-                      TOpenRefusal* Refusal) {
+                      std::string& ErrMsg, const TShowRows& Show, TFollowedLog* Followed,
+                      const std::atomic<bool>* Stop, TOpenRefusal* Refusal) {
     TSearchFilter Filter;
     Filter.Range = Range;
     Filter.Code = Code;
     Filter.Text = TTextFilter::Pattern(Pattern);
-    return SearchFile(FileName, Filter, Limit, Result, ErrMsg, Show, nullptr, Stop, Refusal);
+    return SearchFile(FileName, Filter, Limit, Result, ErrMsg, Show, Followed, Stop, Refusal);
 }
 
 } // namespace vok

@@ -49,10 +49,10 @@ bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std:
 // SearchDetails(Errors, Range, Code, Pattern, Limit) give. When the pattern is too complex for a
 // record (the first one in file order for which it is), the result is true, Result holds only
 // TooComplexAt, ErrMsg the message that names the record (PatternTooComplexText), and nothing is
-// shown; a file that fails to load fails as above, wherever its bad line lies.
+// shown; a file that fails to load fails as above, wherever its bad line lies. Followed as above.
 bool SearchErrorsFile(const std::string& FileName, const TDateRange& Range, std::string_view Code,
                       const TPatternMatcher& Pattern, std::size_t Limit, TDetailResult& Result,
-                      std::string& ErrMsg, const TShowRows& Show,
+                      std::string& ErrMsg, const TShowRows& Show, TFollowedLog* Followed = nullptr,
                       const std::atomic<bool>* Stop = nullptr, TOpenRefusal* Refusal = nullptr);
 
 } // namespace vok

@@ -366,13 +366,118 @@ TEST_F(VokFollowTest, FollowingStartsOnALogWithoutRecordsAndWaitsForThem) {
 }
 
 // Something under the name that is not a file to read is a failure at once, not waited for.
-TEST_F(VokFollowTest, AFolderIsNotWaitedFor) {
-    const std::string Path = Folder.Path().string();
+// A folder is followed as the set of its logs; one that holds no log is not waited for.
+TEST_F(VokFollowTest, AFolderWithoutALogIsNotWaitedFor) {
+    const std::filesystem::path Empty = Folder.Path() / "empty";
+    std::filesystem::create_directories(Empty);
     for (const char* Command : {"search", "summary"}) {
-        const TVokResult Result = RunVok({Command, Path, "--follow", "--all-dates"});
+        const TVokResult Result = RunVok({Command, Empty.string(), "--follow", "--all-dates"});
         EXPECT_EQ(Result.ExitCode, 1) << Command;
-        EXPECT_EQ(Result.Stderr, "Unable to open file: " + Path + "\n") << Command;
+        EXPECT_EQ(Result.Stderr, "No log found in folder \"" + Empty.string() + "\"\n") << Command;
     }
+}
+
+std::size_t Occurrences(const std::string& Text, const std::string& Part) {
+    std::size_t Count = 0;
+    for (std::size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1))
+        ++Count;
+    return Count;
+}
+
+// A folder of two machines' logs, followed while one of them rotates (renamed to LOG.1, a record
+// more into the renamed file, a new LOG) and a third machine's folder appears: the summary is
+// printed again as plain `vok summary` over the folder then answers, and the search lists what
+// the plain search does, then each new record once, with its machine and file.
+TEST_F(VokFollowTest, ASetIsFollowedThroughARotationAndANewMachine) {
+    const std::filesystem::path Set = Folder.Path() / "fleet";
+    const std::filesystem::path Press = Set / "press1";
+    std::filesystem::create_directories(Press);
+    std::filesystem::create_directories(Set / "press2");
+    WriteFileBytes(Press / "ERRORS.log", Existing);
+    WriteFileBytes(Set / "press2" / "ERRORS.log", Line("2024-03-01", "205", "Press two alarm"));
+    const std::vector<std::string> Summary{"summary", Set.string(), "--all-dates"};
+    const std::vector<std::string> Search{"search", Set.string(), "--all-dates", "--keyword",
+                                          "alarm"};
+    const TVokResult SummaryBefore = RunVok(Summary);
+    const TVokResult SearchBefore = RunVok(Search);
+    ASSERT_EQ(SummaryBefore.ExitCode, 0) << SummaryBefore.Stderr;
+    ASSERT_EQ(SearchBefore.ExitCode, 0) << SearchBefore.Stderr;
+
+    std::vector<std::string> Args = Summary;
+    Args.insert(Args.end(), {"--follow", "--every", "1"});
+    TVokChild Summarising(Args);
+    Args = Search;
+    Args.push_back("--follow");
+    TVokChild Searching(Args);
+    ASSERT_TRUE(Summarising.WaitForStderr(SummaryBefore.Stderr)) << Summarising.Stderr();
+    EXPECT_EQ(Summarising.Stdout(), SummaryBefore.Stdout);
+    ASSERT_TRUE(Searching.WaitForStderr(SearchBefore.Stderr)) << Searching.Stderr();
+    EXPECT_EQ(Searching.Stdout(), SearchBefore.Stdout);
+
+    {
+        TLogWriter Writer(Press / "ERRORS.log");
+        std::filesystem::rename(Press / "ERRORS.log", Press / "ERRORS.log.1");
+        Writer.Write(Line("2024-03-03", "1001", "Late alarm in the renamed log"));
+    }
+    WriteFileBytes(Press / "ERRORS.log", Line("2024-03-04", "1001", "Fresh alarm in the new log"));
+    std::filesystem::create_directories(Set / "robot");
+    WriteFileBytes(Set / "robot" / "ERRORS.log", Line("2024-03-05", "42", "Robot alarm"));
+    const TVokResult SummaryAfter = RunVok(Summary);
+    ASSERT_EQ(SummaryAfter.ExitCode, 0) << SummaryAfter.Stderr;
+
+    ASSERT_TRUE(Summarising.WaitForStdout(SummaryAfter.Stdout, SummaryBefore.Stdout.size()))
+        << Summarising.Stdout();
+    const std::string Printed = Summarising.Stdout();
+    EXPECT_EQ(Printed.substr(Printed.size() - SummaryAfter.Stdout.size()), SummaryAfter.Stdout);
+    for (const char* Text :
+         {"Late alarm in the renamed log", "Fresh alarm in the new log", "Robot alarm"})
+        ASSERT_TRUE(Searching.WaitForStdout(std::string(Text) + "\n", SearchBefore.Stdout.size()))
+            << Text << "\n"
+            << Searching.Stdout() << Searching.Stderr();
+    Interrupt(Summarising, SIGINT);
+    Interrupt(Searching, SIGINT);
+    EXPECT_EQ(Summarising.WaitForExit(), 0);
+    EXPECT_EQ(Searching.WaitForExit(), 0);
+
+    const std::string& Rows = Searching.Stdout();
+    EXPECT_EQ(Rows.rfind(SearchBefore.Stdout, 0), 0u);
+    EXPECT_EQ(Occurrences(Rows, "alarm"), Occurrences(SearchBefore.Stdout, "alarm") + 3);
+    EXPECT_EQ(Occurrences(Rows, "press1\t" + (Press / "ERRORS.log.1").string() +
+                                    "\t2024-03-03\t08:00:00\t1001\tAxis1\tLate alarm"),
+              1u);
+    EXPECT_EQ(Occurrences(Rows, "robot\t"), 1u);
+    for (const TVokChild* Vok : {&Summarising, &Searching}) {
+        EXPECT_NE(Vok->Stderr().find((Press / "ERRORS.log").string() + " was renamed to " +
+                                     (Press / "ERRORS.log.1").string()),
+                  std::string::npos)
+            << Vok->Stderr();
+        EXPECT_NE(Vok->Stderr().find((Set / "robot" / "ERRORS.log").string() + " appeared"),
+                  std::string::npos)
+            << Vok->Stderr();
+    }
+}
+
+// A bad line in one file of a followed set ends following with status 1 and the loader's message
+// after that file's name; what was shown stays shown.
+TEST_F(VokFollowTest, ABadLineInOneFileOfASetEndsFollowing) {
+    const std::filesystem::path Set = Folder.Path() / "fleet";
+    std::filesystem::create_directories(Set / "a");
+    std::filesystem::create_directories(Set / "b");
+    WriteFileBytes(Set / "a" / "ERRORS.log", Existing);
+    WriteFileBytes(Set / "b" / "ERRORS.log", Line("2024-03-01", "205", "Press two alarm"));
+    const std::vector<std::string> Search{"search", Set.string(), "--all-dates"};
+    const TVokResult Before = RunVok(Search);
+    ASSERT_EQ(Before.ExitCode, 0) << Before.Stderr;
+    std::vector<std::string> Args = Search;
+    Args.push_back("--follow");
+    TVokChild Vok(Args);
+    ASSERT_TRUE(Vok.WaitForStderr(Before.Stderr)) << Vok.Stderr();
+    TLogWriter(Set / "b" / "ERRORS.log").Write("not a record\n");
+    EXPECT_EQ(Vok.WaitForExit(), 1);
+    EXPECT_EQ(Vok.Stdout(), Before.Stdout);
+    EXPECT_EQ(Vok.Stderr(), Before.Stderr + (Set / "b" / "ERRORS.log").string() +
+                                ": Improperly formatted ERRORS file, or file corrupted!\r\n"
+                                "Line 2: not a record\n");
 }
 
 // Where the test's writer and reader meet at the rotations: the writer tells the first record of

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -212,6 +214,84 @@ TEST_F(VokSetTest, RowsByMachineAddUpToTheTotal) {
     EXPECT_EQ(Sum, Total);
     EXPECT_EQ(Seen, Machines);
     EXPECT_EQ(All, Fleet_.Records);
+}
+
+// The report's text without its time stamp, split at its CR LF line ends.
+std::vector<std::string> ReportLinesOf(const std::string& Text) {
+    std::vector<std::string> Result;
+    for (std::size_t At = 0; At < Text.size();) {
+        const std::size_t End = Text.find("\r\n", At);
+        const std::string Line = Text.substr(At, End - At);
+        if (Line.rfind("Generated: ", 0) != 0)
+            Result.push_back(Line);
+        At = End == std::string::npos ? Text.size() : End + 2;
+    }
+    return Result;
+}
+
+std::string Lowered(std::string Text) {
+    for (char& C : Text)
+        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return Text;
+}
+
+std::string Trimmed(const std::string& Text) {
+    const std::size_t First = Text.find_first_not_of(' ');
+    return First == std::string::npos ? std::string() : Text.substr(First);
+}
+
+// By machine, the report is the report as it was, then for each code of its table, in the
+// table's order, the machines of `vok summary --by machine` with their counts, and the day of
+// each machine's first and last record of the code.
+TEST_F(VokSetTest, ReportByMachineAddsEachCodesMachinesAfterTheTable) {
+    const std::vector<std::string> Period = {"--from", "2026-09-03", "--to", "2026-09-07"};
+    const auto Run = [&](std::vector<std::string> Args, std::vector<std::string> More) {
+        Args.insert(Args.end(), Period.begin(), Period.end());
+        Args.insert(Args.end(), More.begin(), More.end());
+        return RunVok(Args);
+    };
+    const TVokResult Plain = Run({"report", FleetPath()}, {"--top", "4", "-o", "-"});
+    const TVokResult Machines =
+        Run({"report", FleetPath()}, {"--top", "4", "-o", "-", "--by", "machine"});
+    const TVokResult Summary = Run({"summary", FleetPath()}, {"--top", "4", "--by", "machine"});
+    const TVokResult Records = Run({"search", FleetPath()}, {"--limit", "0"});
+    for (const TVokResult* Result : {&Plain, &Machines, &Summary, &Records})
+        ASSERT_EQ(Result->ExitCode, 0) << Result->Stderr;
+    EXPECT_EQ(Machines.Stderr, Plain.Stderr);
+
+    const std::vector<std::string> Before = ReportLinesOf(Plain.Stdout);
+    const std::vector<std::string> After = ReportLinesOf(Machines.Stdout);
+    ASSERT_GT(After.size(), Before.size() + 4);
+    ASSERT_TRUE(std::equal(Before.begin(), Before.end(), After.begin()));
+    const std::vector<std::string> Head(After.begin() + static_cast<std::ptrdiff_t>(Before.size()),
+                                        After.begin() + static_cast<std::ptrdiff_t>(Before.size()) +
+                                            4);
+    EXPECT_EQ(Head, (std::vector<std::string>{
+                        "", "By machine (the codes above, each machine's records)",
+                        "Err#  Freq.  First seen  Last seen   Machine", std::string(59, '-')}));
+
+    // Each machine's days of a code, from the period's records.
+    std::map<std::string, std::pair<std::string, std::string>> Days;
+    for (const std::string& Line : Lines(Records.Stdout)) {
+        const std::vector<std::string> F = Fields(Line); // machine, file, date, time, code, ...
+        auto [It, New] = Days.try_emplace(Lowered(F[4]) + " " + F[0], F[2], F[2]);
+        It->second.first = std::min(It->second.first, F[2]);
+        It->second.second = std::max(It->second.second, F[2]);
+    }
+    std::vector<std::string> Expected;
+    for (const std::string& Line : Lines(Summary.Stdout)) {
+        const std::vector<std::string> F = Fields(Line); // code, machine, count, ...
+        const auto& [First, Last] = Days.at(Lowered(F[0]) + " " + F[1]);
+        Expected.push_back(F[0] + " " + F[2] + " " + First + " " + Last + " " + F[1]);
+    }
+    std::vector<std::string> Got;
+    for (auto Line = After.begin() + static_cast<std::ptrdiff_t>(Before.size()) + 4;
+         Line != After.end(); ++Line) {
+        ASSERT_GT(Line->size(), 37u) << *Line;
+        Got.push_back(Trimmed(Line->substr(0, 5)) + " " + Trimmed(Line->substr(5, 6)) + " " +
+                      Line->substr(13, 10) + " " + Line->substr(25, 10) + " " + Line->substr(37));
+    }
+    EXPECT_EQ(Got, Expected);
 }
 
 TEST_F(VokSetTest, MachinesComeFromAPatternWhenAsked) {

@@ -217,9 +217,11 @@ protected:
         Path_ = (std::filesystem::temp_directory_path() /
                  ("vok_streamed_" + std::to_string(::getpid()) + ".txt"))
                     .string();
-        std::ofstream(Path_, std::ios::binary) << GetParam().Bytes();
+        Write();
     }
     void TearDown() override { std::filesystem::remove(Path_); }
+    void Write() { std::ofstream(Path_, std::ios::binary | std::ios::trunc) << GetParam().Bytes(); }
+    void FollowOnAfterSearch(bool ByPattern);
 
     std::string Path_;
 };
@@ -499,18 +501,30 @@ TEST_P(StreamedAnswers, SearchEqualsTheLoadedOne) {
     }
 }
 
-// Following a log on after its streamed search starts where it would after a live load of it:
-// the same place, lines, Ctrl-Z and bytes before; and what is appended next is read alike.
+// Following a log on after its streamed search, by keyword or by pattern, starts where it would
+// after a live load of it: the same place, lines, Ctrl-Z and bytes before; and what is appended
+// next is read alike.
 TEST_P(StreamedAnswers, FollowingGoesOnWhereALiveLoadWould) {
+    for (const bool ByPattern : {false, true}) {
+        SCOPED_TRACE(ByPattern ? "pattern" : "keyword");
+        FollowOnAfterSearch(ByPattern);
+        Write();
+    }
+}
+
+void StreamedAnswers::FollowOnAfterSearch(bool ByPattern) {
     TErrorList Errors;
     std::string LoadMessage;
     const bool Loaded = LoadErrorsFile(Path_, Errors, LoadMessage, {}, nullptr, TLoadMode::Live);
     TFollowedLog Followed;
     TDetailResult Found;
     std::string Message;
-    const bool Searched = SearchErrorsFile(
-        Path_, Periods[0], "", "", MaxDetailRows, Found, Message, [](std::span<const TErrorRec>) {},
-        &Followed);
+    const auto Ignore = [](std::span<const TErrorRec>) {};
+    const bool Searched =
+        ByPattern ? SearchErrorsFile(Path_, Periods[0], "", MatcherOf({"", "a|e", MaxDetailRows}),
+                                     MaxDetailRows, Found, Message, Ignore, &Followed)
+                  : SearchErrorsFile(Path_, Periods[0], "", "", MaxDetailRows, Found, Message,
+                                     Ignore, &Followed);
     ASSERT_EQ(Searched, Loaded) << Message;
     EXPECT_EQ(Message, LoadMessage);
     if (!Loaded)

@@ -24,6 +24,17 @@ void TRunCodeCounts::Add(const TCodeCounts& Codes) {
     }
 }
 
+void TRunCodeCounts::Add(const TCodeCounts& Codes, std::span<const std::uint32_t> CodeOf) {
+    for (const auto& [PartCode, Count] : Codes) {
+        const std::uint32_t Code = CodeOf[PartCode];
+        if (Code >= Counts_.size())
+            Counts_.resize(Code + 1, 0);
+        if (Counts_[Code] == 0)
+            Touched_.push_back(Code);
+        Counts_[Code] += Count;
+    }
+}
+
 void TRunCodeCounts::MoveInto(TCodeCounts& Codes) {
     for (const std::uint32_t Code : Touched_) {
         Codes.emplace_back(Code, Counts_[Code]);
@@ -151,7 +162,7 @@ void TFloodWindows::Join(const TPartFloods& Part, std::span<const std::uint32_t>
     // came after its first window.
     const bool Summed = Part.HasFirst() && Newest_ <= Part.FirstKey();
     for (const TPartWindow& Window : Part.Windows()) {
-        Counts_[Window.Key] += Window.Count;
+        Counts_.At(Window.Key) += Window.Count;
         if (Window.Kept == 0 || (Summed && Window.Inside))
             continue;
         if (Window.Key < ClosedBelow_) {
@@ -164,14 +175,15 @@ void TFloodWindows::Join(const TPartFloods& Part, std::span<const std::uint32_t>
     if (Summed && !Part.Runs().empty()) {
         // The open windows lie at or before the part's first window, the runs after it.
         CloseBelow(Part.FirstKey() + 1);
-        EndRun();
         for (const TPartRun& Run : Part.Runs()) {
-            TRun& Joined = Runs_.emplace_back();
-            Joined.First = Run.First;
-            Joined.Last = Run.Last;
-            Joined.Codes.reserve(Run.Codes.size());
-            for (const auto& [Code, Count] : Run.Codes)
-                Joined.Codes.emplace_back(CodeOf[Code], Count);
+            if (InRun_ && Run.First != Run_.Last + 1)
+                EndRun();
+            if (!InRun_) {
+                InRun_ = true;
+                Run_.First = Run.First;
+            }
+            Run_.Last = Run.Last;
+            RunCodes_.Add(Run.Codes, CodeOf);
         }
     }
     if (Part.Newest() > Newest_) {
@@ -255,33 +267,26 @@ void TFloodWindows::EndRun() {
 std::vector<THealthFlood> TFloodWindows::Finish(const std::vector<std::string_view>& Texts) {
     CloseBelow(INT64_MAX);
     EndRun();
-    std::vector<std::int64_t> Flooded;
-    for (const auto& [Key, Count] : Counts_)
-        if (Count > FloodRecords_)
-            Flooded.push_back(Key);
-    std::sort(Flooded.begin(), Flooded.end());
-    FloodWindows_ = static_cast<std::int64_t>(Flooded.size());
-
     // A window closed as a flood is one at the end too (a late record only adds), so every run
     // closed lies within one run of the final flood windows.
     std::vector<std::int64_t> PerCode(Texts.size(), 0);
     std::vector<std::uint32_t> Touched;
     std::vector<THealthFlood> Floods;
     std::size_t NextRun = 0;
-    for (std::size_t First = 0; First < Flooded.size();) {
-        std::size_t End = First + 1;
-        while (End < Flooded.size() && Flooded[End] == Flooded[End - 1] + 1)
-            ++End;
+    bool InFlood = false;
+    std::int64_t First = 0; // the flood's first and last window
+    std::int64_t Last = 0;
+    std::int64_t Records = 0;
+    const auto EndFlood = [&] {
         THealthFlood Flood;
-        Flood.Start = Flooded[First] * WindowSeconds_;
-        Flood.End = (Flooded[End - 1] + 1) * WindowSeconds_;
-        Flood.Windows = static_cast<std::int64_t>(End - First);
-        for (std::size_t K = First; K < End; ++K)
-            Flood.Records += Counts_.at(Flooded[K]);
-        while (NextRun < Runs_.size() && Runs_[NextRun].First < Flooded[First])
+        Flood.Start = First * WindowSeconds_;
+        Flood.End = (Last + 1) * WindowSeconds_;
+        Flood.Windows = Last - First + 1;
+        Flood.Records = Records;
+        while (NextRun < Runs_.size() && Runs_[NextRun].First < First)
             ++NextRun;
         Touched.clear();
-        for (; NextRun < Runs_.size() && Runs_[NextRun].Last <= Flooded[End - 1]; ++NextRun) {
+        for (; NextRun < Runs_.size() && Runs_[NextRun].Last <= Last; ++NextRun) {
             for (const auto& [Code, Count] : Runs_[NextRun].Codes) {
                 if (PerCode[Code] == 0)
                     Touched.push_back(Code);
@@ -296,8 +301,24 @@ std::vector<THealthFlood> TFloodWindows::Finish(const std::vector<std::string_vi
         for (const std::uint32_t Code : Touched)
             PerCode[Code] = 0;
         Floods.push_back(std::move(Flood));
-        First = End;
-    }
+    };
+    // The windows come in order: a flood is a run of flood windows next to one another.
+    Counts_.ForEach([&](std::int64_t Key, std::int64_t Count) {
+        if (Count <= FloodRecords_)
+            return;
+        ++FloodWindows_;
+        if (InFlood && Key != Last + 1)
+            EndFlood();
+        if (!InFlood || Key != Last + 1) {
+            InFlood = true;
+            First = Key;
+            Records = 0;
+        }
+        Last = Key;
+        Records += Count;
+    });
+    if (InFlood)
+        EndFlood();
     return Floods;
 }
 

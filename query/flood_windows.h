@@ -17,6 +17,7 @@
 // is not is late exactly when its window lies a day before the parts before.
 
 #include "health.h"
+#include "key_counts.h"
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,8 @@ using TCodeCounts = std::vector<std::pair<std::uint32_t, std::int64_t>>;
 class TRunCodeCounts {
 public:
     void Add(const TCodeCounts& Codes);
+    // The same for codes numbered by a part, CodeOf giving their numbers here.
+    void Add(const TCodeCounts& Codes, std::span<const std::uint32_t> CodeOf);
     // Appends the run's counts to Codes and starts the next run.
     void MoveInto(TCodeCounts& Codes);
 
@@ -146,16 +149,18 @@ private:
     std::int64_t WindowSeconds_;
     std::int64_t FloodRecords_;
     std::int64_t OpenWindows_; // windows a day long, at least one
-    std::unordered_map<std::int64_t, std::int64_t> Counts_;
+    TKeyCounts Counts_;
     std::map<std::int64_t, TOpen> Open_;
     std::int64_t Newest_ = INT64_MIN;
     std::int64_t ClosedBelow_ = INT64_MIN; // windows before it are closed
     std::vector<TCodeCounts> Spare_;       // lists of closed windows, for reuse
     std::vector<std::uint32_t> SlotOf_;    // by code: its place in a list being joined, plus one
 
+    // The run being closed: windows closed one by one and runs summed by the parts go on in it
+    // while they are next to it, so that a long flood is held once and not once a part.
     bool InRun_ = false;
     TRun Run_;
-    TRunCodeCounts RunCodes_; // the run being closed
+    TRunCodeCounts RunCodes_;
     std::vector<TRun> Runs_;
 
     std::int64_t FloodWindows_ = 0;

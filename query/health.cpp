@@ -5,6 +5,7 @@
 #include "day_window.h"
 #include "decimal.h"
 #include "flood_windows.h"
+#include "key_counts.h"
 #include "log/ordered_work.h"
 #include "log/ranking.h"
 #include "search_threads.h"
@@ -13,7 +14,6 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 namespace vok {
 
@@ -46,29 +46,6 @@ std::int64_t GapClassMiddle(std::size_t Class) noexcept {
     const std::int64_t Width = std::int64_t{1} << (Exponent - 4);
     return static_cast<std::int64_t>(16 + Sub) * Width + Width / 2;
 }
-
-// A count per key, with the key last counted at hand: records in time order mostly fall in the
-// window or day of the record before.
-template <typename TValue> class TCountMap {
-public:
-    TValue& At(std::int64_t Key) {
-        if (Last_ && Key == LastKey_)
-            return *Last_;
-        Last_ = &Map_[Key];
-        LastKey_ = Key;
-        return *Last_;
-    }
-    const std::unordered_map<std::int64_t, TValue>& Map() const noexcept { return Map_; }
-    void Clear() {
-        Map_.clear();
-        Last_ = nullptr;
-    }
-
-private:
-    std::unordered_map<std::int64_t, TValue> Map_;
-    TValue* Last_ = nullptr; // elements of an unordered_map stay in place
-    std::int64_t LastKey_ = 0;
-};
 
 // The bursts of one code, its records taken in order.
 struct TChatter {
@@ -136,8 +113,6 @@ struct TGaps {
     std::int64_t Shortest = std::numeric_limits<std::int64_t>::max();
     std::vector<std::int64_t> Exact;
     std::vector<std::uint32_t> Histogram; // GapClasses counts, once the exact gaps are too many
-    std::vector<std::pair<std::uint16_t, std::uint32_t>> Classes; // of Exact, when classified
-    std::vector<std::uint16_t> Sorted;                            // for Classify
 
     void Add(std::int64_t Gap) {
         ++Count;
@@ -158,44 +133,11 @@ struct TGaps {
             ++Histogram[GapClass(Kept)];
         Exact.clear();
     }
-
-    // The same gaps as had they been added one by one: a histogram only once there are more than
-    // MaxExactGaps of them.
-    void Merge(const TGaps& Other) {
-        if (Other.Count == 0)
-            return;
-        Count += Other.Count;
-        Shortest = std::min(Shortest, Other.Shortest);
-        if (!Other.Histogram.empty()) {
-            if (Histogram.empty())
-                Histogram.assign(GapClasses, 0);
-            for (std::size_t K = 0; K < GapClasses; ++K)
-                Histogram[K] += Other.Histogram[K];
-        }
-        if (Histogram.empty() || Other.Classes.empty()) {
-            for (const std::int64_t Gap : Other.Exact)
-                Keep(Gap);
-        } else {
-            for (const auto& [Class, InClass] : Other.Classes)
-                Histogram[Class] += InClass;
-        }
-    }
-
-    // The classes of the exact gaps with their counts, for a merge into a histogram: a part
-    // figures them on its own thread, counting in Counts (GapClasses of them, left zero).
-    void Classify(std::vector<std::uint32_t>& Counts) {
-        Classes.clear();
-        for (const std::int64_t Gap : Exact) {
-            const auto Class = static_cast<std::uint16_t>(GapClass(Gap));
-            if (Counts[Class]++ == 0)
-                Classes.emplace_back(Class, 0);
-        }
-        for (auto& [Class, InClass] : Classes) {
-            InClass = Counts[Class];
-            Counts[Class] = 0;
-        }
-    }
 };
+
+// The classes of gaps with their counts, as a part figures them on its own thread: the join then
+// adds a few classes to a histogram rather than a histogram to a histogram.
+using TGapClasses = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
 
 // What each record of a code touches in the joined tally.
 struct TCodeState {
@@ -209,41 +151,39 @@ struct TCodeState {
 };
 
 // A code within one part. Its timed records in order (those earlier than one before them left
-// out) are kept, and figured from the part's records alone: the gaps between them, and the
-// bursts from the first gap of ChatterSeconds or more on. The join takes the records before that
-// gap one by one, after the code's records in the parts before.
+// out) are kept, in the part's list of times, and figured from the part's records alone: the
+// gaps between them, and the bursts from the first gap of ChatterSeconds or more on. The join
+// takes the records before that gap one by one, after the code's records in the parts before.
 struct TPartCode {
     std::int64_t Count = 0;
-    std::vector<std::int64_t> Times;
+    std::size_t Timed = 0; // its timed records, in order or not
+    std::size_t First = 0; // where its times start in the part's list
+    std::size_t Kept = 0;  // of them in order
     static constexpr std::size_t NoSync = std::numeric_limits<std::size_t>::max();
-    std::size_t Sync = NoSync; // the first of Times after such a gap
-    // From the second record in order on.
-    struct TFigures {
-        TGaps Gaps;
-        TChatter Chatter; // from Sync on
-    };
-    std::unique_ptr<TFigures> Figures;
+    std::size_t Sync = NoSync; // the first of its times after such a gap
+    // The gaps between its times in order: their count, the shortest and their classes (in the
+    // part's list of classes).
+    std::int64_t Gaps = 0;
+    std::int64_t ShortestGap = std::numeric_limits<std::int64_t>::max();
+    std::size_t FirstClass = 0;
+    std::size_t Classes = 0;
+    TChatter Chatter; // from Sync on
 
     // Empty, keeping its memory for the next part.
     void Clear() {
         Count = 0;
-        Times.clear();
+        Timed = 0;
+        Kept = 0;
         Sync = NoSync;
-        if (Figures) {
-            TGaps& Gaps = Figures->Gaps;
-            Gaps.Count = 0;
-            Gaps.Shortest = std::numeric_limits<std::int64_t>::max();
-            Gaps.Exact.clear();
-            Gaps.Histogram.clear();
-            Gaps.Classes.clear();
-            TChatter& Chatter = Figures->Chatter;
-            Chatter.InBurst = false;
-            Chatter.Pending.clear();
-            Chatter.Bursts = 0;
-            Chatter.LargestBurst = 0;
-            Chatter.LastBurst = 0;
-            Chatter.Kept.clear();
-        }
+        Gaps = 0;
+        ShortestGap = std::numeric_limits<std::int64_t>::max();
+        Classes = 0;
+        Chatter.InBurst = false;
+        Chatter.Pending.clear();
+        Chatter.Bursts = 0;
+        Chatter.LargestBurst = 0;
+        Chatter.LastBurst = 0;
+        Chatter.Kept.clear();
     }
 };
 
@@ -255,24 +195,32 @@ constexpr std::size_t KeptPartCodes = 4096;
 
 struct THealthPart::TState {
     THealthOptions Options;
-    std::vector<std::uint32_t> ClassCounts; // for Classify
+    std::vector<std::uint32_t> ClassCounts; // GapClasses of them, left zero between codes
     std::vector<TPartCode> Codes;           // the first Used of them
     std::size_t Used = 0;
-    TCountMap<std::int64_t> Days;
-    TCountMap<std::int64_t> TenMinutes;
+    // The timed records in file order, then in Close their times code by code: one list for
+    // every code, so that a part's memory follows its records and not its codes.
+    std::vector<std::uint32_t> RecordCodes;
+    std::vector<std::int64_t> RecordTimes;
+    std::vector<std::int64_t> Times;
+    TGapClasses Classes;
+    detail::TKeyCounts Days;
+    detail::TKeyCounts TenMinutes;
     detail::TPartFloods Floods;
     std::int64_t Total = 0;
     std::int64_t Untimed = 0;
     std::int64_t OutOfOrder = 0;
     std::int32_t FirstDay = std::numeric_limits<std::int32_t>::max();
     std::int32_t LastDay = std::numeric_limits<std::int32_t>::min();
+
+    void Figure(TPartCode& C);
 };
 
 struct THealthTally::TState {
     THealthOptions Options;
     std::vector<TCodeState> Codes;
-    std::unordered_map<std::int64_t, std::int64_t> Days;
-    std::unordered_map<std::int64_t, std::int64_t> TenMinutes;
+    detail::TKeyCounts Days;
+    detail::TKeyCounts TenMinutes;
     std::optional<detail::TFloodWindows> Floods;
     std::int64_t Total = 0;
     std::int64_t Untimed = 0;
@@ -280,7 +228,8 @@ struct THealthTally::TState {
     std::int32_t FirstDay = std::numeric_limits<std::int32_t>::max();
     std::int32_t LastDay = std::numeric_limits<std::int32_t>::min();
 
-    void JoinCode(TCodeState& C, const TPartCode& P);
+    void JoinCode(TCodeState& C, const TPartCode& P, std::span<const std::int64_t> Times,
+                  std::span<const TGapClasses::value_type> Classes);
 };
 
 std::optional<std::string> HealthOptionsFault(const THealthOptions& Options) {
@@ -370,6 +319,9 @@ void THealthPart::Reset(const THealthOptions& Options) {
     if (S.Codes.size() > KeptPartCodes)
         S.Codes.resize(KeptPartCodes);
     S.Used = 0;
+    S.RecordCodes.clear();
+    S.RecordTimes.clear();
+    S.Classes.clear();
     S.Days.Clear();
     S.TenMinutes.Clear();
     S.Floods.Reset(std::int64_t{Options.FloodMinutes} * 60, Options.FloodRecords);
@@ -408,7 +360,42 @@ void THealthPart::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second)
     const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
     ++S.TenMinutes.At(FloorDiv(Time, 600));
     S.Floods.Add(Code, Time);
-    C.Times.push_back(Time);
+    ++C.Timed;
+    S.RecordCodes.push_back(Code);
+    S.RecordTimes.push_back(Time);
+}
+
+// The code's times in file order are in place: those in order stay, the rest are out of order.
+void THealthPart::TState::Figure(TPartCode& C) {
+    const std::int64_t Within = Options.ChatterSeconds;
+    const std::span<std::int64_t> Own = std::span<std::int64_t>(Times).subspan(C.First, C.Timed);
+    C.FirstClass = Classes.size();
+    std::size_t Kept = 1;
+    for (std::size_t Next = 1; Next < Own.size(); ++Next) {
+        const std::int64_t Time = Own[Next];
+        const std::int64_t Latest = Own[Kept - 1];
+        if (Time < Latest) {
+            ++OutOfOrder;
+            continue;
+        }
+        const std::int64_t Gap = Time - Latest;
+        C.ShortestGap = std::min(C.ShortestGap, Gap);
+        const auto Class = static_cast<std::uint16_t>(GapClass(Gap));
+        if (ClassCounts[Class]++ == 0)
+            Classes.emplace_back(Class, 0);
+        if (C.Sync == TPartCode::NoSync && Gap >= Within)
+            C.Sync = Kept;
+        Own[Kept++] = Time;
+        if (C.Sync != TPartCode::NoSync)
+            C.Chatter.Add(Time, Options);
+    }
+    C.Kept = Kept;
+    C.Gaps = static_cast<std::int64_t>(Kept) - 1;
+    C.Classes = Classes.size() - C.FirstClass;
+    for (std::size_t K = C.FirstClass; K < Classes.size(); ++K) {
+        Classes[K].second = ClassCounts[Classes[K].first];
+        ClassCounts[Classes[K].first] = 0;
+    }
 }
 
 void THealthPart::Close() {
@@ -416,35 +403,22 @@ void THealthPart::Close() {
     S.Floods.Close();
     if (S.ClassCounts.size() != GapClasses)
         S.ClassCounts.assign(GapClasses, 0);
-    const std::int64_t Within = S.Options.ChatterSeconds;
-    // Code by code, its records together: the times in order stay, in place, the rest are out of
-    // order.
+    // The times code by code, each code's in file order: a counting sort by code.
+    std::size_t First = 0;
     for (std::size_t K = 0; K < S.Used; ++K) {
         TPartCode& C = S.Codes[K];
-        std::vector<std::int64_t>& Times = C.Times;
-        if (Times.size() < 2)
-            continue;
-        if (!C.Figures)
-            C.Figures = std::make_unique<TPartCode::TFigures>();
-        TGaps& Gaps = C.Figures->Gaps;
-        TChatter& Chatter = C.Figures->Chatter;
-        std::size_t Kept = 1;
-        for (std::size_t Next = 1; Next < Times.size(); ++Next) {
-            const std::int64_t Time = Times[Next];
-            const std::int64_t Latest = Times[Kept - 1];
-            if (Time < Latest) {
-                ++S.OutOfOrder;
-                continue;
-            }
-            Gaps.Add(Time - Latest);
-            if (C.Sync == TPartCode::NoSync && Time - Latest >= Within)
-                C.Sync = Kept;
-            Times[Kept++] = Time;
-            if (C.Sync != TPartCode::NoSync)
-                Chatter.Add(Time, S.Options);
-        }
-        Times.resize(Kept);
-        Gaps.Classify(S.ClassCounts);
+        C.First = First;
+        C.Kept = First; // where its next time goes, for now
+        First += C.Timed;
+    }
+    S.Times.resize(First);
+    for (std::size_t R = 0; R < S.RecordCodes.size(); ++R)
+        S.Times[S.Codes[S.RecordCodes[R]].Kept++] = S.RecordTimes[R];
+    for (std::size_t K = 0; K < S.Used; ++K) {
+        TPartCode& C = S.Codes[K];
+        C.Kept = 0;
+        if (C.Timed > 0)
+            S.Figure(C);
     }
 }
 
@@ -468,9 +442,10 @@ std::size_t THealthTally::CodeCount() const noexcept {
     return State_->Codes.size();
 }
 
-void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P) {
+void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P,
+                                    std::span<const std::int64_t> Times,
+                                    std::span<const TGapClasses::value_type> Classes) {
     C.Count += P.Count;
-    const std::span<const std::int64_t> Times = P.Times;
     if (Times.empty())
         return;
     // The part's records in order are those of the code in order once the ones earlier than its
@@ -485,13 +460,26 @@ void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P) {
     if (C.Timed)
         C.Gaps.Add(Times[First] - C.Latest);
     if (First == 0) {
-        if (P.Figures)
-            C.Gaps.Merge(P.Figures->Gaps);
+        // The part's gaps, as had they been added one by one: exact while there are few.
+        TGaps& Gaps = C.Gaps;
+        if (P.Gaps > 0) {
+            Gaps.Count += P.Gaps;
+            Gaps.Shortest = std::min(Gaps.Shortest, P.ShortestGap);
+            if (Gaps.Histogram.empty() &&
+                Gaps.Exact.size() + static_cast<std::size_t>(P.Gaps) <= MaxExactGaps) {
+                for (std::size_t K = 1; K < Times.size(); ++K)
+                    Gaps.Exact.push_back(Times[K] - Times[K - 1]);
+            } else {
+                Gaps.Flush();
+                for (const auto& [Class, InClass] : Classes)
+                    Gaps.Histogram[Class] += InClass;
+            }
+        }
         const std::size_t Head = std::min(P.Sync, Times.size());
         for (std::size_t K = 0; K < Head; ++K)
             C.Chatter.Add(Times[K], Options);
         if (P.Sync != TPartCode::NoSync)
-            C.Chatter.Continue(P.Figures->Chatter, Options.KeepBursts);
+            C.Chatter.Continue(P.Chatter, Options.KeepBursts);
     } else {
         // Some of the part's records come before the code's latest: what the part figured from
         // them does not hold, and the rest are taken one by one.
@@ -512,13 +500,16 @@ void THealthTally::Join(const THealthPart& Part, std::span<const std::uint32_t> 
     S.OutOfOrder += P.OutOfOrder;
     S.FirstDay = std::min(S.FirstDay, P.FirstDay);
     S.LastDay = std::max(S.LastDay, P.LastDay);
-    for (const auto& [Day, Count] : P.Days.Map())
-        S.Days[Day] += Count;
-    for (const auto& [Key, Count] : P.TenMinutes.Map())
-        S.TenMinutes[Key] += Count;
+    S.Days.Add(P.Days);
+    S.TenMinutes.Add(P.TenMinutes);
     S.Floods->Join(P.Floods, CodeOf);
-    for (std::size_t K = 0; K < P.Used; ++K)
-        S.JoinCode(S.Codes[CodeOf[K]], P.Codes[K]);
+    const std::span<const std::int64_t> Times(P.Times);
+    const std::span<const TGapClasses::value_type> Classes(P.Classes);
+    for (std::size_t K = 0; K < P.Used; ++K) {
+        const TPartCode& C = P.Codes[K];
+        S.JoinCode(S.Codes[CodeOf[K]], C, Times.subspan(C.First, C.Kept),
+                   Classes.subspan(C.FirstClass, C.Classes));
+    }
 }
 
 namespace {
@@ -564,22 +555,35 @@ void CoverDays(const TTrendPeriod& Period, std::int32_t FirstRecord, std::int32_
     Health.Days = std::int64_t{Health.LastDay} - Health.FirstDay + 1;
 }
 
-void CountRates(const std::unordered_map<std::int64_t, std::int64_t>& Days,
-                const std::unordered_map<std::int64_t, std::int64_t>& TenMinutes, THealth& Health) {
-    for (const auto& [Day, Count] : Days)
+void CountRates(const detail::TKeyCounts& Days, const detail::TKeyCounts& TenMinutes,
+                THealth& Health) {
+    Days.ForEach([&](std::int64_t, std::int64_t Count) {
         Health.HighestDay = std::max(Health.HighestDay, Count);
-    std::unordered_map<std::int64_t, std::int64_t> Hours;
-    for (const auto& [Key, Count] : TenMinutes) {
-        Hours[FloorDiv(Key, 6)] += Count;
-        Health.HighestTenMinutes = std::max(Health.HighestTenMinutes, Count);
-        Health.TenMinutesAboveAcceptable += Count > AcceptablePerTenMinutes ? 1 : 0;
-        Health.TenMinutesAboveManageable += Count > ManageablePerTenMinutes ? 1 : 0;
-    }
-    for (const auto& [Key, Count] : Hours) {
+    });
+    const auto CountHour = [&](std::int64_t Count) {
         Health.HighestHour = std::max(Health.HighestHour, Count);
         Health.HoursAboveAcceptable += Count > AcceptablePerHour ? 1 : 0;
         Health.HoursAboveManageable += Count > ManageablePerHour ? 1 : 0;
-    }
+    };
+    // The 10 minutes come in order, so an hour's come together.
+    bool AnyHour = false;
+    std::int64_t Hour = 0;
+    std::int64_t InHour = 0;
+    TenMinutes.ForEach([&](std::int64_t Key, std::int64_t Count) {
+        Health.HighestTenMinutes = std::max(Health.HighestTenMinutes, Count);
+        Health.TenMinutesAboveAcceptable += Count > AcceptablePerTenMinutes ? 1 : 0;
+        Health.TenMinutesAboveManageable += Count > ManageablePerTenMinutes ? 1 : 0;
+        const std::int64_t Of = FloorDiv(Key, 6);
+        if (AnyHour && Of != Hour)
+            CountHour(InHour);
+        if (!AnyHour || Of != Hour)
+            InHour = 0;
+        AnyHour = true;
+        Hour = Of;
+        InHour += Count;
+    });
+    if (AnyHour)
+        CountHour(InHour);
 }
 
 } // namespace

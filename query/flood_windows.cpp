@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flood_windows.h"
 
+#include "kept_list.h"
+
 #include <algorithm>
 
 namespace vok::detail {
@@ -14,8 +16,10 @@ std::int64_t FloorDiv(std::int64_t Value, std::int64_t By) noexcept {
 
 } // namespace
 
-void TRunCodeCounts::Add(const TCodeCounts& Codes) {
-    for (const auto& [Code, Count] : Codes) {
+template <typename TEntry, typename TCodeOf>
+void TRunCodeCounts::AddAll(std::span<const TEntry> Codes, TCodeOf&& CodeOf) {
+    for (const auto& [PartCode, Count] : Codes) {
+        const std::uint32_t Code = CodeOf(PartCode);
         if (Code >= Counts_.size())
             Counts_.resize(Code + 1, 0);
         if (Counts_[Code] == 0)
@@ -24,15 +28,16 @@ void TRunCodeCounts::Add(const TCodeCounts& Codes) {
     }
 }
 
-void TRunCodeCounts::Add(const TCodeCounts& Codes, std::span<const std::uint32_t> CodeOf) {
-    for (const auto& [PartCode, Count] : Codes) {
-        const std::uint32_t Code = CodeOf[PartCode];
-        if (Code >= Counts_.size())
-            Counts_.resize(Code + 1, 0);
-        if (Counts_[Code] == 0)
-            Touched_.push_back(Code);
-        Counts_[Code] += Count;
-    }
+void TRunCodeCounts::Add(std::span<const TCodeCount> Codes) {
+    AddAll(Codes, [](std::uint32_t Code) { return Code; });
+}
+
+void TRunCodeCounts::Add(std::span<const TPartCodeCount> Codes) {
+    AddAll(Codes, [](std::uint32_t Code) { return Code; });
+}
+
+void TRunCodeCounts::Add(std::span<const TCodeCount> Codes, std::span<const std::uint32_t> CodeOf) {
+    AddAll(Codes, [&](std::uint32_t Code) { return CodeOf[Code]; });
 }
 
 void TRunCodeCounts::MoveInto(TCodeCounts& Codes) {
@@ -53,6 +58,7 @@ void TPartFloods::Reset(std::int64_t WindowSeconds, std::int64_t FloodRecords) {
     if (Windows_.size() > 4096)
         Windows_.resize(4096);
     UsedWindows_ = 0;
+    Codes_.clear();
     WindowOf_.clear();
     LastValid_ = false;
     Places_.clear();
@@ -75,7 +81,9 @@ void TPartFloods::Add(std::uint32_t Code, std::int64_t Time) {
             Window.Key = LastKey_;
             Window.Count = 0;
             Window.Kept = 0;
-            Window.Codes.clear();
+            Window.CodesAt = Codes_.size();
+            Window.CodesSize = 0;
+            Window.CodesRoom = 0;
             Window.Inside = false;
         }
         Last_ = It->second;
@@ -96,25 +104,46 @@ void TPartFloods::Add(std::uint32_t Code, std::int64_t Time) {
     if (Code >= Places_.size())
         Places_.resize(Code + 1);
     TCodePlace& Place = Places_[Code];
-    TCodeCounts& List = Window.Codes;
     if (Key == Place.Window) {
-        ++List[Place.Slot].second;
+        ++Codes_[Window.CodesAt + Place.Slot].second;
     } else if (Key > Place.Window) {
         // The code's first record in a window later than any before: not in the list yet.
-        Place = {Key, static_cast<std::uint32_t>(List.size())};
-        List.emplace_back(Code, 1);
+        Place = {Key, static_cast<std::uint32_t>(Window.CodesSize)};
+        AddCode(Window, Code);
     } else {
+        const auto List =
+            std::span<TPartCodeCount>(Codes_).subspan(Window.CodesAt, Window.CodesSize);
         const auto It = std::find_if(List.begin(), List.end(),
                                      [&](const auto& Entry) { return Entry.first == Code; });
         if (It != List.end())
             ++It->second;
         else
-            List.emplace_back(Code, 1);
+            AddCode(Window, Code);
     }
     if (Key > Newest_) {
         Newest_ = Key;
         ClosedBelow_ = std::max(ClosedBelow_, Key - OpenWindows_);
     }
+}
+
+void TPartFloods::AddCode(TPartWindow& Window, std::uint32_t Code) {
+    const std::size_t End = Window.CodesAt + Window.CodesSize;
+    if (End == Codes_.size()) {
+        AppendKept(Codes_, Code, 1u);
+    } else if (Window.CodesSize < Window.CodesRoom) {
+        Codes_[End] = {Code, 1};
+    } else {
+        const std::size_t At = Codes_.size();
+        Window.CodesRoom = std::max<std::size_t>(4, 2 * Window.CodesSize);
+        ReserveKept(Codes_, At + Window.CodesRoom);
+        Codes_.resize(At + Window.CodesRoom);
+        std::copy_n(Codes_.begin() + static_cast<std::ptrdiff_t>(Window.CodesAt), Window.CodesSize,
+                    Codes_.begin() + static_cast<std::ptrdiff_t>(At));
+        Window.CodesAt = At;
+        Codes_[At + Window.CodesSize] = {Code, 1};
+    }
+    ++Window.CodesSize;
+    Window.CodesRoom = std::max(Window.CodesRoom, Window.CodesSize);
 }
 
 void TPartFloods::Close() {
@@ -146,7 +175,7 @@ void TPartFloods::Close() {
             Runs_.push_back(TPartRun{Window.Key, Window.Key, {}});
         }
         Runs_.back().Last = Window.Key;
-        RunCodes_.Add(Window.Codes);
+        RunCodes_.Add(CodesOf(Window));
     }
     if (InRun)
         EndRun();
@@ -170,7 +199,7 @@ void TFloodWindows::Join(const TPartFloods& Part, std::span<const std::uint32_t>
             Late_ += Window.Kept;
             continue;
         }
-        Open(Window, CodeOf);
+        Open(Window, Part.CodesOf(Window), CodeOf);
     }
     if (Summed && !Part.Runs().empty()) {
         // The open windows lie at or before the part's first window, the runs after it.
@@ -193,7 +222,8 @@ void TFloodWindows::Join(const TPartFloods& Part, std::span<const std::uint32_t>
     }
 }
 
-void TFloodWindows::Open(const TPartWindow& Window, std::span<const std::uint32_t> CodeOf) {
+void TFloodWindows::Open(const TPartWindow& Window, std::span<const TPartCodeCount> Codes,
+                         std::span<const std::uint32_t> CodeOf) {
     auto [It, Added] = Open_.try_emplace(Window.Key);
     TOpen& Open = It->second;
     if (Added && !Spare_.empty()) {
@@ -202,7 +232,7 @@ void TFloodWindows::Open(const TPartWindow& Window, std::span<const std::uint32_
     }
     Open.Kept += Window.Kept;
     if (Open.Codes.empty()) {
-        for (const auto& [Code, Count] : Window.Codes)
+        for (const auto& [Code, Count] : Codes)
             Open.Codes.emplace_back(CodeOf[Code], Count);
         return;
     }
@@ -213,7 +243,7 @@ void TFloodWindows::Open(const TPartWindow& Window, std::span<const std::uint32_
             SlotOf_.resize(Code + 1, 0);
         SlotOf_[Code] = static_cast<std::uint32_t>(K + 1);
     }
-    for (const auto& [PartCode, Count] : Window.Codes) {
+    for (const auto& [PartCode, Count] : Codes) {
         const std::uint32_t Code = CodeOf[PartCode];
         if (Code < SlotOf_.size() && SlotOf_[Code] != 0) {
             Open.Codes[SlotOf_[Code] - 1].second += Count;

@@ -5,6 +5,7 @@
 #include "day_window.h"
 #include "decimal.h"
 #include "flood_windows.h"
+#include "kept_list.h"
 #include "key_counts.h"
 #include "log/ordered_work.h"
 #include "log/ranking.h"
@@ -361,8 +362,8 @@ void THealthPart::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second)
     ++S.TenMinutes.At(FloorDiv(Time, 600));
     S.Floods.Add(Code, Time);
     ++C.Timed;
-    S.RecordCodes.push_back(Code);
-    S.RecordTimes.push_back(Time);
+    detail::AppendKept(S.RecordCodes, Code);
+    detail::AppendKept(S.RecordTimes, Time);
 }
 
 // The code's times in file order are in place: those in order stay, the rest are out of order.
@@ -382,7 +383,7 @@ void THealthPart::TState::Figure(TPartCode& C) {
         C.ShortestGap = std::min(C.ShortestGap, Gap);
         const auto Class = static_cast<std::uint16_t>(GapClass(Gap));
         if (ClassCounts[Class]++ == 0)
-            Classes.emplace_back(Class, 0);
+            detail::AppendKept(Classes, Class, 0u);
         if (C.Sync == TPartCode::NoSync && Gap >= Within)
             C.Sync = Kept;
         Own[Kept++] = Time;
@@ -411,6 +412,7 @@ void THealthPart::Close() {
         C.Kept = First; // where its next time goes, for now
         First += C.Timed;
     }
+    detail::ReserveKept(S.Times, First);
     S.Times.resize(First);
     for (std::size_t R = 0; R < S.RecordCodes.size(); ++R)
         S.Times[S.Codes[S.RecordCodes[R]].Kept++] = S.RecordTimes[R];

@@ -4,6 +4,7 @@
 #include "kept_list.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vok::detail {
 
@@ -36,13 +37,17 @@ void TRunCodeCounts::Add(std::span<const TPartCodeCount> Codes) {
     AddAll(Codes, [](std::uint32_t Code) { return Code; });
 }
 
-void TRunCodeCounts::Add(std::span<const TCodeCount> Codes, std::span<const std::uint32_t> CodeOf) {
+void TRunCodeCounts::Add(std::span<const TPartCodeCount> Codes,
+                         std::span<const std::uint32_t> CodeOf) {
     AddAll(Codes, [&](std::uint32_t Code) { return CodeOf[Code]; });
 }
 
-void TRunCodeCounts::MoveInto(TCodeCounts& Codes) {
+void TRunCodeCounts::MoveInto(TRunCodes& Codes) {
+    constexpr std::int64_t Most = std::numeric_limits<std::uint32_t>::max();
+    Codes.reserve(Codes.size() + Touched_.size());
     for (const std::uint32_t Code : Touched_) {
-        Codes.emplace_back(Code, Counts_[Code]);
+        for (std::int64_t Left = Counts_[Code]; Left > 0; Left -= Most)
+            Codes.emplace_back(Code, static_cast<std::uint32_t>(std::min(Left, Most)));
         Counts_[Code] = 0;
     }
     Touched_.clear();
@@ -323,9 +328,13 @@ std::vector<THealthFlood> TFloodWindows::Finish(const std::vector<std::string_vi
                 PerCode[Code] += Count;
             }
         }
-        std::sort(Touched.begin(), Touched.end(), [&](std::uint32_t A, std::uint32_t B) {
-            return PerCode[A] != PerCode[B] ? PerCode[A] > PerCode[B] : A < B;
-        });
+        // Only the first three are wanted; the order is total, so they are the same as a full
+        // sort would give.
+        const auto Shown = Touched.begin() + std::min<std::ptrdiff_t>(3, std::ssize(Touched));
+        std::partial_sort(Touched.begin(), Shown, Touched.end(),
+                          [&](std::uint32_t A, std::uint32_t B) {
+                              return PerCode[A] != PerCode[B] ? PerCode[A] > PerCode[B] : A < B;
+                          });
         for (std::size_t K = 0; K < Touched.size() && K < 3; ++K)
             Flood.TopCodes.emplace_back(std::string(Texts[Touched[K]]), PerCode[Touched[K]]);
         for (const std::uint32_t Code : Touched)

@@ -33,6 +33,9 @@ using TCodeCount = std::pair<std::uint32_t, std::int64_t>;
 using TCodeCounts = std::vector<TCodeCount>;
 // Within one part, whose records are far fewer than 2^32.
 using TPartCodeCount = std::pair<std::uint32_t, std::uint32_t>;
+// The codes of a closed run, kept to the end: in 32 bits, a larger count as several entries of
+// its code, which the readers sum.
+using TRunCodes = std::vector<TPartCodeCount>;
 
 // The records of a flood's windows summed by code, for the run being closed: a count per code
 // and the codes touched, so that a run costs the codes it saw, not every code.
@@ -41,9 +44,9 @@ public:
     void Add(std::span<const TCodeCount> Codes);
     void Add(std::span<const TPartCodeCount> Codes);
     // The same for codes numbered by a part, CodeOf giving their numbers here.
-    void Add(std::span<const TCodeCount> Codes, std::span<const std::uint32_t> CodeOf);
+    void Add(std::span<const TPartCodeCount> Codes, std::span<const std::uint32_t> CodeOf);
     // Appends the run's counts to Codes and starts the next run.
-    void MoveInto(TCodeCounts& Codes);
+    void MoveInto(TRunCodes& Codes);
 
 private:
     template <typename TEntry, typename TCodeOf>
@@ -69,7 +72,7 @@ struct TPartWindow {
 struct TPartRun {
     std::int64_t First = 0;
     std::int64_t Last = 0;
-    TCodeCounts Codes;
+    TRunCodes Codes;
 };
 
 // The windows of one part's records, counted on the part's thread. A record is late within the
@@ -151,7 +154,7 @@ private:
     struct TRun {
         std::int64_t First = 0; // window keys
         std::int64_t Last = 0;
-        TCodeCounts Codes;
+        TRunCodes Codes;
     };
     // An open window: its records counted while open, and their codes.
     struct TOpen {

@@ -14,7 +14,7 @@ namespace vok::detail {
 // Room for Size elements.
 template <typename T> void ReserveKept(std::vector<T>& List, std::size_t Size) {
     if (List.capacity() < Size)
-        List.reserve(std::max(Size, List.size() + List.size() / 4 + 256));
+        List.reserve(std::max(Size, List.size() + List.size() / 4 + 1024));
 }
 
 template <typename T, typename... TArgs> T& AppendKept(std::vector<T>& List, TArgs&&... Args) {

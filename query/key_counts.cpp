@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "key_counts.h"
 
+#include "kept_list.h"
+
 #include <algorithm>
 
 namespace vok::detail {
@@ -16,7 +18,8 @@ void TKeyCounts::FindPage(std::int64_t PageKey) {
     const auto [It, Added] =
         PageOf_.try_emplace(PageKey, static_cast<std::uint32_t>(PageKeys_.size()));
     if (Added) {
-        PageKeys_.push_back(PageKey);
+        AppendKept(PageKeys_, PageKey);
+        ReserveKept(Counts_, Counts_.size() + PageSize);
         Counts_.resize(Counts_.size() + PageSize, 0);
     }
     HasLast_ = true;

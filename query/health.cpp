@@ -151,17 +151,31 @@ struct TCodeState {
     std::int32_t Code = 0;
 };
 
-// A code within one part. Its timed records in order (those earlier than one before them left
-// out) are kept, in the part's list of times, and figured from the part's records alone: the
-// gaps between them, and the bursts from the first gap of ChatterSeconds or more on. The join
-// takes the records before that gap one by one, after the code's records in the parts before.
+// A part's timed records are one list in file order, each code's linked from one to the next:
+// a part's memory follows its records, not its codes, and no copy of the times is made.
+// A part holds fewer than 2^32 records.
+constexpr std::uint32_t NoRecord = std::numeric_limits<std::uint32_t>::max();
+
+// The times of one code's records along its links, from Head.
+struct TChainTimes {
+    std::span<const std::int64_t> Times;
+    std::span<const std::uint32_t> Next;
+    std::uint32_t Head = NoRecord;
+};
+
+// A code within one part. Its timed records in order (those earlier than one before them
+// unlinked) are kept, and figured from the part's records alone: the gaps between them, and the
+// bursts from the first gap of ChatterSeconds or more on. The join takes the records before that
+// gap one by one, after the code's records in the parts before.
 struct TPartCode {
     std::int64_t Count = 0;
-    std::size_t Timed = 0; // its timed records, in order or not
-    std::size_t First = 0; // where its times start in the part's list
-    std::size_t Kept = 0;  // of them in order
+    std::size_t Timed = 0;         // its timed records, in order or not
+    std::uint32_t Head = NoRecord; // its first timed record
+    std::uint32_t Tail = NoRecord; // its last timed record, while the part is filled
+    std::size_t Kept = 0;          // of them in order
+    std::int64_t Latest = 0;       // the time of the last of those
     static constexpr std::size_t NoSync = std::numeric_limits<std::size_t>::max();
-    std::size_t Sync = NoSync; // the first of its times after such a gap
+    std::size_t Sync = NoSync; // how many of them come before the first such gap
     // The gaps between its times in order: their count, the shortest and their classes (in the
     // part's list of classes).
     std::int64_t Gaps = 0;
@@ -174,6 +188,8 @@ struct TPartCode {
     void Clear() {
         Count = 0;
         Timed = 0;
+        Head = NoRecord;
+        Tail = NoRecord;
         Kept = 0;
         Sync = NoSync;
         Gaps = 0;
@@ -199,11 +215,8 @@ struct THealthPart::TState {
     std::vector<std::uint32_t> ClassCounts; // GapClasses of them, left zero between codes
     std::vector<TPartCode> Codes;           // the first Used of them
     std::size_t Used = 0;
-    // The timed records in file order, then in Close their times code by code: one list for
-    // every code, so that a part's memory follows its records and not its codes.
-    std::vector<std::uint32_t> RecordCodes;
-    std::vector<std::int64_t> RecordTimes;
-    std::vector<std::int64_t> Times;
+    std::vector<std::int64_t> Times; // of the timed records, in file order
+    std::vector<std::uint32_t> Next; // by record: its code's next record, or NoRecord
     TGapClasses Classes;
     detail::TKeyCounts Days;
     detail::TKeyCounts TenMinutes;
@@ -229,7 +242,7 @@ struct THealthTally::TState {
     std::int32_t FirstDay = std::numeric_limits<std::int32_t>::max();
     std::int32_t LastDay = std::numeric_limits<std::int32_t>::min();
 
-    void JoinCode(TCodeState& C, const TPartCode& P, std::span<const std::int64_t> Times,
+    void JoinCode(TCodeState& C, const TPartCode& P, const TChainTimes& Chain,
                   std::span<const TGapClasses::value_type> Classes);
 };
 
@@ -320,8 +333,8 @@ void THealthPart::Reset(const THealthOptions& Options) {
     if (S.Codes.size() > KeptPartCodes)
         S.Codes.resize(KeptPartCodes);
     S.Used = 0;
-    S.RecordCodes.clear();
-    S.RecordTimes.clear();
+    S.Times.clear();
+    S.Next.clear();
     S.Classes.clear();
     S.Days.Clear();
     S.TenMinutes.Clear();
@@ -361,22 +374,29 @@ void THealthPart::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second)
     const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
     ++S.TenMinutes.At(FloorDiv(Time, 600));
     S.Floods.Add(Code, Time);
-    ++C.Timed;
-    detail::AppendKept(S.RecordCodes, Code);
-    detail::AppendKept(S.RecordTimes, Time);
+    const auto Record = static_cast<std::uint32_t>(S.Times.size());
+    detail::AppendKept(S.Times, Time);
+    detail::AppendKept(S.Next, NoRecord);
+    if (C.Timed++ == 0)
+        C.Head = Record;
+    else
+        S.Next[C.Tail] = Record;
+    C.Tail = Record;
 }
 
-// The code's times in file order are in place: those in order stay, the rest are out of order.
+// The code's records along its links, in file order: those in order stay linked, the rest are
+// out of order and unlinked.
 void THealthPart::TState::Figure(TPartCode& C) {
     const std::int64_t Within = Options.ChatterSeconds;
-    const std::span<std::int64_t> Own = std::span<std::int64_t>(Times).subspan(C.First, C.Timed);
     C.FirstClass = Classes.size();
-    std::size_t Kept = 1;
-    for (std::size_t Next = 1; Next < Own.size(); ++Next) {
-        const std::int64_t Time = Own[Next];
-        const std::int64_t Latest = Own[Kept - 1];
+    std::uint32_t Kept = C.Head;
+    std::int64_t Latest = Times[Kept];
+    std::size_t InOrder = 1;
+    for (std::uint32_t Record = Next[Kept]; Record != NoRecord; Record = Next[Record]) {
+        const std::int64_t Time = Times[Record];
         if (Time < Latest) {
             ++OutOfOrder;
+            Next[Kept] = Next[Record];
             continue;
         }
         const std::int64_t Gap = Time - Latest;
@@ -385,13 +405,16 @@ void THealthPart::TState::Figure(TPartCode& C) {
         if (ClassCounts[Class]++ == 0)
             detail::AppendKept(Classes, Class, 0u);
         if (C.Sync == TPartCode::NoSync && Gap >= Within)
-            C.Sync = Kept;
-        Own[Kept++] = Time;
+            C.Sync = InOrder;
+        ++InOrder;
+        Kept = Record;
+        Latest = Time;
         if (C.Sync != TPartCode::NoSync)
             C.Chatter.Add(Time, Options);
     }
-    C.Kept = Kept;
-    C.Gaps = static_cast<std::int64_t>(Kept) - 1;
+    C.Kept = InOrder;
+    C.Latest = Latest;
+    C.Gaps = static_cast<std::int64_t>(InOrder) - 1;
     C.Classes = Classes.size() - C.FirstClass;
     for (std::size_t K = C.FirstClass; K < Classes.size(); ++K) {
         Classes[K].second = ClassCounts[Classes[K].first];
@@ -404,21 +427,8 @@ void THealthPart::Close() {
     S.Floods.Close();
     if (S.ClassCounts.size() != GapClasses)
         S.ClassCounts.assign(GapClasses, 0);
-    // The times code by code, each code's in file order: a counting sort by code.
-    std::size_t First = 0;
     for (std::size_t K = 0; K < S.Used; ++K) {
         TPartCode& C = S.Codes[K];
-        C.First = First;
-        C.Kept = First; // where its next time goes, for now
-        First += C.Timed;
-    }
-    detail::ReserveKept(S.Times, First);
-    S.Times.resize(First);
-    for (std::size_t R = 0; R < S.RecordCodes.size(); ++R)
-        S.Times[S.Codes[S.RecordCodes[R]].Kept++] = S.RecordTimes[R];
-    for (std::size_t K = 0; K < S.Used; ++K) {
-        TPartCode& C = S.Codes[K];
-        C.Kept = 0;
         if (C.Timed > 0)
             S.Figure(C);
     }
@@ -444,23 +454,26 @@ std::size_t THealthTally::CodeCount() const noexcept {
     return State_->Codes.size();
 }
 
-void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P,
-                                    std::span<const std::int64_t> Times,
+void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P, const TChainTimes& Chain,
                                     std::span<const TGapClasses::value_type> Classes) {
     C.Count += P.Count;
-    if (Times.empty())
+    if (P.Kept == 0)
         return;
+    const std::span<const std::int64_t> Times = Chain.Times;
+    const std::span<const std::uint32_t> Next = Chain.Next;
     // The part's records in order are those of the code in order once the ones earlier than its
     // latest before the part are left out: a first few of them, the times being sorted.
     std::size_t First = 0;
-    if (C.Timed)
-        First = static_cast<std::size_t>(std::lower_bound(Times.begin(), Times.end(), C.Latest) -
-                                         Times.begin());
+    std::uint32_t From = Chain.Head;
+    if (C.Timed) {
+        for (; From != NoRecord && Times[From] < C.Latest; From = Next[From])
+            ++First;
+    }
     OutOfOrder += static_cast<std::int64_t>(First);
-    if (First == Times.size())
+    if (From == NoRecord)
         return;
     if (C.Timed)
-        C.Gaps.Add(Times[First] - C.Latest);
+        C.Gaps.Add(Times[From] - C.Latest);
     if (First == 0) {
         // The part's gaps, as had they been added one by one: exact while there are few.
         TGaps& Gaps = C.Gaps;
@@ -469,29 +482,29 @@ void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P,
             Gaps.Shortest = std::min(Gaps.Shortest, P.ShortestGap);
             if (Gaps.Histogram.empty() &&
                 Gaps.Exact.size() + static_cast<std::size_t>(P.Gaps) <= MaxExactGaps) {
-                for (std::size_t K = 1; K < Times.size(); ++K)
-                    Gaps.Exact.push_back(Times[K] - Times[K - 1]);
+                for (std::uint32_t R = From; Next[R] != NoRecord; R = Next[R])
+                    Gaps.Exact.push_back(Times[Next[R]] - Times[R]);
             } else {
                 Gaps.Flush();
                 for (const auto& [Class, InClass] : Classes)
                     Gaps.Histogram[Class] += InClass;
             }
         }
-        const std::size_t Head = std::min(P.Sync, Times.size());
-        for (std::size_t K = 0; K < Head; ++K)
-            C.Chatter.Add(Times[K], Options);
+        std::size_t Head = 0;
+        for (std::uint32_t R = From; R != NoRecord && Head < P.Sync; R = Next[R], ++Head)
+            C.Chatter.Add(Times[R], Options);
         if (P.Sync != TPartCode::NoSync)
             C.Chatter.Continue(P.Chatter, Options.KeepBursts);
     } else {
         // Some of the part's records come before the code's latest: what the part figured from
         // them does not hold, and the rest are taken one by one.
-        for (std::size_t K = First + 1; K < Times.size(); ++K)
-            C.Gaps.Add(Times[K] - Times[K - 1]);
-        for (std::size_t K = First; K < Times.size(); ++K)
-            C.Chatter.Add(Times[K], Options);
+        for (std::uint32_t R = From; Next[R] != NoRecord; R = Next[R])
+            C.Gaps.Add(Times[Next[R]] - Times[R]);
+        for (std::uint32_t R = From; R != NoRecord; R = Next[R])
+            C.Chatter.Add(Times[R], Options);
     }
     C.Timed = true;
-    C.Latest = Times.back();
+    C.Latest = P.Latest;
 }
 
 void THealthTally::Join(const THealthPart& Part, std::span<const std::uint32_t> CodeOf) {
@@ -505,11 +518,10 @@ void THealthTally::Join(const THealthPart& Part, std::span<const std::uint32_t> 
     S.Days.Add(P.Days);
     S.TenMinutes.Add(P.TenMinutes);
     S.Floods->Join(P.Floods, CodeOf);
-    const std::span<const std::int64_t> Times(P.Times);
     const std::span<const TGapClasses::value_type> Classes(P.Classes);
     for (std::size_t K = 0; K < P.Used; ++K) {
         const TPartCode& C = P.Codes[K];
-        S.JoinCode(S.Codes[CodeOf[K]], C, Times.subspan(C.First, C.Kept),
+        S.JoinCode(S.Codes[CodeOf[K]], C, TChainTimes{P.Times, P.Next, C.Head},
                    Classes.subspan(C.FirstClass, C.Classes));
     }
 }

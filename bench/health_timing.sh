@@ -28,11 +28,17 @@ if [[ -n ${VOK_BASE:-} ]]; then
     builds=("base:$(realpath "$VOK_BASE")" "${builds[@]}")
 fi
 
+# Wall time from the shell's clock in microseconds: time's own %e has 10 ms steps, too coarse
+# for runs of a fifth of a second.
 for ((round = 0; round < rounds; ++round)); do
     for build in "${builds[@]}"; do
         for command in summary health; do
-            /usr/bin/time -f "${build%%:*} $command %e %U %S %M" -a -o "$scratch/times" \
+            start=$EPOCHREALTIME
+            /usr/bin/time -f "%U %S %M" -o "$scratch/one" \
                 "${build#*:}" "$command" "$file" --all-dates >/dev/null 2>"$scratch/stderr"
+            end=$EPOCHREALTIME
+            echo "${build%%:*} $command $(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') \
+$(cat "$scratch/one")" >>"$scratch/times"
         done
     done
 done
@@ -50,8 +56,8 @@ for build in dict.fromkeys(r[0] for r in rows):
         cpu = statistics.median(float(r[3]) + float(r[4]) for r in runs)
         memory = max(int(r[5]) for r in runs) / 1024
         medians[command] = (elapsed, cpu)
-        print(f"{build:5} {command:8} {len(runs)} runs: median {elapsed:.2f} s elapsed, "
+        print(f"{build:5} {command:8} {len(runs)} runs: median {elapsed:.3f} s elapsed, "
               f"{cpu:.2f} s CPU, peak {memory:.1f} MiB")
-    print(f"{build:5} health / summary: {medians['health'][0] / medians['summary'][0]:.2f}x "
+    print(f"{build:5} health / summary: {medians['health'][0] / medians['summary'][0]:.3f}x "
           f"elapsed, {medians['health'][1] / medians['summary'][1]:.2f}x CPU")
 PY

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flood_windows.h"
 
+#include "kept_list.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace vok::detail {
 
@@ -14,8 +17,10 @@ std::int64_t FloorDiv(std::int64_t Value, std::int64_t By) noexcept {
 
 } // namespace
 
-void TRunCodeCounts::Add(const TCodeCounts& Codes) {
-    for (const auto& [Code, Count] : Codes) {
+template <typename TEntry, typename TCodeOf>
+void TRunCodeCounts::AddAll(std::span<const TEntry> Codes, TCodeOf&& CodeOf) {
+    for (const auto& [PartCode, Count] : Codes) {
+        const std::uint32_t Code = CodeOf(PartCode);
         if (Code >= Counts_.size())
             Counts_.resize(Code + 1, 0);
         if (Counts_[Code] == 0)
@@ -24,9 +29,25 @@ void TRunCodeCounts::Add(const TCodeCounts& Codes) {
     }
 }
 
-void TRunCodeCounts::MoveInto(TCodeCounts& Codes) {
+void TRunCodeCounts::Add(std::span<const TCodeCount> Codes) {
+    AddAll(Codes, [](std::uint32_t Code) { return Code; });
+}
+
+void TRunCodeCounts::Add(std::span<const TPartCodeCount> Codes) {
+    AddAll(Codes, [](std::uint32_t Code) { return Code; });
+}
+
+void TRunCodeCounts::Add(std::span<const TPartCodeCount> Codes,
+                         std::span<const std::uint32_t> CodeOf) {
+    AddAll(Codes, [&](std::uint32_t Code) { return CodeOf[Code]; });
+}
+
+void TRunCodeCounts::MoveInto(TRunCodes& Codes) {
+    constexpr std::int64_t Most = std::numeric_limits<std::uint32_t>::max();
+    Codes.reserve(Codes.size() + Touched_.size());
     for (const std::uint32_t Code : Touched_) {
-        Codes.emplace_back(Code, Counts_[Code]);
+        for (std::int64_t Left = Counts_[Code]; Left > 0; Left -= Most)
+            Codes.emplace_back(Code, static_cast<std::uint32_t>(std::min(Left, Most)));
         Counts_[Code] = 0;
     }
     Touched_.clear();
@@ -42,6 +63,7 @@ void TPartFloods::Reset(std::int64_t WindowSeconds, std::int64_t FloodRecords) {
     if (Windows_.size() > 4096)
         Windows_.resize(4096);
     UsedWindows_ = 0;
+    Codes_.clear();
     WindowOf_.clear();
     LastValid_ = false;
     Places_.clear();
@@ -64,7 +86,9 @@ void TPartFloods::Add(std::uint32_t Code, std::int64_t Time) {
             Window.Key = LastKey_;
             Window.Count = 0;
             Window.Kept = 0;
-            Window.Codes.clear();
+            Window.CodesAt = Codes_.size();
+            Window.CodesSize = 0;
+            Window.CodesRoom = 0;
             Window.Inside = false;
         }
         Last_ = It->second;
@@ -85,25 +109,46 @@ void TPartFloods::Add(std::uint32_t Code, std::int64_t Time) {
     if (Code >= Places_.size())
         Places_.resize(Code + 1);
     TCodePlace& Place = Places_[Code];
-    TCodeCounts& List = Window.Codes;
     if (Key == Place.Window) {
-        ++List[Place.Slot].second;
+        ++Codes_[Window.CodesAt + Place.Slot].second;
     } else if (Key > Place.Window) {
         // The code's first record in a window later than any before: not in the list yet.
-        Place = {Key, static_cast<std::uint32_t>(List.size())};
-        List.emplace_back(Code, 1);
+        Place = {Key, static_cast<std::uint32_t>(Window.CodesSize)};
+        AddCode(Window, Code);
     } else {
+        const auto List =
+            std::span<TPartCodeCount>(Codes_).subspan(Window.CodesAt, Window.CodesSize);
         const auto It = std::find_if(List.begin(), List.end(),
                                      [&](const auto& Entry) { return Entry.first == Code; });
         if (It != List.end())
             ++It->second;
         else
-            List.emplace_back(Code, 1);
+            AddCode(Window, Code);
     }
     if (Key > Newest_) {
         Newest_ = Key;
         ClosedBelow_ = std::max(ClosedBelow_, Key - OpenWindows_);
     }
+}
+
+void TPartFloods::AddCode(TPartWindow& Window, std::uint32_t Code) {
+    const std::size_t End = Window.CodesAt + Window.CodesSize;
+    if (End == Codes_.size()) {
+        AppendKept(Codes_, Code, 1u);
+    } else if (Window.CodesSize < Window.CodesRoom) {
+        Codes_[End] = {Code, 1};
+    } else {
+        const std::size_t At = Codes_.size();
+        Window.CodesRoom = std::max<std::size_t>(4, 2 * Window.CodesSize);
+        ReserveKept(Codes_, At + Window.CodesRoom);
+        Codes_.resize(At + Window.CodesRoom);
+        std::copy_n(Codes_.begin() + static_cast<std::ptrdiff_t>(Window.CodesAt), Window.CodesSize,
+                    Codes_.begin() + static_cast<std::ptrdiff_t>(At));
+        Window.CodesAt = At;
+        Codes_[At + Window.CodesSize] = {Code, 1};
+    }
+    ++Window.CodesSize;
+    Window.CodesRoom = std::max(Window.CodesRoom, Window.CodesSize);
 }
 
 void TPartFloods::Close() {
@@ -135,7 +180,7 @@ void TPartFloods::Close() {
             Runs_.push_back(TPartRun{Window.Key, Window.Key, {}});
         }
         Runs_.back().Last = Window.Key;
-        RunCodes_.Add(Window.Codes);
+        RunCodes_.Add(CodesOf(Window));
     }
     if (InRun)
         EndRun();
@@ -151,7 +196,7 @@ void TFloodWindows::Join(const TPartFloods& Part, std::span<const std::uint32_t>
     // came after its first window.
     const bool Summed = Part.HasFirst() && Newest_ <= Part.FirstKey();
     for (const TPartWindow& Window : Part.Windows()) {
-        Counts_[Window.Key] += Window.Count;
+        Counts_.At(Window.Key) += Window.Count;
         if (Window.Kept == 0 || (Summed && Window.Inside))
             continue;
         if (Window.Key < ClosedBelow_) {
@@ -159,19 +204,20 @@ void TFloodWindows::Join(const TPartFloods& Part, std::span<const std::uint32_t>
             Late_ += Window.Kept;
             continue;
         }
-        Open(Window, CodeOf);
+        Open(Window, Part.CodesOf(Window), CodeOf);
     }
     if (Summed && !Part.Runs().empty()) {
         // The open windows lie at or before the part's first window, the runs after it.
         CloseBelow(Part.FirstKey() + 1);
-        EndRun();
         for (const TPartRun& Run : Part.Runs()) {
-            TRun& Joined = Runs_.emplace_back();
-            Joined.First = Run.First;
-            Joined.Last = Run.Last;
-            Joined.Codes.reserve(Run.Codes.size());
-            for (const auto& [Code, Count] : Run.Codes)
-                Joined.Codes.emplace_back(CodeOf[Code], Count);
+            if (InRun_ && Run.First != Run_.Last + 1)
+                EndRun();
+            if (!InRun_) {
+                InRun_ = true;
+                Run_.First = Run.First;
+            }
+            Run_.Last = Run.Last;
+            RunCodes_.Add(Run.Codes, CodeOf);
         }
     }
     if (Part.Newest() > Newest_) {
@@ -181,7 +227,8 @@ void TFloodWindows::Join(const TPartFloods& Part, std::span<const std::uint32_t>
     }
 }
 
-void TFloodWindows::Open(const TPartWindow& Window, std::span<const std::uint32_t> CodeOf) {
+void TFloodWindows::Open(const TPartWindow& Window, std::span<const TPartCodeCount> Codes,
+                         std::span<const std::uint32_t> CodeOf) {
     auto [It, Added] = Open_.try_emplace(Window.Key);
     TOpen& Open = It->second;
     if (Added && !Spare_.empty()) {
@@ -190,7 +237,7 @@ void TFloodWindows::Open(const TPartWindow& Window, std::span<const std::uint32_
     }
     Open.Kept += Window.Kept;
     if (Open.Codes.empty()) {
-        for (const auto& [Code, Count] : Window.Codes)
+        for (const auto& [Code, Count] : Codes)
             Open.Codes.emplace_back(CodeOf[Code], Count);
         return;
     }
@@ -201,7 +248,7 @@ void TFloodWindows::Open(const TPartWindow& Window, std::span<const std::uint32_
             SlotOf_.resize(Code + 1, 0);
         SlotOf_[Code] = static_cast<std::uint32_t>(K + 1);
     }
-    for (const auto& [PartCode, Count] : Window.Codes) {
+    for (const auto& [PartCode, Count] : Codes) {
         const std::uint32_t Code = CodeOf[PartCode];
         if (Code < SlotOf_.size() && SlotOf_[Code] != 0) {
             Open.Codes[SlotOf_[Code] - 1].second += Count;
@@ -255,49 +302,62 @@ void TFloodWindows::EndRun() {
 std::vector<THealthFlood> TFloodWindows::Finish(const std::vector<std::string_view>& Texts) {
     CloseBelow(INT64_MAX);
     EndRun();
-    std::vector<std::int64_t> Flooded;
-    for (const auto& [Key, Count] : Counts_)
-        if (Count > FloodRecords_)
-            Flooded.push_back(Key);
-    std::sort(Flooded.begin(), Flooded.end());
-    FloodWindows_ = static_cast<std::int64_t>(Flooded.size());
-
     // A window closed as a flood is one at the end too (a late record only adds), so every run
     // closed lies within one run of the final flood windows.
     std::vector<std::int64_t> PerCode(Texts.size(), 0);
     std::vector<std::uint32_t> Touched;
     std::vector<THealthFlood> Floods;
     std::size_t NextRun = 0;
-    for (std::size_t First = 0; First < Flooded.size();) {
-        std::size_t End = First + 1;
-        while (End < Flooded.size() && Flooded[End] == Flooded[End - 1] + 1)
-            ++End;
+    bool InFlood = false;
+    std::int64_t First = 0; // the flood's first and last window
+    std::int64_t Last = 0;
+    std::int64_t Records = 0;
+    const auto EndFlood = [&] {
         THealthFlood Flood;
-        Flood.Start = Flooded[First] * WindowSeconds_;
-        Flood.End = (Flooded[End - 1] + 1) * WindowSeconds_;
-        Flood.Windows = static_cast<std::int64_t>(End - First);
-        for (std::size_t K = First; K < End; ++K)
-            Flood.Records += Counts_.at(Flooded[K]);
-        while (NextRun < Runs_.size() && Runs_[NextRun].First < Flooded[First])
+        Flood.Start = First * WindowSeconds_;
+        Flood.End = (Last + 1) * WindowSeconds_;
+        Flood.Windows = Last - First + 1;
+        Flood.Records = Records;
+        while (NextRun < Runs_.size() && Runs_[NextRun].First < First)
             ++NextRun;
         Touched.clear();
-        for (; NextRun < Runs_.size() && Runs_[NextRun].Last <= Flooded[End - 1]; ++NextRun) {
+        for (; NextRun < Runs_.size() && Runs_[NextRun].Last <= Last; ++NextRun) {
             for (const auto& [Code, Count] : Runs_[NextRun].Codes) {
                 if (PerCode[Code] == 0)
                     Touched.push_back(Code);
                 PerCode[Code] += Count;
             }
         }
-        std::sort(Touched.begin(), Touched.end(), [&](std::uint32_t A, std::uint32_t B) {
-            return PerCode[A] != PerCode[B] ? PerCode[A] > PerCode[B] : A < B;
-        });
+        // Only the first three are wanted; the order is total, so they are the same as a full
+        // sort would give.
+        const auto Shown = Touched.begin() + std::min<std::ptrdiff_t>(3, std::ssize(Touched));
+        std::partial_sort(Touched.begin(), Shown, Touched.end(),
+                          [&](std::uint32_t A, std::uint32_t B) {
+                              return PerCode[A] != PerCode[B] ? PerCode[A] > PerCode[B] : A < B;
+                          });
         for (std::size_t K = 0; K < Touched.size() && K < 3; ++K)
             Flood.TopCodes.emplace_back(std::string(Texts[Touched[K]]), PerCode[Touched[K]]);
         for (const std::uint32_t Code : Touched)
             PerCode[Code] = 0;
         Floods.push_back(std::move(Flood));
-        First = End;
-    }
+    };
+    // The windows come in order: a flood is a run of flood windows next to one another.
+    Counts_.ForEach([&](std::int64_t Key, std::int64_t Count) {
+        if (Count <= FloodRecords_)
+            return;
+        ++FloodWindows_;
+        if (InFlood && Key != Last + 1)
+            EndFlood();
+        if (!InFlood || Key != Last + 1) {
+            InFlood = true;
+            First = Key;
+            Records = 0;
+        }
+        Last = Key;
+        Records += Count;
+    });
+    if (InFlood)
+        EndFlood();
     return Floods;
 }
 

@@ -17,6 +17,7 @@
 // is not is late exactly when its window lies a day before the parts before.
 
 #include "health.h"
+#include "key_counts.h"
 
 #include <cstdint>
 #include <map>
@@ -28,36 +29,50 @@
 
 namespace vok::detail {
 
-using TCodeCounts = std::vector<std::pair<std::uint32_t, std::int64_t>>;
+using TCodeCount = std::pair<std::uint32_t, std::int64_t>;
+using TCodeCounts = std::vector<TCodeCount>;
+// Within one part, whose records are far fewer than 2^32.
+using TPartCodeCount = std::pair<std::uint32_t, std::uint32_t>;
+// The codes of a closed run, kept to the end: in 32 bits, a larger count as several entries of
+// its code, which the readers sum.
+using TRunCodes = std::vector<TPartCodeCount>;
 
 // The records of a flood's windows summed by code, for the run being closed: a count per code
 // and the codes touched, so that a run costs the codes it saw, not every code.
 class TRunCodeCounts {
 public:
-    void Add(const TCodeCounts& Codes);
+    void Add(std::span<const TCodeCount> Codes);
+    void Add(std::span<const TPartCodeCount> Codes);
+    // The same for codes numbered by a part, CodeOf giving their numbers here.
+    void Add(std::span<const TPartCodeCount> Codes, std::span<const std::uint32_t> CodeOf);
     // Appends the run's counts to Codes and starts the next run.
-    void MoveInto(TCodeCounts& Codes);
+    void MoveInto(TRunCodes& Codes);
 
 private:
+    template <typename TEntry, typename TCodeOf>
+    void AddAll(std::span<const TEntry> Codes, TCodeOf&& CodeOf);
+
     std::vector<std::int64_t> Counts_; // by code
     std::vector<std::uint32_t> Touched_;
 };
 
 // One window as a part of the records saw it: all its records, those not late within the part,
-// and the codes of those.
+// and the codes of those (in the part's list of codes, TPartFloods::CodesOf).
 struct TPartWindow {
     std::int64_t Key = 0;
     std::int64_t Count = 0;
     std::int64_t Kept = 0;
-    TCodeCounts Codes;
-    bool Inside = false; // closed within the part, after its first window (see TPartFloods)
+    std::size_t CodesAt = 0;
+    std::size_t CodesSize = 0;
+    std::size_t CodesRoom = 0; // before the list must move
+    bool Inside = false;       // closed within the part, after its first window (see TPartFloods)
 };
 
 // Flood windows of a part next to one another, their codes summed.
 struct TPartRun {
     std::int64_t First = 0;
     std::int64_t Last = 0;
-    TCodeCounts Codes;
+    TRunCodes Codes;
 };
 
 // The windows of one part's records, counted on the part's thread. A record is late within the
@@ -84,6 +99,9 @@ public:
     std::span<const TPartWindow> Windows() const noexcept {
         return std::span<const TPartWindow>(Windows_).first(UsedWindows_);
     }
+    std::span<const TPartCodeCount> CodesOf(const TPartWindow& Window) const noexcept {
+        return std::span<const TPartCodeCount>(Codes_).subspan(Window.CodesAt, Window.CodesSize);
+    }
     std::int64_t Newest() const noexcept { return Newest_; }
     std::int64_t Late() const noexcept { return Late_; }
 
@@ -101,8 +119,14 @@ private:
     std::vector<TPartRun> Runs_;
     std::vector<std::uint32_t> Order_; // windows by key, for Close
     TRunCodeCounts RunCodes_;          // the run being summed
+    void AddCode(TPartWindow& Window, std::uint32_t Code);
+
     std::vector<TPartWindow> Windows_; // the first UsedWindows_; the others keep their memory
     std::size_t UsedWindows_ = 0;
+    // The codes of every window, one list after another: windows fill one after another in a
+    // log in time order, so the list being filled is nearly always the last one and grows in
+    // place; one that must grow elsewhere moves to the end with room to spare.
+    std::vector<TPartCodeCount> Codes_;
     std::unordered_map<std::int64_t, std::uint32_t> WindowOf_;
     std::uint32_t Last_ = 0; // the window of LastKey_, when LastValid_
     bool LastValid_ = false;
@@ -130,7 +154,7 @@ private:
     struct TRun {
         std::int64_t First = 0; // window keys
         std::int64_t Last = 0;
-        TCodeCounts Codes;
+        TRunCodes Codes;
     };
     // An open window: its records counted while open, and their codes.
     struct TOpen {
@@ -138,7 +162,8 @@ private:
         TCodeCounts Codes;
     };
 
-    void Open(const TPartWindow& Window, std::span<const std::uint32_t> CodeOf);
+    void Open(const TPartWindow& Window, std::span<const TPartCodeCount> Codes,
+              std::span<const std::uint32_t> CodeOf);
     void CloseBelow(std::int64_t Key);
     void Close(std::int64_t Key, const TOpen& Window);
     void EndRun();
@@ -146,16 +171,18 @@ private:
     std::int64_t WindowSeconds_;
     std::int64_t FloodRecords_;
     std::int64_t OpenWindows_; // windows a day long, at least one
-    std::unordered_map<std::int64_t, std::int64_t> Counts_;
+    TKeyCounts Counts_;
     std::map<std::int64_t, TOpen> Open_;
     std::int64_t Newest_ = INT64_MIN;
     std::int64_t ClosedBelow_ = INT64_MIN; // windows before it are closed
     std::vector<TCodeCounts> Spare_;       // lists of closed windows, for reuse
     std::vector<std::uint32_t> SlotOf_;    // by code: its place in a list being joined, plus one
 
+    // The run being closed: windows closed one by one and runs summed by the parts go on in it
+    // while they are next to it, so that a long flood is held once and not once a part.
     bool InRun_ = false;
     TRun Run_;
-    TRunCodeCounts RunCodes_; // the run being closed
+    TRunCodeCounts RunCodes_;
     std::vector<TRun> Runs_;
 
     std::int64_t FloodWindows_ = 0;

@@ -5,6 +5,8 @@
 #include "day_window.h"
 #include "decimal.h"
 #include "flood_windows.h"
+#include "kept_list.h"
+#include "key_counts.h"
 #include "log/ordered_work.h"
 #include "log/pass_stop.h"
 #include "log/ranking.h"
@@ -14,7 +16,6 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 namespace vok {
 
@@ -47,29 +48,6 @@ std::int64_t GapClassMiddle(std::size_t Class) noexcept {
     const std::int64_t Width = std::int64_t{1} << (Exponent - 4);
     return static_cast<std::int64_t>(16 + Sub) * Width + Width / 2;
 }
-
-// A count per key, with the key last counted at hand: records in time order mostly fall in the
-// window or day of the record before.
-template <typename TValue> class TCountMap {
-public:
-    TValue& At(std::int64_t Key) {
-        if (Last_ && Key == LastKey_)
-            return *Last_;
-        Last_ = &Map_[Key];
-        LastKey_ = Key;
-        return *Last_;
-    }
-    const std::unordered_map<std::int64_t, TValue>& Map() const noexcept { return Map_; }
-    void Clear() {
-        Map_.clear();
-        Last_ = nullptr;
-    }
-
-private:
-    std::unordered_map<std::int64_t, TValue> Map_;
-    TValue* Last_ = nullptr; // elements of an unordered_map stay in place
-    std::int64_t LastKey_ = 0;
-};
 
 // The bursts of one code, its records taken in order.
 struct TChatter {
@@ -137,8 +115,6 @@ struct TGaps {
     std::int64_t Shortest = std::numeric_limits<std::int64_t>::max();
     std::vector<std::int64_t> Exact;
     std::vector<std::uint32_t> Histogram; // GapClasses counts, once the exact gaps are too many
-    std::vector<std::pair<std::uint16_t, std::uint32_t>> Classes; // of Exact, when classified
-    std::vector<std::uint16_t> Sorted;                            // for Classify
 
     void Add(std::int64_t Gap) {
         ++Count;
@@ -159,44 +135,11 @@ struct TGaps {
             ++Histogram[GapClass(Kept)];
         Exact.clear();
     }
-
-    // The same gaps as had they been added one by one: a histogram only once there are more than
-    // MaxExactGaps of them.
-    void Merge(const TGaps& Other) {
-        if (Other.Count == 0)
-            return;
-        Count += Other.Count;
-        Shortest = std::min(Shortest, Other.Shortest);
-        if (!Other.Histogram.empty()) {
-            if (Histogram.empty())
-                Histogram.assign(GapClasses, 0);
-            for (std::size_t K = 0; K < GapClasses; ++K)
-                Histogram[K] += Other.Histogram[K];
-        }
-        if (Histogram.empty() || Other.Classes.empty()) {
-            for (const std::int64_t Gap : Other.Exact)
-                Keep(Gap);
-        } else {
-            for (const auto& [Class, InClass] : Other.Classes)
-                Histogram[Class] += InClass;
-        }
-    }
-
-    // The classes of the exact gaps with their counts, for a merge into a histogram: a part
-    // figures them on its own thread, counting in Counts (GapClasses of them, left zero).
-    void Classify(std::vector<std::uint32_t>& Counts) {
-        Classes.clear();
-        for (const std::int64_t Gap : Exact) {
-            const auto Class = static_cast<std::uint16_t>(GapClass(Gap));
-            if (Counts[Class]++ == 0)
-                Classes.emplace_back(Class, 0);
-        }
-        for (auto& [Class, InClass] : Classes) {
-            InClass = Counts[Class];
-            Counts[Class] = 0;
-        }
-    }
 };
+
+// The classes of gaps with their counts, as a part figures them on its own thread: the join then
+// adds a few classes to a histogram rather than a histogram to a histogram.
+using TGapClasses = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
 
 // What each record of a code touches in the joined tally.
 struct TCodeState {
@@ -209,42 +152,56 @@ struct TCodeState {
     std::int32_t Code = 0;
 };
 
-// A code within one part. Its timed records in order (those earlier than one before them left
-// out) are kept, and figured from the part's records alone: the gaps between them, and the
+// A part's timed records are one list in file order, each code's linked from one to the next:
+// a part's memory follows its records, not its codes, and no copy of the times is made.
+// A part holds fewer than 2^32 records.
+constexpr std::uint32_t NoRecord = std::numeric_limits<std::uint32_t>::max();
+
+// The times of one code's records along its links, from Head.
+struct TChainTimes {
+    std::span<const std::int64_t> Times;
+    std::span<const std::uint32_t> Next;
+    std::uint32_t Head = NoRecord;
+};
+
+// A code within one part. Its timed records in order (those earlier than one before them
+// unlinked) are kept, and figured from the part's records alone: the gaps between them, and the
 // bursts from the first gap of ChatterSeconds or more on. The join takes the records before that
 // gap one by one, after the code's records in the parts before.
 struct TPartCode {
     std::int64_t Count = 0;
-    std::vector<std::int64_t> Times;
+    std::size_t Timed = 0;         // its timed records, in order or not
+    std::uint32_t Head = NoRecord; // its first timed record
+    std::uint32_t Tail = NoRecord; // its last timed record, while the part is filled
+    std::size_t Kept = 0;          // of them in order
+    std::int64_t Latest = 0;       // the time of the last of those
     static constexpr std::size_t NoSync = std::numeric_limits<std::size_t>::max();
-    std::size_t Sync = NoSync; // the first of Times after such a gap
-    // From the second record in order on.
-    struct TFigures {
-        TGaps Gaps;
-        TChatter Chatter; // from Sync on
-    };
-    std::unique_ptr<TFigures> Figures;
+    std::size_t Sync = NoSync; // how many of them come before the first such gap
+    // The gaps between its times in order: their count, the shortest and their classes (in the
+    // part's list of classes).
+    std::int64_t Gaps = 0;
+    std::int64_t ShortestGap = std::numeric_limits<std::int64_t>::max();
+    std::size_t FirstClass = 0;
+    std::size_t Classes = 0;
+    TChatter Chatter; // from Sync on
 
     // Empty, keeping its memory for the next part.
     void Clear() {
         Count = 0;
-        Times.clear();
+        Timed = 0;
+        Head = NoRecord;
+        Tail = NoRecord;
+        Kept = 0;
         Sync = NoSync;
-        if (Figures) {
-            TGaps& Gaps = Figures->Gaps;
-            Gaps.Count = 0;
-            Gaps.Shortest = std::numeric_limits<std::int64_t>::max();
-            Gaps.Exact.clear();
-            Gaps.Histogram.clear();
-            Gaps.Classes.clear();
-            TChatter& Chatter = Figures->Chatter;
-            Chatter.InBurst = false;
-            Chatter.Pending.clear();
-            Chatter.Bursts = 0;
-            Chatter.LargestBurst = 0;
-            Chatter.LastBurst = 0;
-            Chatter.Kept.clear();
-        }
+        Gaps = 0;
+        ShortestGap = std::numeric_limits<std::int64_t>::max();
+        Classes = 0;
+        Chatter.InBurst = false;
+        Chatter.Pending.clear();
+        Chatter.Bursts = 0;
+        Chatter.LargestBurst = 0;
+        Chatter.LastBurst = 0;
+        Chatter.Kept.clear();
     }
 };
 
@@ -256,24 +213,29 @@ constexpr std::size_t KeptPartCodes = 4096;
 
 struct THealthPart::TState {
     THealthOptions Options;
-    std::vector<std::uint32_t> ClassCounts; // for Classify
+    std::vector<std::uint32_t> ClassCounts; // GapClasses of them, left zero between codes
     std::vector<TPartCode> Codes;           // the first Used of them
     std::size_t Used = 0;
-    TCountMap<std::int64_t> Days;
-    TCountMap<std::int64_t> TenMinutes;
+    std::vector<std::int64_t> Times; // of the timed records, in file order
+    std::vector<std::uint32_t> Next; // by record: its code's next record, or NoRecord
+    TGapClasses Classes;
+    detail::TKeyCounts Days;
+    detail::TKeyCounts TenMinutes;
     detail::TPartFloods Floods;
     std::int64_t Total = 0;
     std::int64_t Untimed = 0;
     std::int64_t OutOfOrder = 0;
     std::int32_t FirstDay = std::numeric_limits<std::int32_t>::max();
     std::int32_t LastDay = std::numeric_limits<std::int32_t>::min();
+
+    void Figure(TPartCode& C);
 };
 
 struct THealthTally::TState {
     THealthOptions Options;
     std::vector<TCodeState> Codes;
-    std::unordered_map<std::int64_t, std::int64_t> Days;
-    std::unordered_map<std::int64_t, std::int64_t> TenMinutes;
+    detail::TKeyCounts Days;
+    detail::TKeyCounts TenMinutes;
     std::optional<detail::TFloodWindows> Floods;
     std::int64_t Total = 0;
     std::int64_t Untimed = 0;
@@ -281,7 +243,8 @@ struct THealthTally::TState {
     std::int32_t FirstDay = std::numeric_limits<std::int32_t>::max();
     std::int32_t LastDay = std::numeric_limits<std::int32_t>::min();
 
-    void JoinCode(TCodeState& C, const TPartCode& P);
+    void JoinCode(TCodeState& C, const TPartCode& P, const TChainTimes& Chain,
+                  std::span<const TGapClasses::value_type> Classes);
 };
 
 std::optional<std::string> HealthOptionsFault(const THealthOptions& Options) {
@@ -371,6 +334,9 @@ void THealthPart::Reset(const THealthOptions& Options) {
     if (S.Codes.size() > KeptPartCodes)
         S.Codes.resize(KeptPartCodes);
     S.Used = 0;
+    S.Times.clear();
+    S.Next.clear();
+    S.Classes.clear();
     S.Days.Clear();
     S.TenMinutes.Clear();
     S.Floods.Reset(std::int64_t{Options.FloodMinutes} * 60, Options.FloodRecords);
@@ -409,7 +375,52 @@ void THealthPart::Add(std::uint32_t Code, std::int32_t Day, std::int32_t Second)
     const std::int64_t Time = std::int64_t{Day} * SecondsPerDay + Second;
     ++S.TenMinutes.At(FloorDiv(Time, 600));
     S.Floods.Add(Code, Time);
-    C.Times.push_back(Time);
+    const auto Record = static_cast<std::uint32_t>(S.Times.size());
+    detail::AppendKept(S.Times, Time);
+    detail::AppendKept(S.Next, NoRecord);
+    if (C.Timed++ == 0)
+        C.Head = Record;
+    else
+        S.Next[C.Tail] = Record;
+    C.Tail = Record;
+}
+
+// The code's records along its links, in file order: those in order stay linked, the rest are
+// out of order and unlinked.
+void THealthPart::TState::Figure(TPartCode& C) {
+    const std::int64_t Within = Options.ChatterSeconds;
+    C.FirstClass = Classes.size();
+    std::uint32_t Kept = C.Head;
+    std::int64_t Latest = Times[Kept];
+    std::size_t InOrder = 1;
+    for (std::uint32_t Record = Next[Kept]; Record != NoRecord; Record = Next[Record]) {
+        const std::int64_t Time = Times[Record];
+        if (Time < Latest) {
+            ++OutOfOrder;
+            Next[Kept] = Next[Record];
+            continue;
+        }
+        const std::int64_t Gap = Time - Latest;
+        C.ShortestGap = std::min(C.ShortestGap, Gap);
+        const auto Class = static_cast<std::uint16_t>(GapClass(Gap));
+        if (ClassCounts[Class]++ == 0)
+            detail::AppendKept(Classes, Class, 0u);
+        if (C.Sync == TPartCode::NoSync && Gap >= Within)
+            C.Sync = InOrder;
+        ++InOrder;
+        Kept = Record;
+        Latest = Time;
+        if (C.Sync != TPartCode::NoSync)
+            C.Chatter.Add(Time, Options);
+    }
+    C.Kept = InOrder;
+    C.Latest = Latest;
+    C.Gaps = static_cast<std::int64_t>(InOrder) - 1;
+    C.Classes = Classes.size() - C.FirstClass;
+    for (std::size_t K = C.FirstClass; K < Classes.size(); ++K) {
+        Classes[K].second = ClassCounts[Classes[K].first];
+        ClassCounts[Classes[K].first] = 0;
+    }
 }
 
 void THealthPart::Close() {
@@ -417,35 +428,10 @@ void THealthPart::Close() {
     S.Floods.Close();
     if (S.ClassCounts.size() != GapClasses)
         S.ClassCounts.assign(GapClasses, 0);
-    const std::int64_t Within = S.Options.ChatterSeconds;
-    // Code by code, its records together: the times in order stay, in place, the rest are out of
-    // order.
     for (std::size_t K = 0; K < S.Used; ++K) {
         TPartCode& C = S.Codes[K];
-        std::vector<std::int64_t>& Times = C.Times;
-        if (Times.size() < 2)
-            continue;
-        if (!C.Figures)
-            C.Figures = std::make_unique<TPartCode::TFigures>();
-        TGaps& Gaps = C.Figures->Gaps;
-        TChatter& Chatter = C.Figures->Chatter;
-        std::size_t Kept = 1;
-        for (std::size_t Next = 1; Next < Times.size(); ++Next) {
-            const std::int64_t Time = Times[Next];
-            const std::int64_t Latest = Times[Kept - 1];
-            if (Time < Latest) {
-                ++S.OutOfOrder;
-                continue;
-            }
-            Gaps.Add(Time - Latest);
-            if (C.Sync == TPartCode::NoSync && Time - Latest >= Within)
-                C.Sync = Kept;
-            Times[Kept++] = Time;
-            if (C.Sync != TPartCode::NoSync)
-                Chatter.Add(Time, S.Options);
-        }
-        Times.resize(Kept);
-        Gaps.Classify(S.ClassCounts);
+        if (C.Timed > 0)
+            S.Figure(C);
     }
 }
 
@@ -469,40 +455,57 @@ std::size_t THealthTally::CodeCount() const noexcept {
     return State_->Codes.size();
 }
 
-void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P) {
+void THealthTally::TState::JoinCode(TCodeState& C, const TPartCode& P, const TChainTimes& Chain,
+                                    std::span<const TGapClasses::value_type> Classes) {
     C.Count += P.Count;
-    const std::span<const std::int64_t> Times = P.Times;
-    if (Times.empty())
+    if (P.Kept == 0)
         return;
+    const std::span<const std::int64_t> Times = Chain.Times;
+    const std::span<const std::uint32_t> Next = Chain.Next;
     // The part's records in order are those of the code in order once the ones earlier than its
     // latest before the part are left out: a first few of them, the times being sorted.
     std::size_t First = 0;
-    if (C.Timed)
-        First = static_cast<std::size_t>(std::lower_bound(Times.begin(), Times.end(), C.Latest) -
-                                         Times.begin());
+    std::uint32_t From = Chain.Head;
+    if (C.Timed) {
+        for (; From != NoRecord && Times[From] < C.Latest; From = Next[From])
+            ++First;
+    }
     OutOfOrder += static_cast<std::int64_t>(First);
-    if (First == Times.size())
+    if (From == NoRecord)
         return;
     if (C.Timed)
-        C.Gaps.Add(Times[First] - C.Latest);
+        C.Gaps.Add(Times[From] - C.Latest);
     if (First == 0) {
-        if (P.Figures)
-            C.Gaps.Merge(P.Figures->Gaps);
-        const std::size_t Head = std::min(P.Sync, Times.size());
-        for (std::size_t K = 0; K < Head; ++K)
-            C.Chatter.Add(Times[K], Options);
+        // The part's gaps, as had they been added one by one: exact while there are few.
+        TGaps& Gaps = C.Gaps;
+        if (P.Gaps > 0) {
+            Gaps.Count += P.Gaps;
+            Gaps.Shortest = std::min(Gaps.Shortest, P.ShortestGap);
+            if (Gaps.Histogram.empty() &&
+                Gaps.Exact.size() + static_cast<std::size_t>(P.Gaps) <= MaxExactGaps) {
+                for (std::uint32_t R = From; Next[R] != NoRecord; R = Next[R])
+                    Gaps.Exact.push_back(Times[Next[R]] - Times[R]);
+            } else {
+                Gaps.Flush();
+                for (const auto& [Class, InClass] : Classes)
+                    Gaps.Histogram[Class] += InClass;
+            }
+        }
+        std::size_t Head = 0;
+        for (std::uint32_t R = From; R != NoRecord && Head < P.Sync; R = Next[R], ++Head)
+            C.Chatter.Add(Times[R], Options);
         if (P.Sync != TPartCode::NoSync)
-            C.Chatter.Continue(P.Figures->Chatter, Options.KeepBursts);
+            C.Chatter.Continue(P.Chatter, Options.KeepBursts);
     } else {
         // Some of the part's records come before the code's latest: what the part figured from
         // them does not hold, and the rest are taken one by one.
-        for (std::size_t K = First + 1; K < Times.size(); ++K)
-            C.Gaps.Add(Times[K] - Times[K - 1]);
-        for (std::size_t K = First; K < Times.size(); ++K)
-            C.Chatter.Add(Times[K], Options);
+        for (std::uint32_t R = From; Next[R] != NoRecord; R = Next[R])
+            C.Gaps.Add(Times[Next[R]] - Times[R]);
+        for (std::uint32_t R = From; R != NoRecord; R = Next[R])
+            C.Chatter.Add(Times[R], Options);
     }
     C.Timed = true;
-    C.Latest = Times.back();
+    C.Latest = P.Latest;
 }
 
 void THealthTally::Join(const THealthPart& Part, std::span<const std::uint32_t> CodeOf) {
@@ -513,13 +516,15 @@ void THealthTally::Join(const THealthPart& Part, std::span<const std::uint32_t> 
     S.OutOfOrder += P.OutOfOrder;
     S.FirstDay = std::min(S.FirstDay, P.FirstDay);
     S.LastDay = std::max(S.LastDay, P.LastDay);
-    for (const auto& [Day, Count] : P.Days.Map())
-        S.Days[Day] += Count;
-    for (const auto& [Key, Count] : P.TenMinutes.Map())
-        S.TenMinutes[Key] += Count;
+    S.Days.Add(P.Days);
+    S.TenMinutes.Add(P.TenMinutes);
     S.Floods->Join(P.Floods, CodeOf);
-    for (std::size_t K = 0; K < P.Used; ++K)
-        S.JoinCode(S.Codes[CodeOf[K]], P.Codes[K]);
+    const std::span<const TGapClasses::value_type> Classes(P.Classes);
+    for (std::size_t K = 0; K < P.Used; ++K) {
+        const TPartCode& C = P.Codes[K];
+        S.JoinCode(S.Codes[CodeOf[K]], C, TChainTimes{P.Times, P.Next, C.Head},
+                   Classes.subspan(C.FirstClass, C.Classes));
+    }
 }
 
 namespace {
@@ -565,22 +570,35 @@ void CoverDays(const TTrendPeriod& Period, std::int32_t FirstRecord, std::int32_
     Health.Days = std::int64_t{Health.LastDay} - Health.FirstDay + 1;
 }
 
-void CountRates(const std::unordered_map<std::int64_t, std::int64_t>& Days,
-                const std::unordered_map<std::int64_t, std::int64_t>& TenMinutes, THealth& Health) {
-    for (const auto& [Day, Count] : Days)
+void CountRates(const detail::TKeyCounts& Days, const detail::TKeyCounts& TenMinutes,
+                THealth& Health) {
+    Days.ForEach([&](std::int64_t, std::int64_t Count) {
         Health.HighestDay = std::max(Health.HighestDay, Count);
-    std::unordered_map<std::int64_t, std::int64_t> Hours;
-    for (const auto& [Key, Count] : TenMinutes) {
-        Hours[FloorDiv(Key, 6)] += Count;
-        Health.HighestTenMinutes = std::max(Health.HighestTenMinutes, Count);
-        Health.TenMinutesAboveAcceptable += Count > AcceptablePerTenMinutes ? 1 : 0;
-        Health.TenMinutesAboveManageable += Count > ManageablePerTenMinutes ? 1 : 0;
-    }
-    for (const auto& [Key, Count] : Hours) {
+    });
+    const auto CountHour = [&](std::int64_t Count) {
         Health.HighestHour = std::max(Health.HighestHour, Count);
         Health.HoursAboveAcceptable += Count > AcceptablePerHour ? 1 : 0;
         Health.HoursAboveManageable += Count > ManageablePerHour ? 1 : 0;
-    }
+    };
+    // The 10 minutes come in order, so an hour's come together.
+    bool AnyHour = false;
+    std::int64_t Hour = 0;
+    std::int64_t InHour = 0;
+    TenMinutes.ForEach([&](std::int64_t Key, std::int64_t Count) {
+        Health.HighestTenMinutes = std::max(Health.HighestTenMinutes, Count);
+        Health.TenMinutesAboveAcceptable += Count > AcceptablePerTenMinutes ? 1 : 0;
+        Health.TenMinutesAboveManageable += Count > ManageablePerTenMinutes ? 1 : 0;
+        const std::int64_t Of = FloorDiv(Key, 6);
+        if (AnyHour && Of != Hour)
+            CountHour(InHour);
+        if (!AnyHour || Of != Hour)
+            InHour = 0;
+        AnyHour = true;
+        Hour = Of;
+        InHour += Count;
+    });
+    if (AnyHour)
+        CountHour(InHour);
 }
 
 } // namespace

@@ -22,10 +22,11 @@
 //
 // Memory: per code of the period a few counters, up to ChatterRecords - 1 times and its times
 // between records (exactly while there are at most MaxExactGaps of them, then in a histogram of
-// fixed size); per day, per 10 minutes and per flood window with any record a count; the codes
-// of the open windows (a day's) and of each flood. Nothing grows with the number of records
-// beyond that, except the kept bursts when asked for (the window shows them, the command line
-// does not).
+// fixed size); a count per day, per 10 minutes and per flood window, in pages of 64 next to one
+// another, for the pages with any record; the codes of the open windows (a day's) and of each
+// flood. Nothing grows with the number of records beyond that, except the kept bursts when asked
+// for (the window shows them, the command line does not), and the parts being counted, some 20
+// bytes a record each.
 
 #include "period.h"
 #include "trend.h"

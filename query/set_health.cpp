@@ -204,22 +204,39 @@ std::optional<std::string> HealthOfLogSet(const TLogSet& Set, const TTrendPeriod
 
     if (!std::is_sorted(Records.begin(), Records.end(), TimeBefore))
         std::sort(Records.begin(), Records.end(), TimeBefore);
+    // The merged records counted a part at a time, so that a part's lists stay small however
+    // many records the set has: the tally joins the parts as one.
     THealthTally Tally(Options);
     THealthPart Part;
-    Part.Reset(Options);
     constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> CodeOfGroup(Codes.Index.size(), None);
+    std::vector<std::uint32_t> TallyOfGroup(Codes.Index.size(), None);
+    std::vector<std::uint32_t> PartOfGroup(Codes.Index.size(), None);
+    std::vector<std::uint32_t> Groups; // of the part's codes
     std::vector<std::uint32_t> CodeOf;
-    for (const TTimedRecord& Rec : Records) {
-        std::uint32_t& Code = CodeOfGroup[Codes.Groups[Rec.Text]];
-        if (Code == None) {
-            Code = Part.AddCode();
-            CodeOf.push_back(Tally.AddCode(Codes.Texts[Rec.Text], Codes.Codes[Rec.Text]));
+    for (std::size_t From = 0; From < Records.size(); From += HealthPartRecords) {
+        const std::size_t End = std::min(Records.size(), From + HealthPartRecords);
+        Part.Reset(Options);
+        Groups.clear();
+        CodeOf.clear();
+        for (std::size_t R = From; R < End; ++R) {
+            const TTimedRecord& Rec = Records[R];
+            const std::uint32_t Group = Codes.Groups[Rec.Text];
+            std::uint32_t& Code = PartOfGroup[Group];
+            if (Code == None) {
+                Code = Part.AddCode();
+                Groups.push_back(Group);
+                std::uint32_t& InTally = TallyOfGroup[Group];
+                if (InTally == None)
+                    InTally = Tally.AddCode(Codes.Texts[Rec.Text], Codes.Codes[Rec.Text]);
+                CodeOf.push_back(InTally);
+            }
+            Part.Add(Code, Rec.Day, Rec.Second);
         }
-        Part.Add(Code, Rec.Day, Rec.Second);
+        Part.Close();
+        Tally.Join(Part, CodeOf);
+        for (const std::uint32_t Group : Groups)
+            PartOfGroup[Group] = None;
     }
-    Part.Close();
-    Tally.Join(Part, CodeOf);
     Result = Tally.Finish(Period);
     return std::nullopt;
 }

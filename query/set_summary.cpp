@@ -67,22 +67,12 @@ TSetPlace PlaceOf(const TTimeView& Time, std::uint32_t File, std::int64_t Line) 
 
 // Joins a part of a file into the file's tally, parts coming in file order: a part's record
 // comes after every record already joined.
-void JoinPart(TTally& Tally, const TPart& Part, std::uint32_t File) {
+void JoinPart(TTally& Tally, TPart& Part, std::uint32_t File) {
     if (Part.Total == 0)
         return;
     const std::int64_t Base = Tally.Total;
-    // The part's first and last record of the period: the earliest of its groups' first records
-    // (of equal times, the one that came first), the latest of their last ones.
-    const TPart::TGroup* First = &Part.Groups.front();
-    const TPart::TGroup* Last = &Part.Groups.front();
-    for (const TPart::TGroup& Group : Part.Groups) {
-        if (TimeBefore(Group.First, First->First) ||
-            (!TimeBefore(First->First, Group.First) && Group.FirstLine < First->FirstLine))
-            First = &Group;
-        if (TimeBefore(Last->Last, Group.Last) ||
-            (!TimeBefore(Group.Last, Last->Last) && Group.LastLine > Last->LastLine))
-            Last = &Group;
-    }
+    const TPart::TGroup* First = &Part.Groups[Part.FirstGroup];
+    const TPart::TGroup* Last = &Part.Groups[Part.LastGroup];
     if (Tally.Total == 0 || TimeBefore(First->First, Tally.First)) {
         Tally.First = PlaceOf(First->First, File, Base + First->FirstLine);
         Tally.FirstDate.assign(First->FirstDate);
@@ -102,9 +92,13 @@ void JoinPart(TTally& Tally, const TPart& Part, std::uint32_t File) {
             Group.Code = From.Code;
         }
         if (Added || !TimeBefore(From.Last, Group.Last)) {
-            Group.Last = PlaceOf(From.Last, File, Base + From.LastLine);
-            Group.Source.assign(From.Source);
-            Group.Description.assign(From.Description);
+            TPart::TOwned& Own = Part.Owned[P];
+            Group.Last.Day = From.Last.Day;
+            Group.Last.Time.swap(Own.LastTime);
+            Group.Last.File = File;
+            Group.Last.Line = Base + From.LastLine;
+            Group.Source.swap(Own.Source);
+            Group.Description.swap(Own.Description);
         }
         Group.Count += From.Count;
     }
@@ -196,7 +190,7 @@ void TSetSummaryTally::Begin(TSetSummaryPart& Part) const {
     Part.Clear();
 }
 
-void TSetSummaryTally::Commit(const TSetSummaryPart& Part, std::size_t File) {
+void TSetSummaryTally::Commit(TSetSummaryPart& Part, std::size_t File) {
     JoinPart(State_->File, Part, static_cast<std::uint32_t>(File));
 }
 
@@ -251,7 +245,7 @@ std::optional<std::string> SummariseLogSet(const TLogSet& Set, std::int32_t From
     Result = TSetSummary{};
     detail::TSetSummaryTally Tally(FromDay, ToDay);
     const auto Begin = [&](TPart& Part) { Tally.Begin(Part); };
-    const auto Commit = [&](const TPart& Part, std::size_t File) { Tally.Commit(Part, File); };
+    const auto Commit = [&](TPart& Part, std::size_t File) { Tally.Commit(Part, File); };
     const auto FileDone = [&](std::size_t File, bool Read) {
         Tally.FileDone(Set.Files[File].MachineIndex, Read);
     };

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,40 @@ struct TSetSummaryPart {
     };
     std::vector<TGroup> Groups;
     std::int64_t Total = 0;
+    // Made once the part's records are all in, still in parallel with other parts, so that the
+    // join, which takes the parts one at a time, moves rather than copies: per group, the texts
+    // of its latest record (their room kept from part to part); the groups of the part's first
+    // and last record.
+    struct TOwned {
+        std::string LastTime;
+        std::string Source;
+        std::string Description;
+    };
+    std::vector<TOwned> Owned;
+    std::size_t FirstGroup = 0;
+    std::size_t LastGroup = 0;
+
+    void Parsed() {
+        if (Owned.size() < Groups.size())
+            Owned.resize(Groups.size());
+        FirstGroup = LastGroup = 0;
+        for (std::size_t G = 0; G < Groups.size(); ++G) {
+            const TGroup& Group = Groups[G];
+            Owned[G].LastTime.assign(Group.Last.Time);
+            Owned[G].Source.assign(Group.Source);
+            Owned[G].Description.assign(Group.Description);
+            // The earliest of the groups' first records (of equal times, the one that came
+            // first), the latest of their last ones.
+            const TGroup& First = Groups[FirstGroup];
+            if (TimeBefore(Group.First, First.First) ||
+                (!TimeBefore(First.First, Group.First) && Group.FirstLine < First.FirstLine))
+                FirstGroup = G;
+            const TGroup& Last = Groups[LastGroup];
+            if (TimeBefore(Last.Last, Group.Last) ||
+                (!TimeBefore(Group.Last, Last.Last) && Group.LastLine > Last.LastLine))
+                LastGroup = G;
+        }
+    }
 
     void Clear() {
         Index.Reset();
@@ -128,8 +163,9 @@ public:
 
     // Readies a part object for a part's records.
     void Begin(TSetSummaryPart& Part) const;
-    // Joins the next part of File (its parts in file order) into what File comes to so far.
-    void Commit(const TSetSummaryPart& Part, std::size_t File);
+    // Joins the next part of File (its parts in file order, each Parsed) into what File comes
+    // to so far; the part's owned texts are taken.
+    void Commit(TSetSummaryPart& Part, std::size_t File);
     // File's parts are all committed: what they came to joins the set's (only when Read, the file
     // having proved valid) and is forgotten. Files come in the set's order.
     void FileDone(std::uint32_t Machine, bool Read);

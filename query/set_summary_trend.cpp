@@ -17,6 +17,10 @@ struct TBothPart {
         Summary.Record(Line, Rec);
         return Trend.Record(Line, Rec);
     }
+    void Parsed() {
+        Summary.Parsed();
+        Trend.Parsed();
+    }
 };
 
 } // namespace

@@ -27,6 +27,7 @@ struct TPart {
         Summary.Record(Line, Rec);
         return Trend.Record(Line, Rec);
     }
+    void Parsed() { Trend.Parsed(); }
 };
 
 // Numbers a part's groups as Index does, entering new ones (copies of their texts go to Texts),

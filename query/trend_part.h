@@ -37,6 +37,10 @@ struct TTrendPart {
             Before = TDayWindow(*Previous);
     }
 
+    // After the part's last record, still in parallel with other parts: the join, which takes
+    // the parts one at a time, then finds the tally settled.
+    void Parsed() { Tally.Settle(); }
+
     bool Record(std::string_view, const TErrorRec& Rec) {
         const std::int32_t Day = Rec.DayNumber;
         if (Day < Tally.LogFirst)

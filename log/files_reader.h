@@ -28,8 +28,8 @@ namespace vok::detail {
 
 class TFilesReader {
 public:
-    // Opens file F for reading, on the reader's thread: its source, kept until the file is read,
-    // or null with ErrMsg saying why.
+    // Opens file F for reading, on a reading thread, while other files may be opened on the
+    // others: its source, kept until the file is read, or null with ErrMsg saying why.
     using TOpen =
         std::function<std::shared_ptr<TByteSource>(std::size_t File, std::string& ErrMsg)>;
 

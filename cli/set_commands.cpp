@@ -17,6 +17,7 @@
 #include "query/set_health.h"
 #include "query/set_search.h"
 #include "query/set_summary.h"
+#include "query/set_summary_trend.h"
 #include "query/summary_rows.h"
 #include "query/table_format.h"
 
@@ -99,10 +100,19 @@ TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
     if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
         return std::move(*Failure);
     TSetSummary Summary;
+    if (Request.Context) {
+        // The context's trend tally fills in the same reading as the summary.
+        const TTrendPeriod Period = TrendPeriodOf(Request, *Range);
+        TSetTrend Tally;
+        if (std::optional<std::string> Failure = SummariseAndTallyLogSet(
+                Opened.Set, *Range, Period, false, SetReadOptionsOf(Request), Summary, Tally))
+            return TRunResult::Failed(Opened.Notes + *Failure);
+        if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Summary.Skipped))
+            return std::move(*Failure);
+        return WriteSetContextSummary(Request, Opened, Summary, Tally, Period, Out);
+    }
     if (std::optional<TRunResult> Failure = ReadSetSummary(Request, *Range, Opened, Summary))
         return std::move(*Failure);
-    if (Request.Context)
-        return WriteSetContextSummary(Request, *Range, Opened, Summary, Out);
 
     std::string Status = WriteSetSummaryRows(Request, Summary, Opened.Set.Machines, Out);
     return FinishOutput(Out, SetStatusText(Opened, Summary.Skipped, Status));

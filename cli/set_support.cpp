@@ -115,22 +115,9 @@ std::string SetLabel(const TRequest& Request) {
     return Request.Files.empty() ? Request.File : SetPathsLabel(Request.Files);
 }
 
-TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Range,
-                                  const TOpenedSet& Opened, const TSetSummary& Streamed,
-                                  TStandardOutput& Out) {
-    // The files that failed were named by the summary's reading; only the others are tallied,
-    // in a second reading in constant memory. The summary gives the rows and their machines.
-    std::vector<bool> Read(Opened.Set.Files.size(), true);
-    for (const TSkippedFile& Skip : Streamed.Skipped)
-        Read[Skip.File] = false;
-    TSetReadOptions Options = SetReadOptionsOf(Request);
-    Options.Only = &Read;
-    const TTrendPeriod Period = TrendPeriodOf(Request, Range);
-    TSetTrend Tally;
-    std::vector<TSkippedFile> Skipped;
-    if (std::optional<std::string> Failure =
-            TallyLogSet(Opened.Set, Period, false, Options, Tally, Skipped))
-        return TRunResult::Failed(Opened.Notes + *Failure);
+TRunResult WriteSetContextSummary(const TRequest& Request, const TOpenedSet& Opened,
+                                  const TSetSummary& Streamed, const TSetTrend& Tally,
+                                  const TTrendPeriod& Period, TStandardOutput& Out) {
     TShownSummary Table;
     Table.Summary = Streamed.Summary;
     Table.Total = Streamed.Total;

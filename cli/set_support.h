@@ -11,6 +11,7 @@
 #include "query/period.h"
 #include "query/set_reading.h"
 #include "query/set_summary.h"
+#include "query/streamed_trend.h"
 #include "query/table_format.h"
 
 #include <optional>
@@ -39,10 +40,10 @@ std::string SetStatusText(const TOpenedSet& Opened, const std::vector<TSkippedFi
 // The set's paths as the report names them.
 std::string SetLabel(const TRequest& Request);
 
-// summary --context over a set, from its records loaded in time order.
-TRunResult WriteSetContextSummary(const TRequest& Request, const TDateRange& Range,
-                                  const TOpenedSet& Opened, const TSetSummary& Streamed,
-                                  TStandardOutput& Out);
+// summary --context over a set, from the summary and the trend tally of one reading of it.
+TRunResult WriteSetContextSummary(const TRequest& Request, const TOpenedSet& Opened,
+                                  const TSetSummary& Streamed, const TSetTrend& Tally,
+                                  const TTrendPeriod& Period, TStandardOutput& Out);
 // A search row over a set: the record with the machine and file it came from.
 const std::vector<std::string>& SetSearchColumns();
 void WriteSetSearchRow(TStandardOutput& Out, const TTableWriter& Writer, std::string& Line,

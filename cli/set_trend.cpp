@@ -7,6 +7,7 @@
 #include "query/calendar.h"
 #include "query/decimal.h"
 #include "query/set_summary.h"
+#include "query/set_summary_trend.h"
 #include "query/streamed_trend.h"
 #include "query/summary_rows.h"
 #include "query/table_format.h"
@@ -21,35 +22,24 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
     TOpenedSet Opened;
     if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
         return std::move(*Failure);
-    // The columns need the period's summary, ranked in the set's time order, which a reading of
-    // its own gives; the buckets then come from a second reading that tallies only the files the
-    // first one read. Named codes need only the second. Both in constant memory.
+    // The columns need the period's summary, ranked in the set's time order: the same reading
+    // gives it beside the buckets. Named codes need only the buckets. Both in constant memory.
+    const TTrendPeriod Period = TrendPeriodOf(Request, *Range);
+    const TSetReadOptions Options = SetReadOptionsOf(Request);
     TSetSummary Summary;
-    std::vector<bool> Read(Opened.Set.Files.size(), true);
-    TSetReadOptions Options = SetReadOptionsOf(Request);
+    TSetTrend Tally;
     std::vector<TSkippedFile> Skipped;
     if (Request.TrendCodes.empty()) {
-        if (std::optional<std::string> Failure =
-                SummariseLogSet(Opened.Set, Range->FromDay, Range->ToDay, Options, Summary))
+        if (std::optional<std::string> Failure = SummariseAndTallyLogSet(
+                Opened.Set, *Range, Period, Request.ByMachine, Options, Summary, Tally))
             return TRunResult::Failed(Opened.Notes + *Failure);
-        if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Summary.Skipped))
-            return std::move(*Failure);
-        for (const TSkippedFile& Skip : Summary.Skipped)
-            Read[Skip.File] = false;
-        Options.Only = &Read;
         Skipped = Summary.Skipped;
-    }
-    const TTrendPeriod Period = TrendPeriodOf(Request, *Range);
-    TSetTrend Tally;
-    std::vector<TSkippedFile> TallySkipped;
-    if (std::optional<std::string> Failure =
-            TallyLogSet(Opened.Set, Period, Request.ByMachine, Options, Tally, TallySkipped))
+    } else if (std::optional<std::string> Failure =
+                   TallyLogSet(Opened.Set, Period, Request.ByMachine, Options, Tally, Skipped)) {
         return TRunResult::Failed(Opened.Notes + *Failure);
-    if (!Request.TrendCodes.empty()) {
-        if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, TallySkipped))
-            return std::move(*Failure);
-        Skipped = std::move(TallySkipped);
     }
+    if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Skipped))
+        return std::move(*Failure);
 
     TSummaryOptions Top;
     Top.Top = Request.TrendTop;

@@ -26,7 +26,7 @@ namespace vok::detail {
 
 // The buffers a file passes through: pieces of PieceBytes, a few more of them than parts in work.
 // A line longer than a piece is held once more, whole, on its own.
-inline constexpr std::size_t PieceBytes = std::size_t{2} << 20;
+inline constexpr std::size_t PieceBytes = std::size_t{1} << 20;
 
 // One part: the line that straddled the pieces before it (whole lines, owned), then whole lines
 // of one piece.

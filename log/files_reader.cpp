@@ -4,20 +4,28 @@
 #include "loader.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace vok::detail {
 
 TFilesReader::TFilesReader(std::size_t Files, TOpen Open, std::size_t PieceSize,
-                           std::size_t Buffers, const std::atomic<bool>* Stop)
+                           std::size_t Buffers, const std::atomic<bool>* Stop, std::size_t Readers)
     : Files_(Files), Open_(std::move(Open)), PieceSize_(PieceSize), ExternalStop_(Stop),
-      Abandoned_(std::make_unique<std::atomic<bool>[]>(Files)) {
+      Ring_(PieceSize * Buffers), Abandoned_(std::make_unique<std::atomic<bool>[]>(Files)) {
     for (std::size_t F = 0; F < Files; ++F)
         Abandoned_[F] = false;
-    for (std::size_t B = 0; B < Buffers; ++B) {
-        Buffers_.push_back(std::make_unique_for_overwrite<char[]>(PieceSize));
+    for (std::size_t B = 0; B < Buffers; ++B)
         Free_.push_back(Buffers - 1 - B);
+    Reserve_ = std::max<std::size_t>(1, Buffers / 2);
+    Readers = std::clamp<std::size_t>(Readers, 1, std::max<std::size_t>(Files, 1));
+    try {
+        for (std::size_t R = 0; R < Readers; ++R)
+            Threads_.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: those running read every file, the first one at least.
+        if (Threads_.empty())
+            throw;
     }
-    Thread_ = std::thread([this] { Run(); });
 }
 
 TFilesReader::~TFilesReader() {
@@ -26,17 +34,32 @@ TFilesReader::~TFilesReader() {
         Stop_ = true;
     }
     Changed_.notify_all();
-    Thread_.join();
+    for (std::thread& Thread : Threads_)
+        Thread.join();
 }
 
 std::optional<TFilesReader::TPiece> TFilesReader::Next() {
     std::unique_lock Lock(Mutex_);
-    Changed_.wait(Lock, [this] { return !Ready_.empty() || Done_; });
-    if (Ready_.empty())
-        return std::nullopt;
-    TPiece Piece = std::move(Ready_.front());
-    Ready_.pop_front();
-    return Piece;
+    for (;;) {
+        if (Current_ >= Files_ || Stop_)
+            return std::nullopt;
+        const auto Own = Ready_.find(Current_);
+        if (Own != Ready_.end() && !Own->second.empty()) {
+            TPiece Piece = std::move(Own->second.front());
+            Own->second.pop_front();
+            if (Piece.Kind != TPiece::TKind::Bytes) {
+                // The file's last piece: the next file's reading may now take any buffer.
+                Ready_.erase(Own);
+                ++Current_;
+                Lock.unlock();
+                Changed_.notify_all();
+            }
+            return Piece;
+        }
+        if (Halted_)
+            return std::nullopt;
+        Changed_.wait(Lock);
+    }
 }
 
 void TFilesReader::Release(std::size_t Buffer) {
@@ -55,9 +78,25 @@ void TFilesReader::Abandon(std::size_t File) {
 void TFilesReader::Push(TPiece Piece) {
     {
         const std::lock_guard Lock(Mutex_);
-        Ready_.push_back(std::move(Piece));
+        Ready_[Piece.File].push_back(std::move(Piece));
     }
     Changed_.notify_all();
+}
+
+std::optional<std::size_t> TFilesReader::TakeBuffer(std::size_t File) {
+    std::unique_lock Lock(Mutex_);
+    Changed_.wait(Lock, [&] {
+        return Stop_ || (!Free_.empty() && (File == Current_ || Free_.size() > Reserve_));
+    });
+    if (Stop_ || (ExternalStop_ && ExternalStop_->load(std::memory_order_relaxed))) {
+        Halted_ = true;
+        Lock.unlock();
+        Changed_.notify_all();
+        return std::nullopt;
+    }
+    const std::size_t Buffer = Free_.back();
+    Free_.pop_back();
+    return Buffer;
 }
 
 bool TFilesReader::ReadFile(std::size_t File, TByteSource& Source) {
@@ -65,16 +104,11 @@ bool TFilesReader::ReadFile(std::size_t File, TByteSource& Source) {
     std::uint64_t Left = FileSize;
     bool Ended = false; // the source gave all it had
     while (Left > 0 && !Abandoned_[File]) {
-        std::size_t Buffer = 0;
-        {
-            std::unique_lock Lock(Mutex_);
-            Changed_.wait(Lock, [this] { return !Free_.empty() || Stop_; });
-            if (Stop_ || (ExternalStop_ && ExternalStop_->load(std::memory_order_relaxed)))
-                return false;
-            Buffer = Free_.back();
-            Free_.pop_back();
-        }
-        char* const Data = Buffers_[Buffer].get();
+        const std::optional<std::size_t> Taken = TakeBuffer(File);
+        if (!Taken)
+            return false;
+        const std::size_t Buffer = *Taken;
+        char* const Data = Ring_.data() + Buffer * PieceSize_;
         const std::size_t Want =
             static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize_, Left));
         std::size_t Got = 0;
@@ -115,11 +149,13 @@ bool TFilesReader::ReadFile(std::size_t File, TByteSource& Source) {
 }
 
 void TFilesReader::Run() noexcept {
-    for (std::size_t F = 0; F < Files_; ++F) {
+    for (;;) {
+        std::size_t F = 0;
         {
             const std::lock_guard Lock(Mutex_);
-            if (Stop_)
-                break;
+            if (Stop_ || NextFile_ >= Files_)
+                return;
+            F = NextFile_++;
         }
         TPiece End;
         End.File = F;
@@ -131,7 +167,7 @@ void TFilesReader::Run() noexcept {
             } else {
                 End.FileSize = Source->Size();
                 if (!ReadFile(F, *Source))
-                    break;
+                    return;
             }
         } catch (...) {
             End.Kind = TPiece::TKind::Failed;
@@ -139,11 +175,6 @@ void TFilesReader::Run() noexcept {
         }
         Push(std::move(End));
     }
-    {
-        const std::lock_guard Lock(Mutex_);
-        Done_ = true;
-    }
-    Changed_.notify_all();
 }
 
 } // namespace vok::detail

@@ -30,7 +30,8 @@ inline std::size_t WorkThreads(std::size_t Asked = 0) noexcept {
 //   Next()                      hands out the next item, or nullopt when there is none; one
 //                               call at a time, in order;
 //   Parse(Item, Result, Thread) in parallel, Thread numbering the thread from 0 (the caller);
-//   Commit(Item, Result)        one call at a time, in the order the items were handed out;
+//   Commit(Item, Result)        one call at a time, in the order the items were handed out,
+//                               while the other threads go on;
 //                               false when no later item is wanted (Next is not called again
 //                               and items already handed out are dropped unseen);
 //   Between()                   on the caller's thread after each of its items.
@@ -54,6 +55,7 @@ void RunInOrder(std::size_t Threads, std::size_t Ahead, TNext&& Next, TParse&& P
     std::atomic<bool> Stopped{false};   // Commit wanted no more, or something threw
     std::size_t Given = 0;              // guarded by HandOut and Done
     std::size_t NextCommit = 0;         // guarded by Done
+    bool Committing = false;            // a thread commits; guarded by Done
     std::map<std::size_t, std::unique_ptr<TSlot>> Waiting; // guarded by Done
     std::vector<std::unique_ptr<TSlot>> Spare;             // guarded by Done
     std::exception_ptr Error;                              // guarded by Done
@@ -108,15 +110,28 @@ void RunInOrder(std::size_t Threads, std::size_t Ahead, TNext&& Next, TParse&& P
             try {
                 std::unique_lock Lock(Done);
                 Waiting.emplace(Index, std::move(Slot));
-                for (auto First = Waiting.begin();
-                     First != Waiting.end() && First->first == NextCommit;
-                     First = Waiting.begin()) {
-                    std::unique_ptr<TSlot> Ready = std::move(First->second);
-                    Waiting.erase(First);
-                    ++NextCommit;
-                    if (!Stopped && !Commit(Ready->Item, Ready->Result))
-                        Stopped = true;
-                    Spare.push_back(std::move(Ready));
+                // One thread commits at a time, and without the lock: the other threads go on
+                // parsing and handing out meanwhile rather than queue behind a long commit. The
+                // committer takes every item that became due while it committed.
+                if (!Committing) {
+                    Committing = true;
+                    for (auto First = Waiting.begin();
+                         First != Waiting.end() && First->first == NextCommit;
+                         First = Waiting.begin()) {
+                        std::unique_ptr<TSlot> Ready = std::move(First->second);
+                        Waiting.erase(First);
+                        if (!Stopped) {
+                            Lock.unlock();
+                            const bool Wanted = Commit(Ready->Item, Ready->Result);
+                            Lock.lock();
+                            if (!Wanted)
+                                Stopped = true;
+                        }
+                        ++NextCommit;
+                        Spare.push_back(std::move(Ready));
+                        Committed.notify_all();
+                    }
+                    Committing = false;
                 }
                 Committed.notify_all();
             } catch (...) {

@@ -8,6 +8,7 @@
 #include "file_stream.h"
 #include "files_reader.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace vok::detail {
@@ -29,6 +30,7 @@ struct TFileOutcome {
 // type TPart, as StreamErrors does for one file:
 //   Begin(Part)          readies a part object for new lines;
 //   Part.Record(Line, Rec)  takes one record, in parallel with other parts;
+//   Part.Parsed()        when the part has it: after the part's last record, still in parallel;
 //   Commit(Part, File)   takes the parts in order, one at a time: the parts of file 0, then of
 //                        file 1, and so on; a file's parts after a bad line are not committed;
 //   End(File, Outcome)   once a file's parts are committed: how its reading ended; false when
@@ -38,8 +40,12 @@ template <typename TPart, typename TBegin, typename TCommit, typename TEnd>
 void StreamErrorFiles(std::size_t Files, const TFilesReader::TOpen& Open, TBegin&& Begin,
                       TCommit&& Commit, TEnd&& End, const std::atomic<bool>* Stop = nullptr) {
     const std::size_t Threads = WorkThreads();
-    const std::size_t Ahead = 2 * Threads + 2;
-    TFilesReader Reader(Files, Open, PieceBytes, Ahead + 2, Stop);
+    const std::size_t Ahead = Threads + 2;
+    // One reading thread copies out of the page cache as fast as the parsing goes; more read the
+    // next files while one is parsed, so that opening a file and its last, short piece cost the
+    // pipeline nothing, and several gzip files are inflated at once.
+    const std::size_t Readers = std::max<std::size_t>(1, Threads / 4);
+    TFilesReader Reader(Files, Open, PieceBytes, Ahead + 2, Stop, Readers);
     std::vector<TLineSplitter> Splitters(Threads);
 
     enum class TKind { Lines, Ended, Failed };
@@ -149,6 +155,8 @@ void StreamErrorFiles(std::size_t Files, const TFilesReader::TOpen& Open, TBegin
                            Result.Outcome);
         if (Item.Part.BodySize > 0)
             Splitter.Split(Item.Part.Body, Item.Part.BodySize, Result.Part, Result.Outcome);
+        if constexpr (requires { Result.Part.Parsed(); })
+            Result.Part.Parsed();
     };
 
     // The commit's side: the file whose parts come now.

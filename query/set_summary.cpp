@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "set_summary.h"
 
+#include "set_summary_tally.h"
+
 #include "log/code_groups.h"
 #include "log/file_stream.h"
 #include "log/ranking.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -17,105 +17,9 @@ namespace vok {
 
 namespace {
 
-// The first eight bytes of a time text as a number that orders as the text does (a shorter text
-// padded with zeros, which sort first): most comparisons end there.
-std::uint64_t TimeHead(std::string_view Time) noexcept {
-    std::uint64_t Head = 0;
-    if (Time.size() >= 8) {
-        std::memcpy(&Head, Time.data(), 8);
-        if constexpr (std::endian::native == std::endian::little) {
-#if defined(__GNUC__)
-            Head = __builtin_bswap64(Head);
-#else
-            std::uint64_t Swapped = 0;
-            for (int I = 0; I < 8; ++I, Head >>= 8)
-                Swapped = Swapped << 8 | (Head & 0xFF);
-            Head = Swapped;
-#endif
-        }
-        return Head;
-    }
-    for (std::size_t I = 0; I < 8; ++I)
-        Head = Head << 8 | (I < Time.size() ? static_cast<unsigned char>(Time[I]) : 0u);
-    return Head;
-}
-
-// A record's time within one file; its line is told by the order records come in.
-struct TTimeView {
-    std::int32_t Day = 0;
-    std::uint64_t Head = 0;
-    std::string_view Time;
-};
-bool TimeBefore(const TTimeView& A, const TTimeView& B) noexcept {
-    if (A.Day != B.Day)
-        return A.Day < B.Day;
-    if (A.Head != B.Head)
-        return A.Head < B.Head;
-    return A.Time < B.Time;
-}
-bool TimeBefore(const TTimeView& A, const TSetPlace& B) noexcept {
-    return A.Day != B.Day ? A.Day < B.Day : A.Time < B.Time;
-}
-
-// What one part of a file comes to: per group its count, and its earliest and latest record
-// (the first of equal times, the last of equal times).
-struct TPart {
-    std::int32_t FromDay = 0;
-    std::int32_t ToDay = 0;
-    detail::TCodeGroupIndex Index;
-    struct TGroup {
-        std::int64_t Count = 0;
-        TTimeView First;
-        std::int64_t FirstLine = 0;
-        std::string_view FirstCode;
-        std::int32_t Code = 0;
-        std::string_view FirstDate;
-        TTimeView Last;
-        std::int64_t LastLine = 0;
-        std::string_view Source;
-        std::string_view Description;
-        std::string_view LastDate;
-    };
-    std::vector<TGroup> Groups;
-    std::int64_t Total = 0;
-
-    void Clear() {
-        Index.Reset();
-        Groups.clear();
-        Total = 0;
-    }
-
-    bool Record(std::string_view, const TErrorRec& Rec) {
-        if (Rec.DayNumber < FromDay || Rec.DayNumber > ToDay)
-            return true;
-        // The period's first and last record are found among the groups' afterwards.
-        const TTimeView At{Rec.DayNumber, TimeHead(Rec.TimeText), Rec.TimeText};
-        const std::int64_t Line = Total++;
-        bool Added = false;
-        const std::uint32_t G = Index.FindOrAddRecordCode(Rec.CodeText, Added);
-        if (Added) {
-            Groups.push_back({0, At, Line, Rec.CodeText, Rec.Code, Rec.DateText, At, Line,
-                              Rec.Source, Rec.Description, Rec.DateText});
-        } else {
-            TGroup& Group = Groups[G];
-            if (!TimeBefore(At, Group.Last)) {
-                Group.Last = At;
-                Group.LastLine = Line;
-                Group.Source = Rec.Source;
-                Group.Description = Rec.Description;
-                Group.LastDate = Rec.DateText;
-            } else if (TimeBefore(At, Group.First)) {
-                Group.First = At;
-                Group.FirstLine = Line;
-                Group.FirstCode = Rec.CodeText;
-                Group.Code = Rec.Code;
-                Group.FirstDate = Rec.DateText;
-            }
-        }
-        ++Groups[G].Count;
-        return true;
-    }
-};
+using detail::TimeBefore;
+using detail::TTimeView;
+using TPart = detail::TSetSummaryPart;
 
 // A group over the whole set, and per machine.
 struct TSetGroup {
@@ -164,22 +68,12 @@ TSetPlace PlaceOf(const TTimeView& Time, std::uint32_t File, std::int64_t Line) 
 
 // Joins a part of a file into the file's tally, parts coming in file order: a part's record
 // comes after every record already joined.
-void JoinPart(TTally& Tally, const TPart& Part, std::uint32_t File) {
+void JoinPart(TTally& Tally, TPart& Part, std::uint32_t File) {
     if (Part.Total == 0)
         return;
     const std::int64_t Base = Tally.Total;
-    // The part's first and last record of the period: the earliest of its groups' first records
-    // (of equal times, the one that came first), the latest of their last ones.
-    const TPart::TGroup* First = &Part.Groups.front();
-    const TPart::TGroup* Last = &Part.Groups.front();
-    for (const TPart::TGroup& Group : Part.Groups) {
-        if (TimeBefore(Group.First, First->First) ||
-            (!TimeBefore(First->First, Group.First) && Group.FirstLine < First->FirstLine))
-            First = &Group;
-        if (TimeBefore(Last->Last, Group.Last) ||
-            (!TimeBefore(Group.Last, Last->Last) && Group.LastLine > Last->LastLine))
-            Last = &Group;
-    }
+    const TPart::TGroup* First = &Part.Groups[Part.FirstGroup];
+    const TPart::TGroup* Last = &Part.Groups[Part.LastGroup];
     if (Tally.Total == 0 || TimeBefore(First->First, Tally.First)) {
         Tally.First = PlaceOf(First->First, File, Base + First->FirstLine);
         Tally.FirstDate.assign(First->FirstDate);
@@ -199,9 +93,13 @@ void JoinPart(TTally& Tally, const TPart& Part, std::uint32_t File) {
             Group.Code = From.Code;
         }
         if (Added || !TimeBefore(From.Last, Group.Last)) {
-            Group.Last = PlaceOf(From.Last, File, Base + From.LastLine);
-            Group.Source.assign(From.Source);
-            Group.Description.assign(From.Description);
+            TPart::TOwned& Own = Part.Owned[P];
+            Group.Last.Day = From.Last.Day;
+            Group.Last.Time.swap(Own.LastTime);
+            Group.Last.File = File;
+            Group.Last.Line = Base + From.LastLine;
+            Group.Source.swap(Own.Source);
+            Group.Description.swap(Own.Description);
         }
         Group.Count += From.Count;
     }
@@ -321,30 +219,57 @@ bool PlaceBefore(const TSetPlace& A, const TSetPlace& B) noexcept {
     return A.Line < B.Line;
 }
 
+namespace detail {
+
+struct TSetSummarySteps::TState {
+    TTally Whole;
+    TTally File; // the file whose parts come now, joined once it has proved valid
+};
+
+TSetSummarySteps::TSetSummarySteps(std::int32_t FromDay, std::int32_t ToDay)
+    : FromDay_(FromDay), ToDay_(ToDay), State_(std::make_unique<TState>()) {}
+
+TSetSummarySteps::~TSetSummarySteps() = default;
+
+void TSetSummarySteps::Begin(TSetSummaryPart& Part) const {
+    Part.FromDay = FromDay_;
+    Part.ToDay = ToDay_;
+    Part.Clear();
+}
+
+void TSetSummarySteps::Commit(TSetSummaryPart& Part, std::size_t File) {
+    JoinPart(State_->File, Part, static_cast<std::uint32_t>(File));
+}
+
+void TSetSummarySteps::FileDone(std::size_t File, std::uint32_t Machine, bool Read) {
+    if (Read)
+        JoinFile(State_->Whole, State_->File, Machine, static_cast<std::uint32_t>(File));
+    State_->File = TTally{};
+}
+
+void TSetSummarySteps::Finish(TSetSummary& Result) {
+    Result.Summary.clear();
+    Result.Machines.clear();
+    SummaryOfTally(State_->Whole, Result);
+    State_ = std::make_unique<TState>();
+}
+
+} // namespace detail
+
 std::optional<std::string> SummariseLogSet(const TLogSet& Set, std::int32_t FromDay,
                                            std::int32_t ToDay, const TSetReadOptions& Options,
                                            TSetSummary& Result) {
     Result = TSetSummary{};
-    TTally Whole;
-    TTally File; // the file whose parts come now, joined once it has proved valid
-    const auto Begin = [&](TPart& Part) {
-        Part.FromDay = FromDay;
-        Part.ToDay = ToDay;
-        Part.Clear();
-    };
-    const auto Commit = [&](const TPart& Part, std::size_t Index) {
-        JoinPart(File, Part, static_cast<std::uint32_t>(Index));
-    };
-    const auto FileDone = [&](std::size_t Index, bool Read) {
-        if (Read)
-            JoinFile(Whole, File, Set.Files[Index].MachineIndex, static_cast<std::uint32_t>(Index));
-        File = TTally{};
+    detail::TSetSummarySteps Tally(FromDay, ToDay);
+    const auto Begin = [&](TPart& Part) { Tally.Begin(Part); };
+    const auto Commit = [&](TPart& Part, std::size_t File) { Tally.Commit(Part, File); };
+    const auto FileDone = [&](std::size_t File, bool Read) {
+        Tally.FileDone(File, Set.Files[File].MachineIndex, Read);
     };
     if (std::optional<std::string> Failure =
             StreamLogSet<TPart>(Set, Options, Begin, Commit, FileDone, Result.Skipped))
         return Failure;
-
-    SummaryOfTally(Whole, Result);
+    Tally.Finish(Result);
     return std::nullopt;
 }
 
@@ -364,6 +289,7 @@ void TSetSummaryTally::Add(std::size_t File, const TErrorList& Records) {
     Part.Clear();
     for (std::size_t I = 0; I < Records.size(); ++I)
         Part.Record({}, Records[I]);
+    Part.Parsed();
     JoinPart(Files_->Of[File], Part, 0);
 }
 

@@ -212,8 +212,9 @@ bool SearchFile(const std::string& FileName, TSearchFilter& Filter, std::size_t 
         Part.KeepStraddle = false;
         Part.StraddleLineSize = 0;
         Part.TooComplex.reset();
-        // A part object is used again and again: the room of a long line kept is not.
-        if (Part.Kept.capacity() > detail::PieceBytes)
+        // A part object is used again and again: the room of a long line kept is not, nor any
+        // room once no more rows are wanted.
+        if (Part.KeepAtMost == 0 || Part.Kept.capacity() > detail::PieceBytes)
             std::string().swap(Part.Kept);
         else
             Part.Kept.clear();
@@ -244,18 +245,14 @@ bool SearchFile(const std::string& FileName, TSearchFilter& Filter, std::size_t 
         }
         if (Take == 0)
             return true;
+        // A run of its own for each part's lines, moved rather than appended to the last: the
+        // kept rows then take their own bytes, not a string grown by doubling and copied again.
         const std::size_t InLines = Part.KeptCount - (Part.KeepStraddle ? 1 : 0);
-        const std::string_view Lines =
-            Take == InLines ? std::string_view(Part.Kept) : FirstLines(Part.Kept, Take);
-        if (!Kept.empty() && Kept.back().LongSize == 0) {
-            Kept.back().Lines.append(Lines);
-            return true;
-        }
         TKeptRun& Run = Kept.emplace_back();
         if (Take == InLines)
-            Run.Lines.swap(Part.Kept); // moved, not copied
+            Run.Lines.swap(Part.Kept);
         else
-            Run.Lines.assign(Lines);
+            Run.Lines.assign(FirstLines(Part.Kept, Take));
         return true;
     };
     detail::TStreamCounts Counts;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "streamed_trend.h"
 
-#include "day_window.h"
+#include "trend_part.h"
 
 #include "log/file_reader.h"
 #include "log/file_stream.h"
@@ -16,42 +16,7 @@ namespace vok {
 
 namespace {
 
-// What the records of one part of a file come to for the trend: its own groups, those of the
-// period's and of the previous period's records; views into the part's bytes.
-struct TTrendPart {
-    detail::TCodeGroupIndex Index;
-    TTrendTally Tally;
-    TDayWindow Window{TDateRange{0, 0}};
-    TDayWindow Before{TDateRange{0, 0}};
-    bool HasBefore = false;
-
-    void Reset(const TDateRange& Range, const std::optional<TDateRange>& Previous) {
-        Index.Reset();
-        Tally = TTrendTally{};
-        Window = TDayWindow(Range);
-        HasBefore = Previous.has_value();
-        if (Previous)
-            Before = TDayWindow(*Previous);
-    }
-
-    bool Record(std::string_view, const TErrorRec& Rec) {
-        const std::int32_t Day = Rec.DayNumber;
-        if (Day < Tally.LogFirst)
-            Tally.LogFirst = Day;
-        const bool In = Window.Contains(Day);
-        if (!In && !(HasBefore && Before.Contains(Day)))
-            return true;
-        bool Added = false;
-        const std::uint32_t G = Index.FindOrAddRecordCode(Rec.CodeText, Added);
-        if (Added)
-            Tally.AddGroups(1);
-        if (In)
-            Tally.AddDay(G, Day);
-        else
-            ++Tally.Previous[G];
-        return true;
-    }
-};
+using detail::TTrendPart;
 
 // The part of one file: the summary's and the trend's.
 struct TPart {
@@ -62,6 +27,7 @@ struct TPart {
         Summary.Record(Line, Rec);
         return Trend.Record(Line, Rec);
     }
+    void Parsed() { Trend.Parsed(); }
 };
 
 // Numbers a part's groups as Index does, entering new ones (copies of their texts go to Texts),
@@ -153,40 +119,55 @@ TFileSummary TListTally::Summary() const {
     return detail::SummaryOfTally(Copy);
 }
 
+namespace detail {
+
+TSetTrendTally::TSetTrendTally(const TTrendPeriod& Period, bool PerMachine, std::size_t Machines,
+                               TSetTrend& Result)
+    : Range_(Period.Range), Previous_(PreviousPeriodOf(Period)), PerMachine_(PerMachine),
+      Result_(Result) {
+    Result_ = TSetTrend{};
+    if (PerMachine_)
+        Result_.Machines.resize(Machines);
+}
+
+void TSetTrendTally::Begin(TTrendPart& Part) const {
+    Part.Reset(Range_, Previous_);
+}
+
+void TSetTrendTally::Commit(TTrendPart& Part) {
+    const auto Added = [this] {
+        Result_.Tally.AddGroups(1);
+        File_.AddGroups(1);
+        for (TTrendTally& Machine : Result_.Machines)
+            Machine.AddGroups(1);
+    };
+    File_.Join(Part.Tally, GroupsOfPart(Part, Result_.Index, Result_.Texts, GroupOf_, Added));
+}
+
+void TSetTrendTally::FileDone(std::uint32_t Machine, bool Read) {
+    if (Read) {
+        Same_.resize(File_.GroupCount());
+        for (std::uint32_t G = 0; G < Same_.size(); ++G)
+            Same_[G] = G;
+        Result_.Tally.Join(File_, Same_);
+        if (PerMachine_)
+            Result_.Machines[Machine].Join(File_, Same_);
+    }
+    const std::size_t Groups = File_.GroupCount();
+    File_ = TTrendTally{};
+    File_.AddGroups(Groups);
+}
+
+} // namespace detail
+
 std::optional<std::string> TallyLogSet(const TLogSet& Set, const TTrendPeriod& Period,
                                        bool PerMachine, const TSetReadOptions& Options,
                                        TSetTrend& Result, std::vector<TSkippedFile>& Skipped) {
-    Result = TSetTrend{};
-    if (PerMachine)
-        Result.Machines.resize(Set.Machines.size());
-    const TDateRange& Range = Period.Range;
-    const std::optional<TDateRange> Previous = PreviousPeriodOf(Period);
-    // The file being read, kept apart until it proves valid.
-    TTrendTally File;
-    std::vector<std::uint32_t> GroupOf;
-    std::vector<std::uint32_t> Same;
-    const auto Added = [&] {
-        Result.Tally.AddGroups(1);
-        File.AddGroups(1);
-        for (TTrendTally& Machine : Result.Machines)
-            Machine.AddGroups(1);
-    };
-    const auto Begin = [&](TTrendPart& Part) { Part.Reset(Range, Previous); };
-    const auto Commit = [&](TTrendPart& Part, std::size_t) {
-        File.Join(Part.Tally, GroupsOfPart(Part, Result.Index, Result.Texts, GroupOf, Added));
-    };
-    const auto FileDone = [&](std::size_t Index, bool Read) {
-        if (Read) {
-            Same.resize(File.GroupCount());
-            for (std::uint32_t G = 0; G < Same.size(); ++G)
-                Same[G] = G;
-            Result.Tally.Join(File, Same);
-            if (PerMachine)
-                Result.Machines[Set.Files[Index].MachineIndex].Join(File, Same);
-        }
-        const std::size_t Groups = File.GroupCount();
-        File = TTrendTally{};
-        File.AddGroups(Groups);
+    detail::TSetTrendTally Tally(Period, PerMachine, Set.Machines.size(), Result);
+    const auto Begin = [&](TTrendPart& Part) { Tally.Begin(Part); };
+    const auto Commit = [&](TTrendPart& Part, std::size_t) { Tally.Commit(Part); };
+    const auto FileDone = [&](std::size_t File, bool Read) {
+        Tally.FileDone(Set.Files[File].MachineIndex, Read);
     };
     return StreamLogSet<TTrendPart>(Set, Options, Begin, Commit, FileDone, Skipped);
 }

@@ -9,6 +9,8 @@
 #include "query/set_records.h"
 #include "query/set_search.h"
 #include "query/set_summary.h"
+#include "query/set_summary_trend.h"
+#include "query/streamed_trend.h"
 
 #include "log/loader.h"
 #include "log/summary.h"
@@ -118,6 +120,76 @@ TEST_F(SetAnswersTest, TheLoadedSetsMachinesOfACodeAreTheStreamedSummarys) {
             }
         }
         EXPECT_GT(Several, 0u);
+    }
+}
+
+// The trend tallies of a file's parts must not join once the file turns out bad, nor the
+// summary's: one reading gives what the summary's reading and then a tally of the files it read
+// give, for the whole set and per machine.
+TEST_F(SetAnswersTest, OneReadingGivesTheSummaryAndTheTrendOfTwo) {
+    const auto SameTally = [](const TTrendTally& A, const TTrendTally& B) {
+        if (A.LogFirst != B.LogFirst || A.Previous != B.Previous || A.Days.size() != B.Days.size())
+            return false;
+        for (std::size_t G = 0; G < A.Days.size(); ++G) {
+            if (!std::equal(A.Days[G].begin(), A.Days[G].end(), B.Days[G].begin(), B.Days[G].end(),
+                            [](const TDayCount& X, const TDayCount& Y) {
+                                return X.Day == Y.Day && X.Count == Y.Count;
+                            }))
+                return false;
+        }
+        return true;
+    };
+    for (const TDateRange Range :
+         {TDateRange{NoLowerBound, NoUpperBound},
+          TDateRange{DateTextToDayNumber("2026-09-03"), DateTextToDayNumber("2026-09-05")}}) {
+        TSetReadOptions Options;
+        Options.KeepGoing = true;
+        TSetSummary Summary;
+        ASSERT_FALSE(SummariseLogSet(Set_, Range.FromDay, Range.ToDay, Options, Summary));
+        std::vector<bool> Read(Set_.Files.size(), true);
+        for (const TSkippedFile& Skip : Summary.Skipped)
+            Read[Skip.File] = false;
+        TSetReadOptions OnlyRead = Options;
+        OnlyRead.Only = &Read;
+        const TTrendPeriod Period{Range, std::nullopt, std::nullopt};
+        TSetTrend Trend;
+        std::vector<TSkippedFile> Skipped;
+        ASSERT_FALSE(TallyLogSet(Set_, Period, true, OnlyRead, Trend, Skipped));
+
+        TSetSummary OnceSummary;
+        TSetTrend OnceTrend;
+        ASSERT_FALSE(
+            SummariseAndTallyLogSet(Set_, Range, Period, true, Options, OnceSummary, OnceTrend));
+        ASSERT_EQ(OnceSummary.Summary.size(), Summary.Summary.size());
+        for (std::size_t R = 0; R < Summary.Summary.size(); ++R) {
+            const TSummaryRec& E = Summary.Summary[R];
+            const TSummaryRec& G = OnceSummary.Summary[R];
+            EXPECT_EQ(std::tie(G.CodeText, G.Code, G.Source, G.Description, G.Count),
+                      std::tie(E.CodeText, E.Code, E.Source, E.Description, E.Count))
+                << "row " << R;
+            ASSERT_EQ(OnceSummary.Machines[R].size(), Summary.Machines[R].size()) << "row " << R;
+            for (std::size_t M = 0; M < Summary.Machines[R].size(); ++M) {
+                const TMachineCount& EM = Summary.Machines[R][M];
+                const TMachineCount& GM = OnceSummary.Machines[R][M];
+                EXPECT_EQ(std::tie(GM.Machine, GM.Count, GM.FirstDay, GM.LastDay, GM.Source,
+                                   GM.Description),
+                          std::tie(EM.Machine, EM.Count, EM.FirstDay, EM.LastDay, EM.Source,
+                                   EM.Description));
+            }
+        }
+        EXPECT_EQ(std::tie(OnceSummary.Total, OnceSummary.FirstDate, OnceSummary.LastDate),
+                  std::tie(Summary.Total, Summary.FirstDate, Summary.LastDate));
+        ASSERT_EQ(OnceSummary.Skipped.size(), 1u);
+        EXPECT_EQ(OnceSummary.Skipped[0].File, Summary.Skipped[0].File);
+        EXPECT_EQ(OnceSummary.Skipped[0].Reason, Summary.Skipped[0].Reason);
+
+        ASSERT_EQ(OnceTrend.Index.size(), Trend.Index.size());
+        for (std::uint32_t G = 0; G < Trend.Index.size(); ++G)
+            EXPECT_EQ(OnceTrend.Index.Text(G), Trend.Index.Text(G));
+        EXPECT_TRUE(SameTally(OnceTrend.Tally, Trend.Tally));
+        ASSERT_EQ(OnceTrend.Machines.size(), Trend.Machines.size());
+        for (std::size_t M = 0; M < Trend.Machines.size(); ++M)
+            EXPECT_TRUE(SameTally(OnceTrend.Machines[M], Trend.Machines[M])) << "machine " << M;
     }
 }
 

@@ -8,12 +8,7 @@
 
 namespace vok::detail {
 
-namespace {
-
-// File bytes converted at a time.
-constexpr std::size_t RawBytes = std::size_t{128} << 10;
-
-} // namespace
+namespace {} // namespace
 
 std::unique_ptr<TFileText> TFileText::Of(TInputFile& File, const std::string& FileName, bool Live,
                                          std::string& ErrMsg) {
@@ -41,18 +36,16 @@ TFileText::TFileText(TInputFile& File, TTextEncoding Encoding, std::uint64_t Beg
                      std::uint64_t End, bool ReadAtOffsets)
     : File_(File), Encoding_(Encoding), Begin_(Begin), End_(std::max(Begin, End)),
       ReadAtOffsets_(ReadAtOffsets), At_(ReadAtOffsets ? Begin : 0),
-      MarkSkipped_(ReadAtOffsets || Begin == 0), Decoder_(Encoding == TTextEncoding::Utf16Be) {
-    if (IsUtf16(Encoding_)) {
-        Raw_.resize(RawBytes);
-        Converted_.resize(TUtf16Decoder::MaxOutput(RawBytes) + TUtf16Decoder::FinishBytes);
-    }
+      MarkSkipped_(ReadAtOffsets || Begin == 0) {
+    if (IsUtf16(Encoding_))
+        Converter_.emplace(Encoding == TTextEncoding::Utf16Be);
 }
 
 std::uint64_t TFileText::Size() const noexcept {
     const std::uint64_t Bytes = End_ - Begin_;
     if (!IsUtf16(Encoding_))
         return Bytes;
-    return Bytes == 0 ? 0 : (Bytes + 1) / 2 * 3 + TUtf16Decoder::FinishBytes;
+    return TUtf16Reader::MostConverted(Bytes);
 }
 
 void TFileText::Rewind() {
@@ -60,9 +53,8 @@ void TFileText::Rewind() {
         File_.Rewind();
     At_ = ReadAtOffsets_ ? Begin_ : 0;
     MarkSkipped_ = ReadAtOffsets_ || Begin_ == 0;
-    Decoder_.Reset();
-    Finished_ = false;
-    ConvertedAt_ = ConvertedEnd_ = 0;
+    if (Converter_)
+        Converter_->Reset();
 }
 
 std::size_t TFileText::ReadFile(char* Buffer, std::size_t Count) {
@@ -98,42 +90,10 @@ std::size_t TFileText::ReadFile(char* Buffer, std::size_t Count) {
 }
 
 std::size_t TFileText::Read(char* Buffer, std::size_t Count) {
-    if (!IsUtf16(Encoding_))
+    if (!Converter_)
         return ReadFile(Buffer, Count);
-    return ReadConverted(Buffer, Count);
-}
-
-std::size_t TFileText::ReadConverted(char* Buffer, std::size_t Count) {
-    while (Count > 0) {
-        if (ConvertedAt_ < ConvertedEnd_) {
-            const std::size_t Given = std::min(Count, ConvertedEnd_ - ConvertedAt_);
-            std::memcpy(Buffer, Converted_.data() + ConvertedAt_, Given);
-            ConvertedAt_ += Given;
-            return Given;
-        }
-        if (Finished_)
-            return 0;
-        // A reader asking for enough gets the text straight in its buffer.
-        const std::size_t Direct =
-            Count >= TUtf16Decoder::MaxOutput(4) ? std::min(RawBytes, (Count - 3) / 3 * 2 - 1) : 0;
-        char* const Target = Direct > 0 ? Buffer : Converted_.data();
-        const std::size_t Got = ReadFile(Raw_.data(), Direct > 0 ? Direct : RawBytes);
-        std::size_t Made = 0;
-        if (Got == 0) {
-            Finished_ = true;
-            Made = Decoder_.Finish(Target);
-        } else {
-            Made = Decoder_.Decode(Raw_.data(), Got, Target);
-        }
-        if (Direct > 0) {
-            if (Made > 0)
-                return Made;
-        } else {
-            ConvertedAt_ = 0;
-            ConvertedEnd_ = Made;
-        }
-    }
-    return 0;
+    return Converter_->Read(Buffer, Count,
+                            [this](char* Raw, std::size_t Bytes) { return ReadFile(Raw, Bytes); });
 }
 
 TOpenedText OpenText(const std::string& FileName, bool Live, std::string& ErrMsg,

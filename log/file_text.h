@@ -8,13 +8,13 @@
 #include "byte_source.h"
 #include "file_reader.h"
 #include "text_encoding.h"
-#include "utf16_decoder.h"
+#include "utf16_reader.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace vok::detail {
 
@@ -53,7 +53,6 @@ private:
               bool ReadAtOffsets);
     // Up to Count of the file's bytes of text; fewer only at its end.
     std::size_t ReadFile(char* Buffer, std::size_t Count);
-    std::size_t ReadConverted(char* Buffer, std::size_t Count);
 
     TInputFile& File_;
     const TTextEncoding Encoding_;
@@ -65,12 +64,7 @@ private:
     std::uint64_t At_ = 0; // the next byte of the file to read
     std::atomic<std::uint64_t> Progress_{0};
     bool MarkSkipped_ = false;
-    TUtf16Decoder Decoder_;
-    bool Finished_ = false;
-    std::vector<char> Raw_;       // file bytes to convert
-    std::vector<char> Converted_; // text not yet handed out, for a reader asking for little
-    std::size_t ConvertedAt_ = 0;
-    std::size_t ConvertedEnd_ = 0;
+    std::optional<TUtf16Reader> Converter_; // for a UTF-16 file
 };
 
 // A log opened for one whole reading and its text: both null when it cannot be read, with ErrMsg

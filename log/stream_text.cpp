@@ -6,13 +6,6 @@
 
 namespace vok::detail {
 
-namespace {
-
-// Stream bytes converted at a time.
-constexpr std::size_t UndecodedBytes = std::size_t{128} << 10;
-
-} // namespace
-
 std::unique_ptr<TStreamText> TStreamText::Of(std::unique_ptr<TByteSource> Raw,
                                              const std::string& FileName, std::string& ErrMsg) {
     // A stream may hand out its first bytes a few at a time (an archive's first member may be
@@ -37,19 +30,16 @@ std::unique_ptr<TStreamText> TStreamText::Of(std::unique_ptr<TByteSource> Raw,
 
 TStreamText::TStreamText(std::unique_ptr<TByteSource> Raw, TTextEncoding Encoding,
                          std::string Probe)
-    : Raw_(std::move(Raw)), Encoding_(Encoding), Probe_(std::move(Probe)),
-      Decoder_(Encoding == TTextEncoding::Utf16Be) {
-    if (IsUtf16(Encoding_)) {
-        Undecoded_.resize(UndecodedBytes);
-        Converted_.resize(TUtf16Decoder::MaxOutput(UndecodedBytes) + TUtf16Decoder::FinishBytes);
-    }
+    : Raw_(std::move(Raw)), Encoding_(Encoding), Probe_(std::move(Probe)) {
+    if (IsUtf16(Encoding_))
+        Converter_.emplace(Encoding == TTextEncoding::Utf16Be);
 }
 
 std::uint64_t TStreamText::Size() const noexcept {
     const std::uint64_t Bytes = Raw_->Size();
     if (!IsUtf16(Encoding_))
         return Bytes;
-    return Bytes == 0 ? 0 : (Bytes + 1) / 2 * 3 + TUtf16Decoder::FinishBytes;
+    return TUtf16Reader::MostConverted(Bytes);
 }
 
 std::size_t TStreamText::ReadRaw(char* Buffer, std::size_t Count) {
@@ -63,31 +53,10 @@ std::size_t TStreamText::ReadRaw(char* Buffer, std::size_t Count) {
 }
 
 std::size_t TStreamText::Read(char* Buffer, std::size_t Count) {
-    if (!IsUtf16(Encoding_))
+    if (!Converter_)
         return ReadRaw(Buffer, Count);
-    return ReadConverted(Buffer, Count);
-}
-
-std::size_t TStreamText::ReadConverted(char* Buffer, std::size_t Count) {
-    while (Count > 0) {
-        if (ConvertedAt_ < ConvertedEnd_) {
-            const std::size_t Given = std::min(Count, ConvertedEnd_ - ConvertedAt_);
-            std::memcpy(Buffer, Converted_.data() + ConvertedAt_, Given);
-            ConvertedAt_ += Given;
-            return Given;
-        }
-        if (Finished_)
-            return 0;
-        const std::size_t Got = ReadRaw(Undecoded_.data(), Undecoded_.size());
-        ConvertedAt_ = 0;
-        if (Got == 0) {
-            Finished_ = true;
-            ConvertedEnd_ = Decoder_.Finish(Converted_.data());
-        } else {
-            ConvertedEnd_ = Decoder_.Decode(Undecoded_.data(), Got, Converted_.data());
-        }
-    }
-    return 0;
+    return Converter_->Read(Buffer, Count,
+                            [this](char* Raw, std::size_t Bytes) { return ReadRaw(Raw, Bytes); });
 }
 
 } // namespace vok::detail

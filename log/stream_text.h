@@ -6,12 +6,12 @@
 
 #include "byte_source.h"
 #include "text_encoding.h"
-#include "utf16_decoder.h"
+#include "utf16_reader.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace vok::detail {
 
@@ -37,18 +37,12 @@ private:
     TStreamText(std::unique_ptr<TByteSource> Raw, TTextEncoding Encoding, std::string Probe);
     // Up to Count of the stream's bytes after its mark: the probed ones first.
     std::size_t ReadRaw(char* Buffer, std::size_t Count);
-    std::size_t ReadConverted(char* Buffer, std::size_t Count);
 
     std::unique_ptr<TByteSource> Raw_;
     const TTextEncoding Encoding_;
     std::string Probe_; // bytes read to tell the encoding, not yet handed out
     std::size_t ProbeAt_ = 0;
-    TUtf16Decoder Decoder_;
-    bool Finished_ = false;
-    std::vector<char> Undecoded_;
-    std::vector<char> Converted_; // text not yet handed out
-    std::size_t ConvertedAt_ = 0;
-    std::size_t ConvertedEnd_ = 0;
+    std::optional<TUtf16Reader> Converter_; // for a UTF-16 stream
 };
 
 } // namespace vok::detail

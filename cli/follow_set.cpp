@@ -125,14 +125,13 @@ std::optional<TRunResult> EndOf(const TSetFollowNews& News) {
 }
 
 TRunResult FollowSummary(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
+    TDateRange Range;
     TOpenedSet Opened;
-    if (std::optional<TRunResult> Failure = OpenFollowedSet(Request, Opened))
+    if (std::optional<TRunResult> Failure =
+            OpenSetOfPeriod(Request, Range, Opened, OpenFollowedSet))
         return std::move(*Failure);
     // Each file's records go into a tally of its own and are let go; a print joins the tallies.
-    TSetSummaryTally Tally(Range->FromDay, Range->ToDay);
+    TSetSummaryTally Tally(Range.FromDay, Range.ToDay);
     TSetFollower Follower(SetOptionsOf(Request), Opened.Set, SayOnStandardError);
     const TSetFollower::TTake Take = [&](const TFollowedFile& File, bool Fresh,
                                          const TErrorList& Records) {
@@ -197,11 +196,10 @@ TErrorRec RecordOf(const TFirstRow& Row) {
 }
 
 TRunResult FollowSearch(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
+    TDateRange Range;
     TOpenedSet Opened;
-    if (std::optional<TRunResult> Failure = OpenFollowedSet(Request, Opened))
+    if (std::optional<TRunResult> Failure =
+            OpenSetOfPeriod(Request, Range, Opened, OpenFollowedSet))
         return std::move(*Failure);
     TDetailQuery Query = Request.Pattern ? PatternQueryOf(Request) : TDetailQuery{};
     if (!Request.Pattern) {
@@ -231,7 +229,7 @@ TRunResult FollowSearch(const TRequest& Request, TStandardOutput& Out) {
         }
         if (Records.empty())
             return;
-        const TDetailAnswer Answer = RunDetailQuery(Records, *Range, Query);
+        const TDetailAnswer Answer = RunDetailQuery(Records, Range, Query);
         if (Answer.Outcome != TDetailAnswer::TOutcome::Found) {
             Failure = PatternSearchFailure(Answer);
             return;

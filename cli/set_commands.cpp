@@ -93,25 +93,23 @@ std::string WriteSetSummaryRows(const TRequest& Request, const TSetSummary& Summ
 }
 
 TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
+    TDateRange Range;
     TOpenedSet Opened;
-    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+    if (std::optional<TRunResult> Failure = OpenSetOfPeriod(Request, Range, Opened))
         return std::move(*Failure);
     TSetSummary Summary;
     if (Request.Context) {
         // The context's trend tally fills in the same reading as the summary.
-        const TTrendPeriod Period = TrendPeriodOf(Request, *Range);
+        const TTrendPeriod Period = TrendPeriodOf(Request, Range);
         TSetTrend Tally;
         if (std::optional<std::string> Failure = SummariseAndTallyLogSet(
-                Opened.Set, *Range, Period, false, SetReadOptionsOf(Request), Summary, Tally))
+                Opened.Set, Range, Period, false, SetReadOptionsOf(Request), Summary, Tally))
             return TRunResult::Failed(Opened.Notes + *Failure);
         if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Summary.Skipped))
             return std::move(*Failure);
         return WriteSetContextSummary(Request, Opened, Summary, Tally, Period, Out);
     }
-    if (std::optional<TRunResult> Failure = ReadSetSummary(Request, *Range, Opened, Summary))
+    if (std::optional<TRunResult> Failure = ReadSetSummary(Request, Range, Opened, Summary))
         return std::move(*Failure);
 
     std::string Status = WriteSetSummaryRows(Request, Summary, Opened.Set.Machines, Out);
@@ -119,11 +117,9 @@ TRunResult RunSetSummary(const TRequest& Request, TStandardOutput& Out) {
 }
 
 TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
+    TDateRange Range;
     TOpenedSet Opened;
-    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+    if (std::optional<TRunResult> Failure = OpenSetOfPeriod(Request, Range, Opened))
         return std::move(*Failure);
     // A pattern is matched as the files stream, as a keyword is.
     std::optional<TPatternMatcher> Pattern;
@@ -157,7 +153,7 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
         }
     };
     TSetSearchQuery Query;
-    Query.Range = *Range;
+    Query.Range = Range;
     Query.Code = Request.Code;
     Query.Keyword = Pattern ? std::string_view() : Text;
     Query.Pattern = Pattern ? &*Pattern : nullptr;
@@ -170,7 +166,7 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
     // Which record it was, numbered as in the set's records in time order, takes them all loaded:
     // the loaded search words it (nothing was shown).
     if (Found.TooComplex)
-        return SearchSetByPattern(Request, *Range, Opened, Out);
+        return SearchSetByPattern(Request, Range, Opened, Out);
     if (std::optional<TRunResult> Failure = CheckSomeRead(Opened, Found.Skipped))
         return std::move(*Failure);
     if (!HeaderWritten)
@@ -185,14 +181,12 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
 }
 
 TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
+    TDateRange Range;
     TOpenedSet Opened;
-    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+    if (std::optional<TRunResult> Failure = OpenSetOfPeriod(Request, Range, Opened))
         return std::move(*Failure);
     TSetSummary Summary;
-    if (std::optional<TRunResult> Failure = ReadSetSummary(Request, *Range, Opened, Summary))
+    if (std::optional<TRunResult> Failure = ReadSetSummary(Request, Range, Opened, Summary))
         return std::move(*Failure);
     const std::vector<std::size_t> Shown = ShownSummaryRows(Summary.Summary, Request.Rows);
     if (Shown.empty())
@@ -217,7 +211,7 @@ TRunResult RunSetReport(const TRequest& Request, TStandardOutput& Out) {
         THealth Health;
         std::vector<TSkippedFile> Skipped;
         if (std::optional<std::string> Failure =
-                HealthOfLogSet(Opened.Set, TrendPeriodOf(Request, *Range), Request.Health, Options,
+                HealthOfLogSet(Opened.Set, TrendPeriodOf(Request, Range), Request.Health, Options,
                                Health, Skipped))
             return TRunResult::Failed(Opened.Notes + *Failure);
         Text += HealthReportText(Health);

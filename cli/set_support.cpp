@@ -63,6 +63,15 @@ std::optional<TRunResult> OpenSet(const TRequest& Request, TOpenedSet& Opened) {
     return std::nullopt;
 }
 
+std::optional<TRunResult> OpenSetOfPeriod(const TRequest& Request, TDateRange& Range,
+                                          TOpenedSet& Opened, TSetOpener Open) {
+    const std::optional<TDateRange> Resolved = ResolvePeriod(Request.Period);
+    if (!Resolved)
+        return TRunResult::Failed(InvalidRangeMessage);
+    Range = *Resolved;
+    return Open(Request, Opened);
+}
+
 TSetReadOptions SetReadOptionsOf(const TRequest& Request) {
     TSetReadOptions Options;
     Options.KeepGoing = Request.KeepGoing;

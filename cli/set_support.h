@@ -28,6 +28,11 @@ struct TOpenedSet {
 // The set the request names, or the failure that ends the command.
 std::optional<TRunResult> OpenSet(const TRequest& Request, TOpenedSet& Opened);
 TSetReadOptions SetReadOptionsOf(const TRequest& Request);
+// The days of the request's period and the set it names, the set opened by Open; or the failure
+// that ends the command, a period that cannot be told first.
+using TSetOpener = std::optional<TRunResult> (*)(const TRequest&, TOpenedSet&);
+std::optional<TRunResult> OpenSetOfPeriod(const TRequest& Request, TDateRange& Range,
+                                          TOpenedSet& Opened, TSetOpener Open = OpenSet);
 
 // Fails the command when every file was skipped: there is nothing to answer from.
 std::optional<TRunResult> CheckSomeRead(const TOpenedSet& Opened,

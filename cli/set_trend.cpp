@@ -16,22 +16,20 @@
 namespace vok::cli {
 
 TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
-    const std::optional<TDateRange> Range = ResolvePeriod(Request.Period);
-    if (!Range)
-        return TRunResult::Failed(InvalidRangeMessage);
+    TDateRange Range;
     TOpenedSet Opened;
-    if (std::optional<TRunResult> Failure = OpenSet(Request, Opened))
+    if (std::optional<TRunResult> Failure = OpenSetOfPeriod(Request, Range, Opened))
         return std::move(*Failure);
     // The columns need the period's summary, ranked in the set's time order: the same reading
     // gives it beside the buckets. Named codes need only the buckets. Both in constant memory.
-    const TTrendPeriod Period = TrendPeriodOf(Request, *Range);
+    const TTrendPeriod Period = TrendPeriodOf(Request, Range);
     const TSetReadOptions Options = SetReadOptionsOf(Request);
     TSetSummary Summary;
     TSetTrend Tally;
     std::vector<TSkippedFile> Skipped;
     if (Request.TrendCodes.empty()) {
         if (std::optional<std::string> Failure = SummariseAndTallyLogSet(
-                Opened.Set, *Range, Period, Request.ByMachine, Options, Summary, Tally))
+                Opened.Set, Range, Period, Request.ByMachine, Options, Summary, Tally))
             return TRunResult::Failed(Opened.Notes + *Failure);
         Skipped = Summary.Skipped;
     } else if (std::optional<std::string> Failure =
@@ -55,7 +53,7 @@ TRunResult RunSetTrend(const TRequest& Request, TStandardOutput& Out) {
     // Per machine, the same buckets and columns over its own records.
     std::vector<TTrend> PerMachine;
     if (Request.ByMachine) {
-        const TTrendPeriod Covered{*Range, Trend.FirstDay, Trend.LastDay};
+        const TTrendPeriod Covered{Range, Trend.FirstDay, Trend.LastDay};
         for (const TTrendTally& Own : Tally.Machines) {
             PerMachine.push_back(
                 BuildTrend(Own, Covered, Trend.Size, TTrendColumns{Columns.Groups, std::nullopt}));

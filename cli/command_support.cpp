@@ -6,6 +6,7 @@
 #include "log/streamed_summary.h"
 #include "query/file_messages.h"
 #include "query/open_refusal_texts.h"
+#include "query/pattern_texts.h"
 
 namespace vok::cli {
 
@@ -210,6 +211,21 @@ TRunResult FinishOutput(TStandardOutput& Out, std::string Status) {
         return TRunResult::Failed("Unable to write to standard output: " + Out.Reason());
     }
     return TRunResult::Done(std::move(Status));
+}
+
+std::optional<TRunResult> CompileRequestPattern(const TRequest& Request,
+                                                std::optional<TPatternMatcher>& Pattern,
+                                                TTextFilterKind& Kind) {
+    Pattern.reset();
+    Kind = TTextFilterKind::Keyword;
+    if (!Request.Pattern || Request.Pattern->empty())
+        return std::nullopt;
+    TPatternError Error;
+    Pattern = TPatternMatcher::Compile(*Request.Pattern, Request.CaseSensitive, Error);
+    if (!Pattern)
+        return TRunResult::BadUsage(PatternErrorText(*Request.Pattern, Error));
+    Kind = Request.CaseSensitive ? TTextFilterKind::CaseSensitivePattern : TTextFilterKind::Pattern;
+    return std::nullopt;
 }
 
 } // namespace vok::cli

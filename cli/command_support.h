@@ -10,6 +10,8 @@
 #include "log/loader.h"
 #include "log/summary.h"
 #include "query/detail_query.h"
+#include "query/detail_search.h"
+#include "query/pattern_matcher.h"
 #include "query/period.h"
 #include "query/streamed_search.h"
 #include "query/streamed_trend.h"
@@ -102,5 +104,13 @@ std::optional<TRunResult> PatternSearchFailure(const TDetailAnswer& Answer);
 // Flushes Out and ends the run: Done with Status when everything reached the reader, quietly when
 // the reader went away, Failed with the system's reason otherwise.
 TRunResult FinishOutput(TStandardOutput& Out, std::string Status);
+
+// The request's pattern compiled, and how a record's description is to be tested: Pattern stays
+// empty, and Kind a keyword's, when there is no pattern or an empty one (no filter, as an empty
+// keyword). A pattern that does not compile ends the command (the arguments' check caught it
+// already; kept for safety).
+std::optional<TRunResult> CompileRequestPattern(const TRequest& Request,
+                                                std::optional<TPatternMatcher>& Pattern,
+                                                TTextFilterKind& Kind);
 
 } // namespace vok::cli

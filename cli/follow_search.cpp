@@ -88,14 +88,8 @@ std::optional<TRunResult> FirstAnswer(const TRequest& Request, const TDateRange&
     const std::string_view PatternText = Request.Pattern ? *Request.Pattern : std::string_view();
     std::optional<TPatternMatcher> Pattern;
     TTextFilterKind Kind = TTextFilterKind::Keyword;
-    if (!PatternText.empty()) {
-        TPatternError Error;
-        Pattern = TPatternMatcher::Compile(PatternText, Request.CaseSensitive, Error);
-        if (!Pattern) // checked with the arguments; kept for safety
-            return TRunResult::BadUsage(PatternErrorText(PatternText, Error));
-        Kind = Request.CaseSensitive ? TTextFilterKind::CaseSensitivePattern
-                                     : TTextFilterKind::Pattern;
-    }
+    if (std::optional<TRunResult> Failure = CompileRequestPattern(Request, Pattern, Kind))
+        return std::move(*Failure);
     std::optional<TRunResult> Failure =
         Pattern ? SearchFile(Request, Range, *Pattern, Found, Print, &Followed)
                 : SearchFile(Request, Range, Found, Print, &Followed);

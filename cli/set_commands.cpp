@@ -124,18 +124,9 @@ TRunResult RunSetSearch(const TRequest& Request, TStandardOutput& Out) {
     // A pattern is matched as the files stream, as a keyword is.
     std::optional<TPatternMatcher> Pattern;
     TTextFilterKind Kind = TTextFilterKind::Keyword;
-    std::string_view Text = Request.Keyword;
-    if (Request.Pattern) {
-        Text = *Request.Pattern;
-        if (!Text.empty()) {
-            TPatternError Error;
-            Pattern = TPatternMatcher::Compile(Text, Request.CaseSensitive, Error);
-            if (!Pattern) // checked with the arguments; kept for safety
-                return TRunResult::BadUsage(PatternErrorText(Text, Error));
-            Kind = Request.CaseSensitive ? TTextFilterKind::CaseSensitivePattern
-                                         : TTextFilterKind::Pattern;
-        }
-    }
+    if (std::optional<TRunResult> Failure = CompileRequestPattern(Request, Pattern, Kind))
+        return std::move(*Failure);
+    const std::string_view Text = Request.Pattern ? *Request.Pattern : Request.Keyword;
 
     const TTableWriter Writer(Request.Format, SetSearchColumns());
     bool HeaderWritten = false;

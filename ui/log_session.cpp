@@ -395,7 +395,7 @@ void TLogSession::ReloadEnded(const std::string& FileName, TLoadOutcome Outcome)
     emit followStatus(FollowReloadedText(FileName));
 }
 
-void TLogSession::ReloadSet(const std::string& Why) {
+void TLogSession::ReloadSet(std::string Why) {
     // The records read after the last redraw go with the list they joined.
     FollowedNew_ = 0;
     SetFollower_.reset();
@@ -403,12 +403,14 @@ void TLogSession::ReloadSet(const std::string& Why) {
     SetReloadWhy_.reset();
     const std::vector<std::string> Paths = Set_->Paths;
     emit reloadStarted();
-    Worker_->LoadSet(Paths, TLoadMode::Live, [this, Why](TSetLoadOutcome Outcome) {
-        Handle([&] { SetReloadEnded(Why, std::move(Outcome)); });
-    });
+    Worker_->LoadSet(Paths, TLoadMode::Live,
+                     [this, Paths, Why = std::move(Why)](TSetLoadOutcome Outcome) {
+                         Handle([&] { SetReloadEnded(Paths, Why, std::move(Outcome)); });
+                     });
 }
 
-void TLogSession::SetReloadEnded(const std::string& Why, TSetLoadOutcome Outcome) {
+void TLogSession::SetReloadEnded(const std::vector<std::string>& Paths, const std::string& Why,
+                                 TSetLoadOutcome Outcome) {
     if (Outcome.End == TSetLoadOutcome::TEnd::Cancelled) {
         // What is shown stays: it is no longer what the files hold, so it is not followed on.
         StopFollowing(FollowStoppedText(LoadedName_, "the load of the set was cancelled"));
@@ -427,7 +429,7 @@ void TLogSession::SetReloadEnded(const std::string& Why, TSetLoadOutcome Outcome
     Worker_->CancelRecordJobs();
     emit recordsAboutToChange();
     const std::string NameBefore = LoadedName_;
-    TakeSet(std::vector<std::string>(Set_->Paths), std::move(Outcome));
+    TakeSet(Paths, std::move(Outcome));
     if (LoadedName_ != NameBefore)
         emit nameChanged(NameBefore);
     if (FollowWanted_)

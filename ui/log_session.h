@@ -133,8 +133,9 @@ private:
     std::optional<std::uint32_t> SetFileOf(const TFollowedFile& File);
     void RenameSetFiles();
     void TellSetChange(const TSetFollowNotice& Notice);
-    void ReloadSet(const std::string& Why);
-    void SetReloadEnded(const std::string& Why, TSetLoadOutcome Outcome);
+    void ReloadSet(std::string Why);
+    void SetReloadEnded(const std::vector<std::string>& Paths, const std::string& Why,
+                        TSetLoadOutcome Outcome);
     void TakeSet(const std::vector<std::string>& Paths, TSetLoadOutcome Outcome);
     template <typename TBody> void Handle(TBody&& Body);
 

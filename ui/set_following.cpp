@@ -16,6 +16,9 @@
 namespace vok {
 
 void TLogSession::StartFollowingSet() {
+    // A load under way starts following once it is taken.
+    if (Worker_->Loading())
+        return;
     if (Set_->Starts.empty()) {
         // Loaded as the files stood, not as logs being written: loaded again so, and followed
         // on from where that reading stops, the person's place kept.
@@ -54,7 +57,7 @@ void TLogSession::FollowSetStep() {
         return;
     }
     if (SetReloadWhy_) {
-        ReloadSet(*SetReloadWhy_);
+        ReloadSet(std::move(*SetReloadWhy_));
         return;
     }
     RenameSetFiles();

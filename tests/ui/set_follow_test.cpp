@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <filesystem>
 #include <map>
 
 using namespace vok::test;
@@ -158,7 +159,7 @@ void SetFollowTest::rotationReadsEveryRecordOnce() {
 
     // The logger rotates: the log renamed (nothing stands under the new name, which Windows
     // needs as well), the last lines it writes there, then a new log under the name.
-    QVERIFY(QFile::rename(Log, Log + ".1"));
+    std::filesystem::rename(Log.toStdWString(), (Log + ".1").toStdWString());
     Append(Log + ".1", Records("55", 1));
     WriteFile(Dir, "M1/ERRORS.log", Records("66", 4));
     QTRY_COMPARE_WITH_TIMEOUT(ShownCounts(W)["66"], 4, 3000);
@@ -166,9 +167,13 @@ void SetFollowTest::rotationReadsEveryRecordOnce() {
     QCOMPARE(ShownCounts(W), CountsOfTheFolder(Folder));
     QVERIFY(W.Get<QCheckBox>("cbFollow")->isChecked());
     QVERIFY(W.Seams->Messages.empty());
-    // The records of the renamed log are named as it is now; the new log is one more file.
+    // One look saw it all.
+    QCOMPARE(W.Status(), "Following 3 files in " + Folder + ": 5 new records at 12:34:56; " +
+                             Native("M1/ERRORS.log") + " was renamed " + Native("M1/ERRORS.log.1") +
+                             "; new file " + Native("M1/ERRORS.log"));
     // The path edit names the set as it is now, so that what the window reads is this set.
     QCOMPARE(W.Get<QLineEdit>("edtFile")->text(), "3 files in " + Folder);
+    // The records of the renamed log are named as it is now; the new log is one more file.
     const QStringList Rotated{"M1", Native("M1/ERRORS.log.1")};
     QCOMPARE(OriginsOfCode(W, "55"), (QList<QStringList>{Rotated, Rotated, Rotated}));
     const QStringList New{"M1", Native("M1/ERRORS.log")};
@@ -207,6 +212,9 @@ void SetFollowTest::fileCutShortLoadsTheSetAgain() {
     ChooseAllDays(W);
     W.Get<QCheckBox>("cbFollow")->setChecked(true);
     OpenFolder(W, Folder);
+    W.Get<QLineEdit>("edtCode")->setText("11");
+    W.Click("btnShowDetail");
+    QCOMPARE(RowCount(W.Get<QTableView>("grdDetail")), 4);
     // Rewritten in place with fewer records: what it held before is forgotten.
     {
         QFile File(Dir.filePath("M2/ERRORS.log"));
@@ -216,8 +224,10 @@ void SetFollowTest::fileCutShortLoadsTheSetAgain() {
     }
     QTRY_COMPARE_WITH_TIMEOUT(ShownCounts(W)["77"], 2, 3000);
     QCOMPARE(ShownCounts(W), CountsOfTheFolder(Folder));
-    QVERIFY2(W.Status().startsWith(QStringLiteral("Loaded again whole: 2 files in ")),
-             qPrintable(W.Status()));
+    QCOMPARE(W.Status(), "Loaded again whole: 2 files in " + Folder +
+                             ": a file was replaced, truncated or rewritten.");
+    // The Details search shown is searched again: the records of the file before went.
+    QCOMPARE(RowCount(W.Get<QTableView>("grdDetail")), 3);
     // Followed on from the new load.
     Append(Dir.filePath("M2/ERRORS.log"), Records("77", 1));
     QTRY_COMPARE_WITH_TIMEOUT(ShownCounts(W)["77"], 3, 3000);

@@ -168,11 +168,12 @@ TByteBlock AllocateBlock(std::uint64_t Size, const std::string& FileName) {
 }
 
 bool LoadBytesOn(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
-                 std::string& ErrMsg, std::size_t Threads) {
+                 std::string& ErrMsg, std::size_t Threads, bool WithRoom = false) {
     ErrMsg.clear();
     Errors.clear();
     try {
-        TByteBlock Block(Bytes.size());
+        TByteBlock Block =
+            WithRoom ? AllocateBlock(Bytes.size(), FileName) : TByteBlock(Bytes.size());
         if (!Bytes.empty())
             std::memcpy(Block.data(), Bytes.data(), Bytes.size());
         TErrorListBuilder Builder(Errors, std::move(Block), detail::MaxRecordsIn(Bytes.size()));
@@ -288,6 +289,11 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
 bool LoadErrorsBytes(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
                      std::string& ErrMsg) {
     return LoadBytesOn(Bytes, FileName, Errors, ErrMsg, detail::WorkThreads());
+}
+
+bool LoadErrorsBytesWithRoom(std::string_view Bytes, const std::string& FileName,
+                             TErrorList& Errors, std::string& ErrMsg) {
+    return LoadBytesOn(Bytes, FileName, Errors, ErrMsg, detail::WorkThreads(), true);
 }
 
 } // namespace vok

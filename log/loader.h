@@ -107,5 +107,10 @@ bool LoadErrorsFile(const std::string& FileName, TErrorList& Errors, std::string
 // messages.
 bool LoadErrorsBytes(std::string_view Bytes, const std::string& FileName, TErrorList& Errors,
                      std::string& ErrMsg);
+// The same, the list's block keeping address space beyond its bytes, as a live load's does: the
+// records of a log set that is followed join it without moving what is there
+// (AppendErrorRecords).
+bool LoadErrorsBytesWithRoom(std::string_view Bytes, const std::string& FileName,
+                             TErrorList& Errors, std::string& ErrMsg);
 
 } // namespace vok

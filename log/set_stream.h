@@ -24,6 +24,10 @@ struct TFileOutcome {
     TKind Kind = TKind::Read;
     std::string ErrMsg;
     std::exception_ptr Error;
+    // Of a file Read: its lines, blank ones included, and whether a Ctrl-Z ended them (what
+    // following the file from where its reading stopped needs).
+    std::uint64_t Lines = 0;
+    bool CtrlZ = false;
 };
 
 // Streams files 0 .. Files-1 in order (Open opens each, on the reading thread) through parts of
@@ -164,12 +168,13 @@ void StreamErrorFiles(std::size_t Files, const TFilesReader::TOpen& Open, TBegin
     std::uint64_t LinesBefore = 0;
     std::uint64_t Records = 0;
     bool Closed = false; // a bad line or a Ctrl-Z: the file's later parts are not taken
+    bool CtrlZ = false;
     std::string BadLine;
     const auto Commit_ = [&](TItem& Item, TResult& Result) {
         if (Item.File != CommitFile) {
             CommitFile = Item.File;
             LinesBefore = Records = 0;
-            Closed = false;
+            Closed = CtrlZ = false;
             BadLine.clear();
         }
         bool More = true;
@@ -188,6 +193,7 @@ void StreamErrorFiles(std::size_t Files, const TFilesReader::TOpen& Open, TBegin
                     LinesBefore += Outcome.Lines;
                     if (Outcome.Stopped()) {
                         Closed = true;
+                        CtrlZ = Outcome.EndsFile;
                         Reader.Abandon(Item.File);
                     }
                 }
@@ -206,6 +212,8 @@ void StreamErrorFiles(std::size_t Files, const TFilesReader::TOpen& Open, TBegin
             } else if (Records == 0) {
                 Outcome.Kind = TFileOutcome::TKind::NoRecords;
             }
+            Outcome.Lines = LinesBefore;
+            Outcome.CtrlZ = CtrlZ;
             More = End(Item.File, std::move(Outcome));
             CommitFile = static_cast<std::size_t>(-1);
             break;

@@ -22,4 +22,12 @@ std::string FollowWaitingText(const std::string& FileName, const std::string& Wh
     return "Following " + FileName + ": " + Why + "; waiting up to a minute for " + What;
 }
 
+std::string FollowSetChangedText(const std::string& SetName, const std::string& What) {
+    return "Following " + SetName + ": " + What;
+}
+
+std::string FollowSetReloadedText(const std::string& SetName, const std::string& Why) {
+    return "Loaded again whole: " + SetName + ": " + Why + ".";
+}
+
 } // namespace vok

@@ -19,6 +19,13 @@ std::string FollowStoppedText(const std::string& FileName, const std::string& Wh
 std::string FollowWaitingText(const std::string& FileName, const std::string& Why,
                               const std::string& What);
 
+// What became of the files of a followed set: "Following SET: WHAT" ("Following 3 files in
+// D:\Logs: ERRORS.log was renamed ERRORS.log.1; new file ERRORS.log").
+std::string FollowSetChangedText(const std::string& SetName, const std::string& What);
+// The followed set has been loaded again whole, Why saying what needed it: "Loaded again whole:
+// SET: WHY."
+std::string FollowSetReloadedText(const std::string& SetName, const std::string& Why);
+
 // How long the window waits for a file with records to stand under the name of the log it
 // follows (the log was rotated, truncated or deleted) before it stops following.
 inline constexpr int FollowGraceSeconds = 60;

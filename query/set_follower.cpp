@@ -117,6 +117,43 @@ struct TSetFollower::TState {
         Streams.push_back(std::move(Stream));
     }
 
+    // A new stream for File, going on from where a load of it stopped; from its start when the
+    // load did not read it.
+    void StartAt(TSetFile File, TSetFileStart From) {
+        const bool Compressed = detail::IsGzipName(File.Path);
+        if (!Compressed && !From.Position) {
+            Start(std::move(File));
+            return;
+        }
+        TStream Stream;
+        Stream.Followed = {NextId++, std::move(File)};
+        Stream.Records = From.Records;
+        Records += From.Records;
+        if (Compressed) {
+            Stream.Compressed = IdentityAt(Stream.Followed.File.Path);
+        } else {
+            Stream.Naming->Path = Stream.Followed.File.Path;
+            Stream.Follower.emplace(Stream.Followed.File.Path, std::move(*From.Position),
+                                    From.Records, TellFor(Stream.Naming));
+            Stream.Follower->KeepLeft();
+        }
+        Streams.push_back(std::move(Stream));
+    }
+
+    // What the set left out (a second name of a file, a copy) stays out.
+    void IgnoreLeftOut(const TLogSet& Set) {
+        std::vector<std::string> Notes;
+        for (const TSetFile& File : ScanLogSet(Options, Notes)) {
+            const bool InSet = std::any_of(Set.Files.begin(), Set.Files.end(),
+                                           [&](const TSetFile& F) { return F.Path == File.Path; });
+            if (InSet)
+                continue;
+            if (const std::optional<TFileIdentity> Identity = IdentityAt(File.Path);
+                Identity && !Known(*Identity))
+                Ignored.push_back(*Identity);
+        }
+    }
+
     void Handed(TStream& Stream, std::size_t Count, TSetFollowNews& News) {
         Stream.Records += Count;
         Records += Count;
@@ -348,17 +385,18 @@ TSetFollower::TSetFollower(TLogSetOptions Options, const TLogSet& Set, TTell Tel
     State_->Tell = std::move(Tell);
     for (const TSetFile& File : Set.Files)
         State_->Start(File);
-    // What the set left out (a second name of a file, a copy) stays out.
-    std::vector<std::string> Notes;
-    for (const TSetFile& File : ScanLogSet(State_->Options, Notes)) {
-        const bool InSet = std::any_of(Set.Files.begin(), Set.Files.end(),
-                                       [&](const TSetFile& F) { return F.Path == File.Path; });
-        if (InSet)
-            continue;
-        if (const std::optional<TFileIdentity> Identity = IdentityAt(File.Path);
-            Identity && !State_->Known(*Identity))
-            State_->Ignored.push_back(*Identity);
-    }
+    State_->IgnoreLeftOut(Set);
+}
+
+TSetFollower::TSetFollower(TLogSetOptions Options, const TLogSet& Set,
+                           std::vector<TSetFileStart> Starts, TTell Tell)
+    : State_(std::make_unique<TState>()) {
+    State_->Options = std::move(Options);
+    State_->Tell = std::move(Tell);
+    Starts.resize(Set.Files.size());
+    for (std::size_t F = 0; F < Set.Files.size(); ++F)
+        State_->StartAt(Set.Files[F], std::move(Starts[F]));
+    State_->IgnoreLeftOut(Set);
 }
 
 TSetFollower::~TSetFollower() = default;

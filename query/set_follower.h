@@ -55,6 +55,14 @@ struct TSetFollowNotice {
     std::string Message;
 };
 
+// Where following one file of a set that was loaded goes on: where the load's reading of it
+// stopped (TLoadedSet::Ends), and how many of its records that reading kept. A compressed file,
+// read whole by the load, has no position: it is not read again.
+struct TSetFileStart {
+    std::optional<TFollowPosition> Position;
+    std::size_t Records = 0;
+};
+
 // What one look found.
 struct TSetFollowNews {
     std::size_t NewRecords = 0; // records handed over
@@ -75,6 +83,11 @@ public:
     // Following Set, built from Options, every file from its start: the first look reads the
     // files as they stand, then each look what changed.
     TSetFollower(TLogSetOptions Options, const TLogSet& Set, TTell Tell = {});
+    // Following Set on from where a load of it stopped, Starts saying where for each of its
+    // files (one each, in the set's order): the first look reads only what came since. File F
+    // of Set is followed as Id F.
+    TSetFollower(TLogSetOptions Options, const TLogSet& Set, std::vector<TSetFileStart> Starts,
+                 TTell Tell = {});
     ~TSetFollower();
     TSetFollower(const TSetFollower&) = delete;
     TSetFollower& operator=(const TSetFollower&) = delete;

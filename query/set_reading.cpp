@@ -14,12 +14,20 @@ namespace {
 
 class TPlainText final : public TSetText {
 public:
-    explicit TPlainText(detail::TOpenedText Opened) : Opened_(std::move(Opened)) {}
-    detail::TByteSource& Source() override { return *Opened_.Text; }
+    TPlainText(detail::TOpenedText Opened, bool Live)
+        : File_(std::move(Opened.File)), Text_(std::move(Opened.Text)), Live_(Live) {}
+    detail::TByteSource& Source() override { return *Text_; }
+    std::shared_ptr<detail::TInputFile> LiveFile() const override {
+        return Live_ ? File_ : nullptr;
+    }
 
 private:
-    detail::TOpenedText Opened_;
+    std::shared_ptr<detail::TInputFile> File_; // the text reads through it
+    std::unique_ptr<detail::TFileText> Text_;
+    bool Live_ = false;
 };
+
+std::unique_ptr<TSetText> OpenSetText(const std::string& Path, bool Live, std::string& ErrMsg);
 
 class TGzipText final : public TSetText {
 public:
@@ -33,6 +41,16 @@ private:
 } // namespace
 
 std::unique_ptr<TSetText> TSetText::Open(const std::string& Path, std::string& ErrMsg) {
+    return OpenSetText(Path, false, ErrMsg);
+}
+
+std::unique_ptr<TSetText> TSetText::OpenLive(const std::string& Path, std::string& ErrMsg) {
+    return OpenSetText(Path, true, ErrMsg);
+}
+
+namespace {
+
+std::unique_ptr<TSetText> OpenSetText(const std::string& Path, bool Live, std::string& ErrMsg) {
     ErrMsg.clear();
     if (detail::IsGzipName(Path)) {
         std::unique_ptr<detail::TInputFile> File = detail::TInputFile::Open(Path);
@@ -46,11 +64,13 @@ std::unique_ptr<TSetText> TSetText::Open(const std::string& Path, std::string& E
             return nullptr;
         return std::make_unique<TGzipText>(std::move(Text));
     }
-    detail::TOpenedText Opened = detail::OpenText(Path, false, ErrMsg);
+    detail::TOpenedText Opened = detail::OpenText(Path, Live, ErrMsg);
     if (!Opened.Text)
         return nullptr;
-    return std::make_unique<TPlainText>(std::move(Opened));
+    return std::make_unique<TPlainText>(std::move(Opened), Live);
 }
+
+} // namespace
 
 std::string FileMessage(const std::string& Path, const std::string& Message) {
     if (Message.find(Path) != std::string::npos)
@@ -60,13 +80,18 @@ std::string FileMessage(const std::string& Path, const std::string& Message) {
 
 detail::TFilesReader::TOpen SetOpener(const TLogSet& Set, const TSetReadOptions& Options) {
     const std::vector<bool>* const Only = Options.Only;
-    return [&Set, Only](std::size_t File,
-                        std::string& ErrMsg) -> std::shared_ptr<detail::TByteSource> {
+    std::vector<std::shared_ptr<detail::TInputFile>>* const LiveFiles = Options.LiveFiles;
+    return [&Set, Only, LiveFiles](std::size_t File,
+                                   std::string& ErrMsg) -> std::shared_ptr<detail::TByteSource> {
         if (Only && !(*Only)[File])
             return nullptr;
-        std::shared_ptr<TSetText> Text = TSetText::Open(Set.Files[File].Path, ErrMsg);
+        const std::string& Path = Set.Files[File].Path;
+        std::shared_ptr<TSetText> Text =
+            LiveFiles ? TSetText::OpenLive(Path, ErrMsg) : TSetText::Open(Path, ErrMsg);
         if (!Text)
             return nullptr;
+        if (LiveFiles)
+            (*LiveFiles)[File] = Text->LiveFile();
         detail::TByteSource& Source = Text->Source();
         return std::shared_ptr<detail::TByteSource>(std::move(Text), &Source);
     };

@@ -45,6 +45,14 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
                                       TLoadedSet& Loaded, const TSetFileLoaded& FileLoaded) {
     Loaded.Errors.clear();
     Loaded.FileOf.clear();
+    Loaded.Ends.clear();
+    std::vector<std::shared_ptr<detail::TInputFile>> LiveFiles;
+    TSetReadOptions Reading = Options;
+    if (Options.Live) {
+        LiveFiles.resize(Set.Files.size());
+        Loaded.Ends.resize(Set.Files.size());
+        Reading.LiveFiles = &LiveFiles;
+    }
     std::vector<TFileLines> Files(Set.Files.size());
     const auto Begin = [](TPart& Part) {
         Part.Lines.clear();
@@ -61,15 +69,22 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
             Mine.Lines.push_back(Line);
         }
     };
-    const auto FileDone = [&](std::size_t File, bool Read) {
+    const auto FileDone = [&](std::size_t File, bool Read, const detail::TFileOutcome& Outcome) {
         if (!Read)
             Files[File] = TFileLines{};
+        else if (Options.Live && LiveFiles[File])
+            Loaded.Ends[File] =
+                FollowPositionAfterReading(LiveFiles[File], Outcome.Lines, Outcome.CtrlZ);
+        if (Options.Live)
+            LiveFiles[File].reset();
         if (FileLoaded)
             FileLoaded(File, Files[File].Lines.size());
     };
     if (std::optional<std::string> Failure =
-            StreamLogSet<TPart>(Set, Options, Begin, Commit, FileDone, Loaded.Skipped))
+            StreamLogSet<TPart>(Set, Reading, Begin, Commit, FileDone, Loaded.Skipped)) {
+        Loaded.Ends.clear();
         return Failure;
+    }
 
     std::vector<TKeptLine> All;
     for (TFileLines& File : Files)
@@ -98,8 +113,14 @@ std::optional<std::string> LoadLogSet(const TLogSet& Set, const TSetReadOptions&
     Files.clear();
     All.clear();
     std::string ErrMsg;
-    if (!Bytes.empty() && !LoadErrorsBytes(Bytes, "the set's records", Loaded.Errors, ErrMsg))
+    const bool Parsed =
+        Bytes.empty() ||
+        (Options.Live ? LoadErrorsBytesWithRoom(Bytes, "the set's records", Loaded.Errors, ErrMsg)
+                      : LoadErrorsBytes(Bytes, "the set's records", Loaded.Errors, ErrMsg));
+    if (!Parsed) {
+        Loaded.Ends.clear();
         return ErrMsg;
+    }
     return std::nullopt;
 }
 

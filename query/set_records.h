@@ -10,6 +10,7 @@
 #include "set_summary.h"
 
 #include "log/error_list.h"
+#include "log/follow.h"
 
 #include <atomic>
 #include <cstddef>
@@ -26,6 +27,10 @@ struct TLoadedSet {
     TErrorList Errors;                 // one file holding every record in time order
     std::vector<std::uint32_t> FileOf; // per record of Errors, its file in the set
     std::vector<TSkippedFile> Skipped; // with KeepGoing
+    // Read Live: per file of the set, where following it goes on (the end of the last complete
+    // line read, the file kept open), none for a compressed file or one not read. Errors then
+    // keeps room beyond its bytes for the records that following adds (AppendErrorRecords).
+    std::vector<std::optional<TFollowPosition>> Ends;
 };
 
 // Told of each file of a set once its reading has ended, with the records kept of it (none when

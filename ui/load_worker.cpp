@@ -58,14 +58,14 @@ void TLoadWorker::Load(const std::string& FileName, TLoadMode Mode,
     Enqueue(std::move(Job));
 }
 
-void TLoadWorker::LoadSet(std::vector<std::string> Paths,
+void TLoadWorker::LoadSet(std::vector<std::string> Paths, TLoadMode Mode,
                           std::function<void(TSetLoadOutcome Outcome)> Done) {
     auto Job = std::make_unique<TJob>();
     Job->Kind = TJobKind::Load;
     auto Outcome = std::make_shared<TSetLoadOutcome>();
     const std::shared_ptr<std::atomic<bool>> Stop = Job->Stop;
     const std::uint64_t Serial = NextSerial_;
-    Job->Work = [this, Paths = std::move(Paths), Outcome,
+    Job->Work = [this, Paths = std::move(Paths), Mode, Outcome,
                  Serial](const std::atomic<bool>& Stopped) {
         try {
             // A folder's walk is part of the load: a big tree takes its time too.
@@ -90,6 +90,7 @@ void TLoadWorker::LoadSet(std::vector<std::string> Paths,
             PostProgress(Serial, 0, Total, 0);
             TSetReadOptions Reading;
             Reading.Stop = &Stopped;
+            Reading.Live = Mode == TLoadMode::Live;
             std::optional<std::string> Failure = LoadLogSet(
                 Outcome->Set, Reading, Outcome->Loaded, [&](std::size_t File, std::size_t Kept) {
                     Read += Sizes[File];

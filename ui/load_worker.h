@@ -92,7 +92,8 @@ public:
               std::function<void(TLoadOutcome Outcome)> Done);
     // Makes the log set of Paths (files and folders) and loads every record of it, once the jobs
     // before it have ended, as Load does one file; progress counts the bytes of the files read.
-    void LoadSet(std::vector<std::string> Paths, std::function<void(TSetLoadOutcome Outcome)> Done);
+    void LoadSet(std::vector<std::string> Paths, TLoadMode Mode,
+                 std::function<void(TSetLoadOutcome Outcome)> Done);
     // Runs Work once the jobs before it have ended, then Done.
     void Run(TJobKind Kind, TWork Work, TDone Done);
     // Done, once every job asked for so far has ended.

@@ -130,9 +130,12 @@ void TLogSession::LoadSet(std::vector<std::string> Paths) {
     if (Busy() || Paths.empty())
         return;
     Worker_->CancelJobs(TJobKind::Trend);
-    Worker_->LoadSet(Paths, [this, Paths](TSetLoadOutcome Outcome) {
-        Handle([&] { SetLoadEnded(Paths, std::move(Outcome)); });
-    });
+    // Logs to follow are read as logs being written, and each file is kept open to be followed
+    // on from where its reading stopped.
+    Worker_->LoadSet(Paths, FollowWanted_ ? TLoadMode::Live : TLoadMode::Snapshot,
+                     [this, Paths](TSetLoadOutcome Outcome) {
+                         Handle([&] { SetLoadEnded(Paths, std::move(Outcome)); });
+                     });
 }
 
 void TLogSession::SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOutcome Outcome) {
@@ -152,12 +155,26 @@ void TLogSession::SetLoadEnded(const std::vector<std::string>& Paths, TSetLoadOu
         return;
     }
     Worker_->CancelRecordJobs();
-    const std::string Name = SetNameText(Paths, Outcome.Set);
     // The rows on the pages view the origins about to be replaced too.
     emit recordsAboutToChange();
+    StopWatching();
+    TakeSet(Paths, std::move(Outcome));
+    emit loaded();
+}
+
+void TLogSession::TakeSet(const std::vector<std::string>& Paths, TSetLoadOutcome Outcome) {
+    std::vector<TSetFileStart> Starts;
+    if (!Outcome.Loaded.Ends.empty()) {
+        Starts.resize(Outcome.Set.Files.size());
+        for (std::size_t F = 0; F < Starts.size(); ++F)
+            Starts[F].Position = std::move(Outcome.Loaded.Ends[F]);
+        for (const std::uint32_t File : Outcome.Loaded.FileOf)
+            ++Starts[File].Records;
+    }
+    LoadedName_ = SetNameText(Paths, Outcome.Set);
     TRecordOrigins Origins = OriginsOf(Paths, Outcome.Set, std::move(Outcome.Loaded.FileOf));
-    Set_ = TLoadedSet{Paths, std::move(Outcome.Set), std::move(Origins)};
-    TakeLoaded(Name, std::move(Outcome.Loaded.Errors));
+    Set_ = TLoadedSet{Paths, std::move(Outcome.Set), std::move(Origins), std::move(Starts)};
+    Errors_ = std::move(Outcome.Loaded.Errors);
 }
 
 void TLogSession::TakeLoaded(const std::string& Name, TErrorList Errors) {
@@ -175,10 +192,14 @@ void TLogSession::SetFollow(bool Wanted) {
 }
 
 void TLogSession::FollowLoaded() {
-    if (FollowWanted_)
+    if (FollowWanted_) {
         StartFollowing();
-    else
-        Errors_.CloseFile(); // unticked during a load that began ticked
+        return;
+    }
+    // Unticked during a load that began ticked.
+    Errors_.CloseFile();
+    if (Set_)
+        Set_->Starts.clear();
 }
 
 void TLogSession::StartFollowing() {
@@ -186,10 +207,11 @@ void TLogSession::StartFollowing() {
     if (LoadedName_.empty())
         return;
     if (Set_) {
-        StopFollowing("Follow reads one file; " + LoadedName_ +
-                      " are loaded. Load one of them to follow it.");
+        Follower_.reset();
+        StartFollowingSet();
         return;
     }
+    SetFollower_.reset();
     // The file the list was loaded through, when it was, goes on being read by the follower
     // alone: the list no longer holds it open once following stops.
     Follower_.emplace(LoadedName_, FollowPositionOf(Errors_), Errors_.size(),
@@ -203,8 +225,11 @@ void TLogSession::StartFollowing() {
 
 void TLogSession::StopWatching() {
     Watcher_->Stop();
-    // The followed file is kept open while followed only: its writer may want it deleted.
+    // The followed files are kept open while followed only: their writers may want them deleted.
     Follower_.reset();
+    SetFollower_.reset();
+    SetChanges_.clear();
+    SetReloadWhy_.reset();
     WaitingSince_.reset();
 }
 
@@ -221,7 +246,13 @@ void TLogSession::FollowedFileChange() {
 void TLogSession::FollowStep() {
     // A load or a pass over the records is under way: the next look comes within a second
     // (a trend drawn included: it reads the list that grows).
-    if (!Watcher_->Watching() || LoadedName_.empty() || Worker_->Running() || !Follower_)
+    if (!Watcher_->Watching() || LoadedName_.empty() || Worker_->Running())
+        return;
+    if (SetFollower_) {
+        FollowSetStep();
+        return;
+    }
+    if (!Follower_)
         return;
     // Read on the window's thread, a bounded piece at a time: the pages draw from the list that
     // grows, and nothing may draw from it while it does. Once another file took the name, its
@@ -362,6 +393,52 @@ void TLogSession::ReloadEnded(const std::string& FileName, TLoadOutcome Outcome)
         Errors_.CloseFile();
     emit reloaded();
     emit followStatus(FollowReloadedText(FileName));
+}
+
+void TLogSession::ReloadSet(std::string Why) {
+    // The records read after the last redraw go with the list they joined.
+    FollowedNew_ = 0;
+    SetFollower_.reset();
+    SetChanges_.clear();
+    SetReloadWhy_.reset();
+    const std::vector<std::string> Paths = Set_->Paths;
+    emit reloadStarted();
+    Worker_->LoadSet(Paths, TLoadMode::Live,
+                     [this, Paths, Why = std::move(Why)](TSetLoadOutcome Outcome) {
+                         Handle([&] { SetReloadEnded(Paths, Why, std::move(Outcome)); });
+                     });
+}
+
+void TLogSession::SetReloadEnded(const std::vector<std::string>& Paths, const std::string& Why,
+                                 TSetLoadOutcome Outcome) {
+    if (Outcome.End == TSetLoadOutcome::TEnd::Cancelled) {
+        // What is shown stays: it is no longer what the files hold, so it is not followed on.
+        StopFollowing(FollowStoppedText(LoadedName_, "the load of the set was cancelled"));
+        return;
+    }
+    std::string ErrMsg = std::move(Outcome.ErrMsg);
+    if (Outcome.End == TSetLoadOutcome::TEnd::ReadFailed)
+        ErrMsg = ReadFailureText(LoadedName_, Outcome.Failure);
+    else if (Outcome.End == TSetLoadOutcome::TEnd::Loaded && Outcome.Loaded.Errors.empty())
+        ErrMsg = NoRecordsMessage(LoadedName_);
+    if (!ErrMsg.empty()) {
+        StopFollowing(FollowStoppedText(LoadedName_, "the set could not be loaded again"), ErrMsg);
+        return;
+    }
+    // Nothing may read the list about to be replaced, nor draw from it.
+    Worker_->CancelRecordJobs();
+    emit recordsAboutToChange();
+    const std::string NameBefore = LoadedName_;
+    TakeSet(Paths, std::move(Outcome));
+    if (LoadedName_ != NameBefore)
+        emit nameChanged(NameBefore);
+    if (FollowWanted_)
+        StartFollowing();
+    else
+        Set_->Starts.clear();
+    emit reloaded();
+    if (!Why.empty())
+        emit followStatus(FollowSetReloadedText(LoadedName_, Why));
 }
 
 } // namespace vok

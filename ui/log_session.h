@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The log the window has open: its records, the file or set of files they came from, the worker
-// that reads them, and the following of a file that its machine still writes.
+// that reads them, and the following of a file, or of every file of a set, that the machines
+// still write.
 //
 // The session is the one owner of the records. A load or a reload runs on the worker and its end
 // comes back as a signal; the pages never read the records while they change: the session says
@@ -12,6 +13,7 @@
 #include "log/follow.h"
 #include "query/log_follower.h"
 #include "query/log_set.h"
+#include "query/set_follower.h"
 #include "ui/detail_model.h"
 #include "ui/load_worker.h"
 
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vok {
@@ -44,6 +47,8 @@ public:
         std::vector<std::string> Paths; // as chosen: what loads it again
         TLogSet Set;
         TRecordOrigins Origins; // of the records
+        // Loaded to be followed, till following starts: where following each file goes on.
+        std::vector<TSetFileStart> Starts;
     };
 
     const TErrorList& Errors() const { return Errors_; }
@@ -59,11 +64,11 @@ public:
     // Loads the log set of Paths (files and folders) on the worker, as one data set.
     void LoadSet(std::vector<std::string> Paths);
 
-    // Whether the file loaded is to be followed: read as it grows, and loaded again when another
-    // file takes its name. Wanting it with nothing loaded yet follows the next file loaded.
+    // Whether the file loaded, or every file of the set loaded, is to be followed: read as it
+    // grows, and loaded again when another file takes its name (of a set: when a file of it is
+    // cut short or rewritten). Wanting it with nothing loaded yet follows the next log loaded.
     void SetFollow(bool Wanted);
-    // Once a load has been taken: starts following it when wanted (a set is refused, through
-    // stopped), or lets the file go.
+    // Once a load has been taken: starts following it when wanted, or lets the files go.
     void FollowLoaded();
 
     // Where the passes over the records run, in turn with the loads (record_passes.h).
@@ -90,12 +95,17 @@ signals:
     // A load failed: Status for the status line, Message (the loader's words) for the box. A
     // file that failed leaves nothing loaded; a set that failed leaves what was loaded before.
     void failed(const std::string& Status, const std::string& Message);
-    // The followed file grew by New records (they are in Errors() already).
+    // The followed file, or the files of the followed set, grew by New records (they are in
+    // Errors() already, and for a set in Origins()).
     void appended(std::size_t New);
-    // The file now under the followed name was loaded whole; Errors() holds its records.
+    // The file now under the followed name, or the followed set, was loaded whole; Errors()
+    // holds its records.
     void reloaded();
     // A reload of the followed file begins on the worker.
     void reloadStarted();
+    // Following a set changed the name of what is loaded (a file came to it), Before being the
+    // name it had: the path edit names it anew unless the person typed another.
+    void nameChanged(const std::string& Before);
     // What following has to say meanwhile (waiting for a file, a file loaded again).
     void followStatus(const std::string& Text);
     // Following stopped by itself: Why for the status line, Message (when not empty) for a box.
@@ -117,6 +127,16 @@ private:
     void ReloadFollowed();
     void ReloadEnded(const std::string& FileName, TLoadOutcome Outcome);
     void ShowFollowed();
+    void StartFollowingSet();
+    void FollowSetStep();
+    void TakeSetRecords(const TFollowedFile& File, bool Fresh, const TErrorList& Records);
+    std::optional<std::uint32_t> SetFileOf(const TFollowedFile& File);
+    void RenameSetFiles();
+    void TellSetChange(const TSetFollowNotice& Notice);
+    void ReloadSet(std::string Why);
+    void SetReloadEnded(const std::vector<std::string>& Paths, const std::string& Why,
+                        TSetLoadOutcome Outcome);
+    void TakeSet(const std::vector<std::string>& Paths, TSetLoadOutcome Outcome);
     template <typename TBody> void Handle(TBody&& Body);
 
     TWindowSeams& Seams_;
@@ -137,6 +157,14 @@ private:
     TFollowNotice WaitingFor_ = TFollowNotice::Gone; // the last of them, while waiting
     // Since when no file with records stands under the name (gone, or a new one still empty).
     std::optional<std::chrono::steady_clock::time_point> WaitingSince_;
+
+    // Following the loaded set: its follower, which of the set's files (TLogSet::Files, and the
+    // origins' texts) each followed file is, and what a look found that its steps cannot place
+    // (a file read again from its start, a new machine): the set is then loaded again whole.
+    std::optional<TSetFollower> SetFollower_;
+    std::unordered_map<std::size_t, std::uint32_t> SetFileOfId_;
+    std::vector<std::string> SetChanges_;
+    std::optional<std::string> SetReloadWhy_;
 };
 
 } // namespace vok

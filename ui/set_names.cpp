@@ -52,25 +52,36 @@ std::string SetNameText(const std::vector<std::string>& Paths, const TLogSet& Se
     return Text;
 }
 
+namespace {
+
+std::string FileTextBelow(const std::filesystem::path& Folder, const std::string& Text) {
+    std::filesystem::path Path = PathOfText(Text);
+    std::error_code Error;
+    const std::filesystem::path Absolute = std::filesystem::absolute(Path, Error);
+    if (!Error && !Folder.empty()) {
+        const std::filesystem::path Below = Absolute.lexically_normal().lexically_relative(Folder);
+        if (!Below.empty() && *Below.begin() != "..")
+            Path = Below;
+    }
+    return TextOfPath(Path.make_preferred());
+}
+
+} // namespace
+
 TRecordOrigins OriginsOf(const std::vector<std::string>& Paths, const TLogSet& Set,
                          std::vector<std::uint32_t> FileOf) {
     TRecordOrigins Origins;
     Origins.FileOf = std::move(FileOf);
     const std::filesystem::path Folder = CommonFolderOf(Paths);
     for (const TSetFile& File : Set.Files) {
-        std::filesystem::path Path = PathOfText(File.Path);
-        std::error_code Error;
-        const std::filesystem::path Absolute = std::filesystem::absolute(Path, Error);
-        if (!Error && !Folder.empty()) {
-            const std::filesystem::path Below =
-                Absolute.lexically_normal().lexically_relative(Folder);
-            if (!Below.empty() && *Below.begin() != "..")
-                Path = Below;
-        }
-        Origins.FileTexts.push_back(TextOfPath(Path.make_preferred()));
+        Origins.FileTexts.push_back(FileTextBelow(Folder, File.Path));
         Origins.MachineTexts.push_back(File.Machine);
     }
     return Origins;
+}
+
+std::string OriginFileText(const std::vector<std::string>& Paths, const std::string& Path) {
+    return FileTextBelow(CommonFolderOf(Paths), Path);
 }
 
 } // namespace vok

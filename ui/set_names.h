@@ -18,5 +18,7 @@ std::string SetNameText(const std::vector<std::string>& Paths, const TLogSet& Se
 // below the set's folder.
 TRecordOrigins OriginsOf(const std::vector<std::string>& Paths, const TLogSet& Set,
                          std::vector<std::uint32_t> FileOf);
+// How the Details page names the file at Path of the set loaded from Paths.
+std::string OriginFileText(const std::vector<std::string>& Paths, const std::string& Path);
 
 } // namespace vok

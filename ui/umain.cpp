@@ -212,6 +212,12 @@ void TfrmMain::ConnectSession() {
             Ui_->cbNonRec, Ui_->btnSaveReport, Ui_->tsDetails->ShowButton()});
     });
     connect(Session_, &TLogSession::reloaded, this, [this] { Handle([this] { TakeReloaded(); }); });
+    connect(Session_, &TLogSession::nameChanged, this, [this](const std::string& Before) {
+        Handle([&] {
+            if (TrimBlanks(Ui_->edtFile->FileName()) == Before)
+                Ui_->edtFile->SetFileName(Session_->LoadedName());
+        });
+    });
     connect(Session_, &TLogSession::followStatus, this,
             [this](const std::string& Text) { Handle([&] { SetStatusAfterJobs(Text); }); });
     connect(Session_, &TLogSession::stopped, this,
@@ -411,13 +417,8 @@ void TfrmMain::TakeLoaded() {
             Ui_->deTo->SetDate(Date);
     }
     SetStatusText(ToQString(LoadedStatusText(Errors, Name)));
-    const bool OneFile = Session_->Set() == nullptr;
-    if (OneFile)
-        Session_->FollowLoaded();
+    Session_->FollowLoaded();
     btnAnalyzeClick();
-    // A set is not followed: the refusal comes after what the analysis says.
-    if (!OneFile)
-        Session_->FollowLoaded();
     if (AfterLoad)
         AfterLoad();
 }

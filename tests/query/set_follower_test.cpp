@@ -5,6 +5,7 @@
 
 #include "query/log_set.h"
 #include "query/set_follower.h"
+#include "query/set_records.h"
 #include "query/set_summary.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,28 @@ protected:
         TLogSetOptions Options;
         Options.Paths = {Root_.string()};
         return Options;
+    }
+    // Loads the set Live, as the window does to follow it, counting what the load read, then
+    // follows it on from where that load stopped.
+    void StartAfterALiveLoad() {
+        TLogSet Set;
+        ASSERT_FALSE(BuildLogSet(Options(), Set));
+        TSetReadOptions Reading;
+        Reading.Live = true;
+        TLoadedSet Loaded;
+        const std::optional<std::string> Failure = LoadLogSet(Set, Reading, Loaded);
+        ASSERT_FALSE(Failure) << *Failure;
+        ASSERT_EQ(Loaded.Ends.size(), Set.Files.size());
+        std::vector<TSetFileStart> Starts(Set.Files.size());
+        for (std::size_t F = 0; F < Set.Files.size(); ++F)
+            Starts[F].Position = std::move(Loaded.Ends[F]);
+        for (std::size_t R = 0; R < Loaded.Errors.size(); ++R) {
+            ++Starts[Loaded.FileOf[R]].Records;
+            const std::string_view Text = Loaded.Errors[R].Description;
+            ++Counted_[std::stoi(std::string(Text.substr(Text.find(' ') + 1)))];
+        }
+        Follower_.emplace(Options(), Set, std::move(Starts),
+                          [this](const TSetFollowNotice& Notice) { Notices_.push_back(Notice); });
     }
     void Start() {
         TLogSet Set;
@@ -188,6 +211,43 @@ TEST_F(SetFollowerTest, ARotationWithinTheSetLosesAndRepeatsNoRecord) {
     EXPECT_EQ(fs::path(Late->second.Path), At("press1/ERRORS.log.1"));
     EXPECT_EQ(Late->second.Machine, "press1");
     ExpectSummaryOfAFreshReading();
+}
+
+// Following a set loaded Live goes on from where the load stopped in each file: what the load
+// read is never handed over again, a line half written when it was loaded is read once whole,
+// and a rotation after the load is followed as ever.
+TEST_F(SetFollowerTest, FollowingALoadedSetGoesOnWhereTheLoadStopped) {
+    Append("press1/ERRORS.log", 50);
+    Append("press2/ERRORS.log", 20);
+    const std::string Half = Numbered(++Written_);
+    AppendBytes("press2/ERRORS.log", Half.substr(0, 20));
+    StartAfterALiveLoad();
+    ASSERT_FALSE(Look().Ends);
+    EXPECT_EQ(Follower_->Records(), 70u);
+
+    AppendBytes("press2/ERRORS.log", Half.substr(20));
+    Append("press1/ERRORS.log", 5);
+    TSetFollowNews News = Look();
+    ASSERT_FALSE(News.Ends);
+    EXPECT_EQ(News.NewRecords, 6u);
+
+    fs::rename(At("press1/ERRORS.log"), At("press1/ERRORS.log.1"));
+    Append("press1/ERRORS.log.1", 2);
+    Append("press1/ERRORS.log", 3);
+    News = Look();
+    ASSERT_FALSE(News.Ends);
+    EXPECT_EQ(News.NewRecords, 5u);
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+    EXPECT_EQ(Follower_->Records(), static_cast<std::size_t>(Written_));
+    EXPECT_EQ(Kinds(),
+              (std::vector{TSetFollowNotice::TKind::Renamed, TSetFollowNotice::TKind::Appeared}));
+    // The files loaded keep their place in the set as their Ids.
+    const std::vector<TFollowedFile> Files = Follower_->Files();
+    const auto Renamed = std::find_if(Files.begin(), Files.end(), [&](const TFollowedFile& F) {
+        return fs::path(F.File.Path) == At("press1/ERRORS.log.1");
+    });
+    ASSERT_NE(Renamed, Files.end());
+    EXPECT_EQ(Renamed->Id, 0u);
 }
 
 // Rotations that are not a rename within the set, or more than one: renamed out of its names

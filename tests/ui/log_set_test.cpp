@@ -193,7 +193,7 @@ private slots:
     void severalFilesChosenOrDroppedLoadAsASet();
     void badFileIsNamedAndThePreviousLoadStays_data();
     void badFileIsNamedAndThePreviousLoadStays();
-    void followRefusesASet();
+    void followTakesASet();
     void setLoadShowsItsProgress();
     void cancelledSetLoadKeepsTheEarlierFile();
 };
@@ -523,22 +523,24 @@ void LogSetTest::badFileIsNamedAndThePreviousLoadStays() {
     QCOMPARE(ColumnTexts(W.Get<QTableView>("grdSummary"), 0), Before);
 }
 
-void LogSetTest::followRefusesASet() {
+void LogSetTest::followTakesASet() {
     const QTemporaryDir Dir, Single;
     WriteFleet(Dir, Single);
     const TWindowUnderTest W = MakeWindow();
     W.Get<QCheckBox>("cbFollow")->setChecked(true);
     OpenFolder(W, Dir.path());
-    QVERIFY(!W.Get<QCheckBox>("cbFollow")->isChecked());
-    QVERIFY2(W.Status().startsWith(QStringLiteral("Follow reads one file; ")),
-             qPrintable(W.Status()));
+    // The whole set is followed (set_follow_test.cpp follows what it does).
+    QVERIFY(W.Get<QCheckBox>("cbFollow")->isChecked());
+    QVERIFY(W.Seams->Messages.empty());
     QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 4);
 
-    // Ticked once the set is loaded: the same.
+    // Unticked and ticked again once the set is loaded: the same.
+    W.Get<QCheckBox>("cbFollow")->setChecked(false);
     W.Get<QCheckBox>("cbFollow")->setChecked(true);
     W.Settle();
-    QVERIFY(!W.Get<QCheckBox>("cbFollow")->isChecked());
-    QVERIFY(W.Status().startsWith(QStringLiteral("Follow reads one file; ")));
+    QVERIFY(W.Get<QCheckBox>("cbFollow")->isChecked());
+    QVERIFY(W.Seams->Messages.empty());
+    QCOMPARE(RowCount(W.Get<QTableView>("grdSummary")), 4);
 }
 
 void LogSetTest::setLoadShowsItsProgress() {

@@ -85,15 +85,17 @@ void JoinPart(TTally& Tally, TPart& Part, std::uint32_t File) {
     Tally.Total += Part.Total;
     for (std::uint32_t P = 0; P < Part.Index.size(); ++P) {
         const TPart::TGroup& From = Part.Groups[P];
+        TPart::TOwned& Own = Part.Owned[P];
         bool Added = false;
-        TSetGroup& Group = Tally.GroupOf(Part.Index.Text(P), Added);
+        TSetGroup& Group = Tally.GroupOf(Own.Key, Added);
         if (Added || TimeBefore(From.First, Group.First)) {
             Group.First = PlaceOf(From.First, File, Base + From.FirstLine);
             Group.CodeText.assign(From.FirstCode);
             Group.Code = From.Code;
         }
-        if (Added || !TimeBefore(From.Last, Group.Last)) {
-            TPart::TOwned& Own = Part.Owned[P];
+        // The part's own copy of the time, not the view into the part's bytes, which the thread
+        // that parsed them holds in its cache.
+        if (Added || !TimeBefore({From.Last.Day, From.Last.Head, Own.LastTime}, Group.Last)) {
             Group.Last.Day = From.Last.Day;
             Group.Last.Time.swap(Own.LastTime);
             Group.Last.File = File;
@@ -112,9 +114,21 @@ TSetPlace PlaceAt(const TSetPlace& Place, std::uint32_t Rank) {
     return At;
 }
 
+// How a file's tally joins the set's: its texts copied, or taken when the tally is dropped once
+// joined, which spares a copy of every group's texts for each machine of the set.
+enum class TFileTexts { Copy, Take };
+
+void Give(std::string& To, std::string& From, TFileTexts Texts) {
+    if (Texts == TFileTexts::Take)
+        To.swap(From);
+    else
+        To = From;
+}
+
 // Joins a whole file's tally into the set's, files in the set's order (machine by machine), the
 // file at Rank in that order.
-void JoinFile(TTally& Set, const TTally& File, std::uint32_t Machine, std::uint32_t Rank) {
+void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine, std::uint32_t Rank,
+              TFileTexts Texts) {
     if (File.Total == 0)
         return;
     const TSetPlace First = PlaceAt(File.First, Rank);
@@ -129,9 +143,9 @@ void JoinFile(TTally& Set, const TTally& File, std::uint32_t Machine, std::uint3
     }
     Set.Total += File.Total;
     for (std::uint32_t F = 0; F < File.Index.size(); ++F) {
-        const TSetGroup& From = File.Groups[F];
+        TSetGroup& From = File.Groups[F];
         const TSetPlace FromFirst = PlaceAt(From.First, Rank);
-        const TSetPlace FromLast = PlaceAt(From.Last, Rank);
+        TSetPlace FromLast = PlaceAt(From.Last, Rank);
         bool Added = false;
         TSetGroup& Group = Set.GroupOf(File.Index.Text(F), Added);
         if (Added || PlaceBefore(FromFirst, Group.First)) {
@@ -147,16 +161,20 @@ void JoinFile(TTally& Set, const TTally& File, std::uint32_t Machine, std::uint3
         Group.Count += From.Count;
         // Files come machine by machine: a machine's entry, when it has one, is the last.
         if (Group.Machines.empty() || Group.Machines.back().Machine != Machine) {
-            Group.Machines.push_back(
-                {Machine, 0, From.First.Day, FromLast, From.Source, From.Description});
+            TSetGroup::TMachine& Own = Group.Machines.emplace_back();
+            Own.Machine = Machine;
+            Own.FirstDay = From.First.Day;
+            Own.Last = std::move(FromLast);
+            Give(Own.Source, From.Source, Texts);
+            Give(Own.Description, From.Description, Texts);
         } else {
             TSetGroup::TMachine& Own = Group.Machines.back();
             // A machine's rotated files need not hold its records in time order.
             Own.FirstDay = std::min(Own.FirstDay, From.First.Day);
             if (PlaceBefore(Own.Last, FromLast)) {
-                Own.Last = FromLast;
-                Own.Source = From.Source;
-                Own.Description = From.Description;
+                Own.Last = std::move(FromLast);
+                Give(Own.Source, From.Source, Texts);
+                Give(Own.Description, From.Description, Texts);
             }
         }
         Group.Machines.back().Count += From.Count;
@@ -190,6 +208,7 @@ void SummaryOfTally(TTally& Whole, TSetSummary& Result) {
         Result.Summary.push_back(
             {Group.CodeText, Group.Code, Group.Source, Group.Description, Counts[G]});
         std::vector<TMachineCount>& Machines = Result.Machines.emplace_back();
+        Machines.reserve(Group.Machines.size());
         for (const TSetGroup::TMachine& M : Group.Machines)
             Machines.push_back(
                 {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
@@ -243,7 +262,8 @@ void TSetSummarySteps::Commit(TSetSummaryPart& Part, std::size_t File) {
 
 void TSetSummarySteps::FileDone(std::size_t File, std::uint32_t Machine, bool Read) {
     if (Read)
-        JoinFile(State_->Whole, State_->File, Machine, static_cast<std::uint32_t>(File));
+        JoinFile(State_->Whole, State_->File, Machine, static_cast<std::uint32_t>(File),
+                 TFileTexts::Take);
     State_->File = TTally{};
 }
 
@@ -302,7 +322,8 @@ TSetSummary TSetSummaryTally::Summary(std::span<const TSetTallyFile> InOrder) co
     for (std::size_t Rank = 0; Rank < InOrder.size(); ++Rank) {
         const auto It = Files_->Of.find(InOrder[Rank].File);
         if (It != Files_->Of.end())
-            JoinFile(Whole, It->second, InOrder[Rank].Machine, static_cast<std::uint32_t>(Rank));
+            JoinFile(Whole, It->second, InOrder[Rank].Machine, static_cast<std::uint32_t>(Rank),
+                     TFileTexts::Copy);
     }
     TSetSummary Result;
     SummaryOfTally(Whole, Result);

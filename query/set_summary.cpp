@@ -11,6 +11,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
 
 namespace vok {
@@ -21,6 +22,38 @@ using detail::TimeBefore;
 using detail::TTimeView;
 using TPart = detail::TSetSummaryPart;
 
+// One group's records of one machine.
+struct TMachineEntry {
+    static constexpr std::uint32_t None = 0xFFFFFFFFu;
+    std::uint32_t Machine = 0;
+    std::int32_t FirstDay = 0;
+    std::int64_t Count = 0;
+    TSetPlace Last;
+    std::string Source;
+    std::string Description;
+    std::uint32_t Before = None; // the group's entry of the machine before
+};
+
+// Every group's machine entries in the order they come, in blocks that never move: a file of a
+// machine new to the set writes its groups' entries one after another, where a list per group
+// would write each into memory of its own, far from the others.
+class TMachineEntries {
+public:
+    std::uint32_t Add() {
+        if (Size_ % BlockSize == 0)
+            Blocks_.push_back(std::make_unique<TMachineEntry[]>(BlockSize));
+        return Size_++;
+    }
+    TMachineEntry& operator[](std::uint32_t Entry) noexcept {
+        return Blocks_[Entry / BlockSize][Entry % BlockSize];
+    }
+
+private:
+    static constexpr std::uint32_t BlockSize = 512;
+    std::vector<std::unique_ptr<TMachineEntry[]>> Blocks_;
+    std::uint32_t Size_ = 0;
+};
+
 // A group over the whole set, and per machine.
 struct TSetGroup {
     std::string CodeText;
@@ -30,15 +63,8 @@ struct TSetGroup {
     TSetPlace Last;
     std::string Source;
     std::string Description;
-    struct TMachine {
-        std::uint32_t Machine = 0;
-        std::int64_t Count = 0;
-        std::int32_t FirstDay = 0;
-        TSetPlace Last;
-        std::string Source;
-        std::string Description;
-    };
-    std::vector<TMachine> Machines;
+    std::uint32_t LastMachine = TMachineEntry::None; // the entry of the latest machine
+    std::uint32_t Machines = 0;
 };
 
 // What one file comes to, the same as a set of one file.
@@ -51,6 +77,7 @@ struct TTally {
     std::string FirstDate;
     TSetPlace Last;
     std::string LastDate;
+    TMachineEntries Entries; // of the groups of a set
 
     TSetGroup& GroupOf(std::string_view CodeText, bool& Added) {
         const std::uint32_t G = Index.FindOrAdd(CodeText, Added);
@@ -160,29 +187,35 @@ void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine, std::uint32_t Ra
         }
         Group.Count += From.Count;
         // Files come machine by machine: a machine's entry, when it has one, is the last.
-        if (Group.Machines.empty() || Group.Machines.back().Machine != Machine) {
-            TSetGroup::TMachine& Own = Group.Machines.emplace_back();
-            Own.Machine = Machine;
-            Own.FirstDay = From.First.Day;
-            Own.Last = std::move(FromLast);
-            Give(Own.Source, From.Source, Texts);
-            Give(Own.Description, From.Description, Texts);
+        TMachineEntry* Own =
+            Group.LastMachine == TMachineEntry::None ? nullptr : &Set.Entries[Group.LastMachine];
+        if (!Own || Own->Machine != Machine) {
+            const std::uint32_t Entry = Set.Entries.Add();
+            Own = &Set.Entries[Entry];
+            Own->Machine = Machine;
+            Own->FirstDay = From.First.Day;
+            Own->Last = std::move(FromLast);
+            Give(Own->Source, From.Source, Texts);
+            Give(Own->Description, From.Description, Texts);
+            Own->Before = Group.LastMachine;
+            Group.LastMachine = Entry;
+            ++Group.Machines;
         } else {
-            TSetGroup::TMachine& Own = Group.Machines.back();
             // A machine's rotated files need not hold its records in time order.
-            Own.FirstDay = std::min(Own.FirstDay, From.First.Day);
-            if (PlaceBefore(Own.Last, FromLast)) {
-                Own.Last = std::move(FromLast);
-                Give(Own.Source, From.Source, Texts);
-                Give(Own.Description, From.Description, Texts);
+            Own->FirstDay = std::min(Own->FirstDay, From.First.Day);
+            if (PlaceBefore(Own->Last, FromLast)) {
+                Own->Last = std::move(FromLast);
+                Give(Own->Source, From.Source, Texts);
+                Give(Own->Description, From.Description, Texts);
             }
         }
-        Group.Machines.back().Count += From.Count;
+        Own->Count += From.Count;
     }
 }
 
 struct TRowTexts {
     std::vector<TSetGroup> Groups;
+    TMachineEntries Entries;
 };
 
 // The summary of the set's tally, as one file in time order would rank it.
@@ -197,6 +230,7 @@ void SummaryOfTally(TTally& Whole, TSetSummary& Result) {
     Texts->Groups.reserve(Order.size());
     for (const std::size_t G : Order)
         Texts->Groups.push_back(std::move(Whole.Groups[G]));
+    Texts->Entries = std::move(Whole.Entries);
     std::vector<std::int64_t> Counts(Texts->Groups.size());
     for (std::size_t G = 0; G < Counts.size(); ++G)
         Counts[G] = Texts->Groups[G].Count;
@@ -208,10 +242,13 @@ void SummaryOfTally(TTally& Whole, TSetSummary& Result) {
         Result.Summary.push_back(
             {Group.CodeText, Group.Code, Group.Source, Group.Description, Counts[G]});
         std::vector<TMachineCount>& Machines = Result.Machines.emplace_back();
-        Machines.reserve(Group.Machines.size());
-        for (const TSetGroup::TMachine& M : Group.Machines)
+        Machines.reserve(Group.Machines);
+        for (std::uint32_t Entry = Group.LastMachine; Entry != TMachineEntry::None;) {
+            const TMachineEntry& M = Texts->Entries[Entry];
             Machines.push_back(
                 {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
+            Entry = M.Before;
+        }
         RankMachineCounts(Machines);
     }
     Result.Total = Whole.Total;

@@ -31,7 +31,7 @@ struct TMachineEntry {
     TSetPlace Last;
     std::string Source;
     std::string Description;
-    std::uint32_t Before = None; // the group's entry of the machine before
+    std::uint32_t Group = 0; // in the set's tally
 };
 
 // Every group's machine entries in the order they come, in blocks that never move: a file of a
@@ -47,6 +47,7 @@ public:
     TMachineEntry& operator[](std::uint32_t Entry) noexcept {
         return Blocks_[Entry / BlockSize][Entry % BlockSize];
     }
+    std::uint32_t size() const noexcept { return Size_; }
 
 private:
     static constexpr std::uint32_t BlockSize = 512;
@@ -80,12 +81,15 @@ struct TTally {
     TMachineEntries Entries; // of the groups of a set
 
     TSetGroup& GroupOf(std::string_view CodeText, bool& Added) {
+        return Groups[GroupNumberOf(CodeText, Added)];
+    }
+    std::uint32_t GroupNumberOf(std::string_view CodeText, bool& Added) {
         const std::uint32_t G = Index.FindOrAdd(CodeText, Added);
         if (Added) {
             Index.SetText(G, Texts.emplace_back(CodeText));
             Groups.emplace_back();
         }
-        return Groups[G];
+        return G;
     }
 };
 
@@ -174,7 +178,8 @@ void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine, std::uint32_t Ra
         const TSetPlace FromFirst = PlaceAt(From.First, Rank);
         TSetPlace FromLast = PlaceAt(From.Last, Rank);
         bool Added = false;
-        TSetGroup& Group = Set.GroupOf(File.Index.Text(F), Added);
+        const std::uint32_t G = Set.GroupNumberOf(File.Index.Text(F), Added);
+        TSetGroup& Group = Set.Groups[G];
         if (Added || PlaceBefore(FromFirst, Group.First)) {
             Group.First = FromFirst;
             Group.CodeText = From.CodeText;
@@ -197,7 +202,7 @@ void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine, std::uint32_t Ra
             Own->Last = std::move(FromLast);
             Give(Own->Source, From.Source, Texts);
             Give(Own->Description, From.Description, Texts);
-            Own->Before = Group.LastMachine;
+            Own->Group = G;
             Group.LastMachine = Entry;
             ++Group.Machines;
         } else {
@@ -235,22 +240,25 @@ void SummaryOfTally(TTally& Whole, TSetSummary& Result) {
     for (std::size_t G = 0; G < Counts.size(); ++G)
         Counts[G] = Texts->Groups[G].Count;
     const std::vector<std::size_t> Ranked = RankByCount(Counts);
+    std::vector<std::size_t> RowOf(Order.size()); // by the group's number in Whole
+    for (std::size_t Row = 0; Row < Ranked.size(); ++Row)
+        RowOf[Order[Ranked[Row]]] = Row;
     Result.Summary.reserve(Ranked.size());
     Result.Machines.reserve(Ranked.size());
     for (const std::size_t G : Ranked) {
-        TSetGroup& Group = Texts->Groups[G];
+        const TSetGroup& Group = Texts->Groups[G];
         Result.Summary.push_back(
             {Group.CodeText, Group.Code, Group.Source, Group.Description, Counts[G]});
-        std::vector<TMachineCount>& Machines = Result.Machines.emplace_back();
-        Machines.reserve(Group.Machines);
-        for (std::uint32_t Entry = Group.LastMachine; Entry != TMachineEntry::None;) {
-            const TMachineEntry& M = Texts->Entries[Entry];
-            Machines.push_back(
-                {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
-            Entry = M.Before;
-        }
-        RankMachineCounts(Machines);
+        Result.Machines.emplace_back().reserve(Group.Machines);
     }
+    // The entries in the order they lie, each to its row.
+    for (std::uint32_t Entry = 0; Entry < Texts->Entries.size(); ++Entry) {
+        const TMachineEntry& M = Texts->Entries[Entry];
+        Result.Machines[RowOf[M.Group]].push_back(
+            {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
+    }
+    for (std::vector<TMachineCount>& Machines : Result.Machines)
+        RankMachineCounts(Machines);
     Result.Total = Whole.Total;
     Result.FirstDate = std::move(Whole.FirstDate);
     Result.LastDate = std::move(Whole.LastDate);

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bytes read at a time when two files of one size are compared.
+// Bytes read at a time when two files of one size are compared: a few first, as two logs of one
+// size mostly differ within their first lines, which spares reading far into each.
+constexpr std::size_t FirstCompareBytes = std::size_t{4} << 10;
 constexpr std::size_t CompareBytes = std::size_t{64} << 10;
 
 bool EndsWithNoCase(std::string_view Text, std::string_view End) noexcept {
@@ -64,8 +66,8 @@ bool SameBytes(const fs::path& A, const fs::path& B) {
     std::ifstream InB(B, std::ios::binary);
     if (!InA || !InB)
         return false;
-    std::vector<char> BytesA(CompareBytes);
-    std::vector<char> BytesB(CompareBytes);
+    std::vector<char> BytesA(FirstCompareBytes);
+    std::vector<char> BytesB(FirstCompareBytes);
     for (;;) {
         InA.read(BytesA.data(), static_cast<std::streamsize>(BytesA.size()));
         InB.read(BytesB.data(), static_cast<std::streamsize>(BytesB.size()));
@@ -76,6 +78,10 @@ bool SameBytes(const fs::path& A, const fs::path& B) {
             return true;
         if (!std::equal(BytesA.begin(), BytesA.begin() + GotA, BytesB.begin()))
             return false;
+        if (BytesA.size() < CompareBytes) {
+            BytesA.resize(CompareBytes);
+            BytesB.resize(CompareBytes);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
 
 namespace vok {
@@ -21,6 +22,39 @@ using detail::TimeBefore;
 using detail::TTimeView;
 using TPart = detail::TSetSummaryPart;
 
+// One group's records of one machine.
+struct TMachineEntry {
+    static constexpr std::uint32_t None = 0xFFFFFFFFu;
+    std::uint32_t Machine = 0;
+    std::int32_t FirstDay = 0;
+    std::int64_t Count = 0;
+    TSetPlace Last;
+    std::string Source;
+    std::string Description;
+    std::uint32_t Group = 0; // in the set's tally
+};
+
+// Every group's machine entries in the order they come, in blocks that never move: a file of a
+// machine new to the set writes its groups' entries one after another, where a list per group
+// would write each into memory of its own, far from the others.
+class TMachineEntries {
+public:
+    std::uint32_t Add() {
+        if (Size_ % BlockSize == 0)
+            Blocks_.push_back(std::make_unique<TMachineEntry[]>(BlockSize));
+        return Size_++;
+    }
+    TMachineEntry& operator[](std::uint32_t Entry) noexcept {
+        return Blocks_[Entry / BlockSize][Entry % BlockSize];
+    }
+    std::uint32_t size() const noexcept { return Size_; }
+
+private:
+    static constexpr std::uint32_t BlockSize = 512;
+    std::vector<std::unique_ptr<TMachineEntry[]>> Blocks_;
+    std::uint32_t Size_ = 0;
+};
+
 // A group over the whole set, and per machine.
 struct TSetGroup {
     std::string CodeText;
@@ -30,15 +64,8 @@ struct TSetGroup {
     TSetPlace Last;
     std::string Source;
     std::string Description;
-    struct TMachine {
-        std::uint32_t Machine = 0;
-        std::int64_t Count = 0;
-        std::int32_t FirstDay = 0;
-        TSetPlace Last;
-        std::string Source;
-        std::string Description;
-    };
-    std::vector<TMachine> Machines;
+    std::uint32_t LastMachine = TMachineEntry::None; // the entry of the latest machine
+    std::uint32_t Machines = 0;
 };
 
 // What one file comes to, the same as a set of one file.
@@ -51,14 +78,18 @@ struct TTally {
     std::string FirstDate;
     TSetPlace Last;
     std::string LastDate;
+    TMachineEntries Entries; // of the groups of a set
 
     TSetGroup& GroupOf(std::string_view CodeText, bool& Added) {
+        return Groups[GroupNumberOf(CodeText, Added)];
+    }
+    std::uint32_t GroupNumberOf(std::string_view CodeText, bool& Added) {
         const std::uint32_t G = Index.FindOrAdd(CodeText, Added);
         if (Added) {
             Index.SetText(G, Texts.emplace_back(CodeText));
             Groups.emplace_back();
         }
-        return Groups[G];
+        return G;
     }
 };
 
@@ -85,15 +116,17 @@ void JoinPart(TTally& Tally, TPart& Part, std::uint32_t File) {
     Tally.Total += Part.Total;
     for (std::uint32_t P = 0; P < Part.Index.size(); ++P) {
         const TPart::TGroup& From = Part.Groups[P];
+        TPart::TOwned& Own = Part.Owned[P];
         bool Added = false;
-        TSetGroup& Group = Tally.GroupOf(Part.Index.Text(P), Added);
+        TSetGroup& Group = Tally.GroupOf(Own.Key, Added);
         if (Added || TimeBefore(From.First, Group.First)) {
             Group.First = PlaceOf(From.First, File, Base + From.FirstLine);
             Group.CodeText.assign(From.FirstCode);
             Group.Code = From.Code;
         }
-        if (Added || !TimeBefore(From.Last, Group.Last)) {
-            TPart::TOwned& Own = Part.Owned[P];
+        // The part's own copy of the time, not the view into the part's bytes, which the thread
+        // that parsed them holds in its cache.
+        if (Added || !TimeBefore({From.Last.Day, From.Last.Head, Own.LastTime}, Group.Last)) {
             Group.Last.Day = From.Last.Day;
             Group.Last.Time.swap(Own.LastTime);
             Group.Last.File = File;
@@ -112,9 +145,21 @@ TSetPlace PlaceAt(const TSetPlace& Place, std::uint32_t Rank) {
     return At;
 }
 
+// How a file's tally joins the set's: its texts copied, or taken when the tally is dropped once
+// joined, which spares a copy of every group's texts for each machine of the set.
+enum class TFileTexts { Copy, Take };
+
+void Give(std::string& To, std::string& From, TFileTexts Texts) {
+    if (Texts == TFileTexts::Take)
+        To.swap(From);
+    else
+        To = From;
+}
+
 // Joins a whole file's tally into the set's, files in the set's order (machine by machine), the
 // file at Rank in that order.
-void JoinFile(TTally& Set, const TTally& File, std::uint32_t Machine, std::uint32_t Rank) {
+void JoinFile(TTally& Set, TTally& File, std::uint32_t Machine, std::uint32_t Rank,
+              TFileTexts Texts) {
     if (File.Total == 0)
         return;
     const TSetPlace First = PlaceAt(File.First, Rank);
@@ -129,11 +174,12 @@ void JoinFile(TTally& Set, const TTally& File, std::uint32_t Machine, std::uint3
     }
     Set.Total += File.Total;
     for (std::uint32_t F = 0; F < File.Index.size(); ++F) {
-        const TSetGroup& From = File.Groups[F];
+        TSetGroup& From = File.Groups[F];
         const TSetPlace FromFirst = PlaceAt(From.First, Rank);
-        const TSetPlace FromLast = PlaceAt(From.Last, Rank);
+        TSetPlace FromLast = PlaceAt(From.Last, Rank);
         bool Added = false;
-        TSetGroup& Group = Set.GroupOf(File.Index.Text(F), Added);
+        const std::uint32_t G = Set.GroupNumberOf(File.Index.Text(F), Added);
+        TSetGroup& Group = Set.Groups[G];
         if (Added || PlaceBefore(FromFirst, Group.First)) {
             Group.First = FromFirst;
             Group.CodeText = From.CodeText;
@@ -146,25 +192,35 @@ void JoinFile(TTally& Set, const TTally& File, std::uint32_t Machine, std::uint3
         }
         Group.Count += From.Count;
         // Files come machine by machine: a machine's entry, when it has one, is the last.
-        if (Group.Machines.empty() || Group.Machines.back().Machine != Machine) {
-            Group.Machines.push_back(
-                {Machine, 0, From.First.Day, FromLast, From.Source, From.Description});
+        TMachineEntry* Own =
+            Group.LastMachine == TMachineEntry::None ? nullptr : &Set.Entries[Group.LastMachine];
+        if (!Own || Own->Machine != Machine) {
+            const std::uint32_t Entry = Set.Entries.Add();
+            Own = &Set.Entries[Entry];
+            Own->Machine = Machine;
+            Own->FirstDay = From.First.Day;
+            Own->Last = std::move(FromLast);
+            Give(Own->Source, From.Source, Texts);
+            Give(Own->Description, From.Description, Texts);
+            Own->Group = G;
+            Group.LastMachine = Entry;
+            ++Group.Machines;
         } else {
-            TSetGroup::TMachine& Own = Group.Machines.back();
             // A machine's rotated files need not hold its records in time order.
-            Own.FirstDay = std::min(Own.FirstDay, From.First.Day);
-            if (PlaceBefore(Own.Last, FromLast)) {
-                Own.Last = FromLast;
-                Own.Source = From.Source;
-                Own.Description = From.Description;
+            Own->FirstDay = std::min(Own->FirstDay, From.First.Day);
+            if (PlaceBefore(Own->Last, FromLast)) {
+                Own->Last = std::move(FromLast);
+                Give(Own->Source, From.Source, Texts);
+                Give(Own->Description, From.Description, Texts);
             }
         }
-        Group.Machines.back().Count += From.Count;
+        Own->Count += From.Count;
     }
 }
 
 struct TRowTexts {
     std::vector<TSetGroup> Groups;
+    TMachineEntries Entries;
 };
 
 // The summary of the set's tally, as one file in time order would rank it.
@@ -179,22 +235,30 @@ void SummaryOfTally(TTally& Whole, TSetSummary& Result) {
     Texts->Groups.reserve(Order.size());
     for (const std::size_t G : Order)
         Texts->Groups.push_back(std::move(Whole.Groups[G]));
+    Texts->Entries = std::move(Whole.Entries);
     std::vector<std::int64_t> Counts(Texts->Groups.size());
     for (std::size_t G = 0; G < Counts.size(); ++G)
         Counts[G] = Texts->Groups[G].Count;
     const std::vector<std::size_t> Ranked = RankByCount(Counts);
+    std::vector<std::size_t> RowOf(Order.size()); // by the group's number in Whole
+    for (std::size_t Row = 0; Row < Ranked.size(); ++Row)
+        RowOf[Order[Ranked[Row]]] = Row;
     Result.Summary.reserve(Ranked.size());
     Result.Machines.reserve(Ranked.size());
     for (const std::size_t G : Ranked) {
-        TSetGroup& Group = Texts->Groups[G];
+        const TSetGroup& Group = Texts->Groups[G];
         Result.Summary.push_back(
             {Group.CodeText, Group.Code, Group.Source, Group.Description, Counts[G]});
-        std::vector<TMachineCount>& Machines = Result.Machines.emplace_back();
-        for (const TSetGroup::TMachine& M : Group.Machines)
-            Machines.push_back(
-                {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
-        RankMachineCounts(Machines);
+        Result.Machines.emplace_back().reserve(Group.Machines);
     }
+    // The entries in the order they lie, each to its row.
+    for (std::uint32_t Entry = 0; Entry < Texts->Entries.size(); ++Entry) {
+        const TMachineEntry& M = Texts->Entries[Entry];
+        Result.Machines[RowOf[M.Group]].push_back(
+            {M.Machine, M.Count, M.FirstDay, M.Last.Day, M.Source, M.Description});
+    }
+    for (std::vector<TMachineCount>& Machines : Result.Machines)
+        RankMachineCounts(Machines);
     Result.Total = Whole.Total;
     Result.FirstDate = std::move(Whole.FirstDate);
     Result.LastDate = std::move(Whole.LastDate);
@@ -243,7 +307,8 @@ void TSetSummarySteps::Commit(TSetSummaryPart& Part, std::size_t File) {
 
 void TSetSummarySteps::FileDone(std::size_t File, std::uint32_t Machine, bool Read) {
     if (Read)
-        JoinFile(State_->Whole, State_->File, Machine, static_cast<std::uint32_t>(File));
+        JoinFile(State_->Whole, State_->File, Machine, static_cast<std::uint32_t>(File),
+                 TFileTexts::Take);
     State_->File = TTally{};
 }
 
@@ -302,7 +367,8 @@ TSetSummary TSetSummaryTally::Summary(std::span<const TSetTallyFile> InOrder) co
     for (std::size_t Rank = 0; Rank < InOrder.size(); ++Rank) {
         const auto It = Files_->Of.find(InOrder[Rank].File);
         if (It != Files_->Of.end())
-            JoinFile(Whole, It->second, InOrder[Rank].Machine, static_cast<std::uint32_t>(Rank));
+            JoinFile(Whole, It->second, InOrder[Rank].Machine, static_cast<std::uint32_t>(Rank),
+                     TFileTexts::Copy);
     }
     TSetSummary Result;
     SummaryOfTally(Whole, Result);

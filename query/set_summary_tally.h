@@ -85,6 +85,9 @@ struct TSetSummaryPart {
     // of its latest record (their room kept from part to part); the groups of the part's first
     // and last record.
     struct TOwned {
+        // The group's code text: the join, on another core, finds the group without reaching
+        // into the part's bytes, which lie in the cache of the core that parsed them.
+        std::string Key;
         std::string LastTime;
         std::string Source;
         std::string Description;
@@ -99,6 +102,7 @@ struct TSetSummaryPart {
         FirstGroup = LastGroup = 0;
         for (std::size_t G = 0; G < Groups.size(); ++G) {
             const TGroup& Group = Groups[G];
+            Owned[G].Key.assign(Index.Text(static_cast<std::uint32_t>(G)));
             Owned[G].LastTime.assign(Group.Last.Time);
             Owned[G].Source.assign(Group.Source);
             Owned[G].Description.assign(Group.Description);

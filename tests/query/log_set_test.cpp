@@ -187,6 +187,20 @@ TEST_F(LogSetTest, ReadsEachFileOnce) {
     }
 }
 
+TEST_F(LogSetTest, TellsLogsOfOneSizeApartByTheirLastBytes) {
+    // Longer than any block the comparison reads at once, alike up to their very last record.
+    std::string Body;
+    while (Body.size() < (std::size_t{200} << 10))
+        Body += Record;
+    Write("a/ERRORS.log", Body + Record);
+    Write("b/ERRORS.log", Body + Record.substr(0, Record.size() - 3) + "e\r\n");
+    Write("c/ERRORS.log", Body + Record); // a copy of a's, byte for byte
+    const TLogSet Set = Build({});
+    EXPECT_EQ(Listed(Set), (std::vector<std::string>{"a | a/ERRORS.log", "b | b/ERRORS.log"}));
+    ASSERT_EQ(Set.Notes.size(), 1u);
+    EXPECT_NE(Set.Notes[0].find("is a copy of"), std::string::npos) << Set.Notes[0];
+}
+
 TEST_F(LogSetTest, TakesMachinesFromAPattern) {
     Write("logs/2026/press-7_ERRORS.log", Record);
     Write("logs/2026/press-9_ERRORS.log", Record + Record);

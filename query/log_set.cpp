@@ -377,6 +377,7 @@ std::optional<std::string> BuildLogSet(const TLogSetOptions& Options, TLogSet& S
         }
         if (Why) {
             Set.Notes.push_back("Read once: " + File.Shown + " " + Why + " " + Kept[Same].Shown);
+            Set.ReadOnce.push_back(File.Shown);
             continue;
         }
         BySize.emplace(File.Size, Kept.size());

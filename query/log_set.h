@@ -44,6 +44,9 @@ struct TLogSet {
     // What was left out and why: a file named twice or a copy of another (read once), a report
     // that vok wrote. One line each, for standard error.
     std::vector<std::string> Notes;
+    // The files of the first kind, as Files names its own: what following the set leaves out
+    // too, where a file that came after the set was made is a new one.
+    std::vector<std::string> ReadOnce;
     // Every path given was one file: the set is that file as the single-file commands read it.
     bool SingleFile() const noexcept { return Files.size() == 1 && !Walked; }
     bool Walked = false; // a folder was given

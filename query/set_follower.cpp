@@ -140,18 +140,13 @@ struct TSetFollower::TState {
         Streams.push_back(std::move(Stream));
     }
 
-    // What the set left out (a second name of a file, a copy) stays out.
+    // What the set left out (a second name of a file, a copy) stays out. Any other file not in
+    // the set came after it was made (during a long load, say): the first look reads it as new.
     void IgnoreLeftOut(const TLogSet& Set) {
-        std::vector<std::string> Notes;
-        for (const TSetFile& File : ScanLogSet(Options, Notes)) {
-            const bool InSet = std::any_of(Set.Files.begin(), Set.Files.end(),
-                                           [&](const TSetFile& F) { return F.Path == File.Path; });
-            if (InSet)
-                continue;
-            if (const std::optional<TFileIdentity> Identity = IdentityAt(File.Path);
+        for (const std::string& Path : Set.ReadOnce)
+            if (const std::optional<TFileIdentity> Identity = IdentityAt(Path);
                 Identity && !Known(*Identity))
                 Ignored.push_back(*Identity);
-        }
     }
 
     void Handed(TStream& Stream, std::size_t Count, TSetFollowNews& News) {

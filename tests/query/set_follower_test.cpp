@@ -250,6 +250,24 @@ TEST_F(SetFollowerTest, FollowingALoadedSetGoesOnWhereTheLoadStopped) {
     EXPECT_EQ(Renamed->Id, 0u);
 }
 
+// A log that comes while the set is being loaded, before following starts, is a new file: read
+// whole at the first look. A copy the set read once stays out.
+TEST_F(SetFollowerTest, ALogThatCameDuringTheLoadIsReadAndACopyStaysOut) {
+    Append("press1/ERRORS.log", 30);
+    fs::copy_file(At("press1/ERRORS.log"), At("press1/copy.log"));
+    TLogSet Set;
+    ASSERT_FALSE(BuildLogSet(Options(), Set));
+    ASSERT_EQ(Set.ReadOnce.size(), 1u);
+    Append("press2/ERRORS.log", 10);
+    Follower_.emplace(Options(), Set,
+                      [this](const TSetFollowNotice& Notice) { Notices_.push_back(Notice); });
+    const TSetFollowNews News = Look();
+    ASSERT_FALSE(News.Ends);
+    EXPECT_EQ(News.NewRecords, 40u);
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+    ExpectSummaryOfAFreshReading();
+}
+
 // Rotations that are not a rename within the set, or more than one: renamed out of its names
 // (read to its end, its records kept), two renames at once (LOG.1 to LOG.2 while LOG becomes
 // LOG.1), and a log cut short and written again (its earlier records taken back).

@@ -58,14 +58,6 @@ void SayOnStandardError(const TSetFollowNotice& Notice) {
     }
 }
 
-TLogSetOptions SetOptionsOf(const TRequest& Request) {
-    TLogSetOptions Options;
-    Options.Paths = Request.Files.empty() ? std::vector<std::string>{Request.File} : Request.Files;
-    Options.Globs = Request.Globs;
-    Options.MachineFrom = Request.MachineFrom;
-    return Options;
-}
-
 // The files followed as a set of their own: in the set's order, each with its machine, the
 // machines sorted by name as a set's are.
 struct TFollowedSet {

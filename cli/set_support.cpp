@@ -49,12 +49,16 @@ bool IsSetRequest(const TRequest& Request) {
     return std::filesystem::is_directory(PathOfText(Request.File), Error);
 }
 
-std::optional<TRunResult> OpenSet(const TRequest& Request, TOpenedSet& Opened) {
+TLogSetOptions SetOptionsOf(const TRequest& Request) {
     TLogSetOptions Options;
     Options.Paths = Request.Files.empty() ? std::vector<std::string>{Request.File} : Request.Files;
     Options.Globs = Request.Globs;
     Options.MachineFrom = Request.MachineFrom;
-    if (std::optional<std::string> Failure = BuildLogSet(Options, Opened.Set))
+    return Options;
+}
+
+std::optional<TRunResult> OpenSet(const TRequest& Request, TOpenedSet& Opened) {
+    if (std::optional<std::string> Failure = BuildLogSet(SetOptionsOf(Request), Opened.Set))
         return TRunResult::Failed(std::move(*Failure));
     for (const std::string& Note : Opened.Set.Notes) {
         Opened.Notes += Note;

@@ -25,6 +25,8 @@ struct TOpenedSet {
     std::string Notes; // lines for standard error: files read once, reports left out
 };
 
+// The paths, names and machine rule of the set the request names.
+TLogSetOptions SetOptionsOf(const TRequest& Request);
 // The set the request names, or the failure that ends the command.
 std::optional<TRunResult> OpenSet(const TRequest& Request, TOpenedSet& Opened);
 TSetReadOptions SetReadOptionsOf(const TRequest& Request);

@@ -20,15 +20,11 @@ struct TPartSink {
     bool Record(std::string_view Line, const TErrorRec& Rec) { return Part.Add(Bytes, Line, Rec); }
 };
 
-// The line of More's record at Index, without its line end.
+// The line of More's record at Index, without its line end: its description ends it.
 std::string_view LineOf(const TErrorList& More, std::size_t Index) noexcept {
-    const std::string_view Bytes = More.Bytes();
     const char* const Start = More.LineStartAt(Index);
-    const char* const End = Bytes.data() + Bytes.size();
-    const char* At = Start;
-    while (At < End && *At != '\n' && *At != '\r' && *At != '\x1a')
-        ++At;
-    return {Start, static_cast<std::size_t>(At - Start)};
+    const std::string_view Description = More.DescriptionAt(Index);
+    return {Start, static_cast<std::size_t>(Description.data() + Description.size() - Start)};
 }
 
 } // namespace
